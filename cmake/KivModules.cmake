@@ -1,0 +1,15 @@
+# One static library per core subsystem folder, so that a half-finished
+# folder does not stop the others from building.
+function(kiv_core_module name)
+  cmake_parse_arguments(M "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(sources)
+    add_library(kiv_${name} STATIC ${sources})
+    target_include_directories(kiv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(kiv_${name} PUBLIC ${M_DEPENDS})
+  else()
+    add_library(kiv_${name} INTERFACE)
+    target_include_directories(kiv_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(kiv_${name} INTERFACE ${M_DEPENDS})
+  endif()
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+// The only way a command talks to a person. The GUI implements it with wx
+// dialogs; the headless runner without a display. Everything beyond the basic
+// boxes has a default, so a new dialog kind can be added without touching
+// every implementation.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class CommandFrame;
+
+// Message-box answers carry the toolkit's codes so they can be compared with
+// recorded values.
+enum class Answer { Ok = 4, Cancel = 16 };
+
+enum class Icon { None, Information, Exclamation, Error, Question };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Modal message box. withCancel adds a Cancel button; the answer is Ok
+    // only when the user pressed OK.
+    virtual Answer Message(const std::string& caption, const std::string& text, Icon icon,
+                           bool withCancel) = 0;
+
+    // Text entry box; nullopt when cancelled.
+    virtual std::optional<std::string> TextEntry(const std::string& message,
+                                                 const std::string& caption,
+                                                 const std::string& defaultValue) = 0;
+
+    // Single-choice list; the chosen index, or -1 when cancelled.
+    virtual int SingleChoice(const std::string& message, const std::string& caption,
+                             const std::vector<std::string>& choices, int initial) = 0;
+
+    // File dialog; nullopt (or empty) when cancelled.
+    virtual std::optional<std::string> FileChoice(const std::string& message,
+                                                  const std::string& directory,
+                                                  const std::string& defaultName,
+                                                  const std::string& extension,
+                                                  const std::string& filter, bool save) = 0;
+
+    // Text pages of the main frame.
+    virtual void AppendLog(const std::string& text) = 0;
+    virtual void AppendPrint(const std::string& text) = 0;
+
+    // Status field of a frame (0-based) and redraw requests.
+    virtual void SetStatus(CommandFrame* frame, int field, const std::string& text) {}
+    virtual void Redraw(CommandFrame* frame) {}
+
+    // Lets the toolkit process pending events during a long computation
+    // (the fit). Answers false when the user asked to stop.
+    virtual bool PumpEvents() { return true; }
+
+    // True when a person can answer dialogs (GUI); false in the headless runner.
+    virtual bool Interactive() const { return false; }
+};
+
+}  // namespace kiv
