@@ -10,6 +10,18 @@
 namespace kiv {
 
 class CommandFrame;
+class wxParameters;
+
+// What the parameter adjusting dialog needs from the spectrum whose component
+// it edits (Apply and OK frame the change with these). Absent for
+// free-standing parameter sets, which disables Apply.
+class AdjustHost {
+public:
+    virtual ~AdjustHost() = default;
+    virtual void RemoveFromEnvelope() = 0;
+    virtual void AddToEnvelope() = 0;
+    virtual void Refresh() {}
+};
 
 // Message-box answers carry the toolkit's codes so they can be compared with
 // recorded values.
@@ -53,6 +65,13 @@ public:
     // Lets the toolkit process pending events during a long computation
     // (the fit). Answers false when the user asked to stop.
     virtual bool PumpEvents() { return true; }
+
+    // The parameter adjusting dialog on set, titled title + " " + the set's
+    // label; answers 5100 (OK) or 5101 (Cancel). The GUI runs the dialog over
+    // commands/AdjustDialogModel.h; without a display nothing is adjusted.
+    virtual int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) {
+        return 5101;
+    }
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }
