@@ -11,6 +11,7 @@ namespace kiv {
 
 class CommandFrame;
 class wxParameters;
+struct TermsDialogSpec;  // ui/TermsDialog.h
 
 // What the parameter adjusting dialog needs from the spectrum whose component
 // it edits (Apply and OK frame the change with these). Absent for
@@ -72,6 +73,12 @@ public:
     virtual int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) {
         return 5101;
     }
+
+    // The term selection dialog of a component kind, modal. Writes the
+    // user's boxes and radio choices back into dialog and answers true for
+    // OK (5100), false for Cancel. Without a display the kind's defaults are
+    // taken as they are.
+    virtual bool ChooseTerms(TermsDialogSpec& dialog) { return true; }
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }
