@@ -1,0 +1,38 @@
+#pragma once
+// Process-wide evaluation settings. Header-only on purpose: the confirmation
+// rule in ui/ reads ConfirmationLevel from here without linking this module.
+#include <string>
+
+namespace kiv {
+
+struct EvaluationSettings {
+    int EvaluationMode = 0;       // 0 single, 1 dataset, 2 multi, 3 all
+    int MaxIterations = 30;       // 5 .. 200
+    int DisplayFrequency = 1;     // 0 .. 100
+    float RequestedPrecision = 1e-5f;  // 1e-6 .. 0.01
+    int PeakPositioning = 0;      // 0 moment, 1 quadratic, 2 3pt Gaussian, 3 chord
+    int UncertaintyMode = 0;      // 0 Poisson expected, 1 Poisson actual, 2 unity, 3 percentage
+    float UncertaintyPercentage = 1.0f;  // 0.01 .. 100
+    std::string DataExtension = "dat";
+    std::string DataDirectory = "~/dat";
+    int ConfirmationLevel = 1;    // 0 beginner, 1 medium, 2 advanced
+};
+
+// The one instance, alive for the whole run.
+inline EvaluationSettings& Settings() {
+    static EvaluationSettings settings;
+    return settings;
+}
+
+// Back to the start-up values (start-up itself and tests).
+inline void ResetSettings() { Settings() = EvaluationSettings{}; }
+
+// Labels of the selectable values, in the order of their numbers.
+inline const char* const kEvaluationModeLabels[] = {"&Single", "&Dataset", "&Multi", "&All"};
+inline const char* const kPeakPositioningLabels[] = {"&Moment", "&Quadratic", "&3ptGaussian",
+                                                     "&Chord"};
+inline const char* const kUncertaintyModeLabels[] = {"Poisson (&expected)", "Poisson (&actual)",
+                                                     "&Unity", "&Percentage"};
+inline const char* const kConfirmationLevelLabels[] = {"&Beginner", "&Medium", "&Advanced"};
+
+}  // namespace kiv
