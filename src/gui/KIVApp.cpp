@@ -1,13 +1,129 @@
-#include <wx/wx.h>
+#include "KIVApp.h"
 
-// Placeholder until the application shell lands.
-class KIVApp : public wxApp {
-public:
-    bool OnInit() override {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Spectrum evaluation program wxKIV V0.27b");
-        frame->Show();
-        return true;
+#include <wx/cmdline.h>
+#include <wx/cmdproc.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include "GuiGlobals.h"
+#include "KIVDocManager.h"
+#include "KIVFrame.h"
+#include "Resources.h"
+#include "SpectrumDocument.h"
+#include "SpectrumView.h"
+
+namespace kivgui {
+
+GuiGlobals& Globals() {
+    static GuiGlobals globals;
+    return globals;
+}
+
+wxSize MainFrameSizeFor(int displayWidth) {
+    if (displayWidth <= 800) return {400, 300};
+    if (displayWidth <= 1200) return {600, 400};
+    return {700, 550};
+}
+
+void KIVApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    static const wxCmdLineEntryDesc desc[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_OPTION, nullptr, "execute", "execute a batch file at start-up",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "spectrum file", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        wxCMD_LINE_DESC_END};
+    parser.SetDesc(desc);
+    parser.SetSwitchChars("-");
+}
+
+bool KIVApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    parser.Found("execute", &executeFile_);
+    for (size_t i = 0; i < parser.GetParamCount(); ++i) spectrumFiles_.push_back(parser.GetParam(i));
+    return true;
+}
+
+bool KIVApp::OnInit() {
+    if (!wxApp::OnInit()) return false;
+    SetAppName("kiv");
+
+    // 1. Text colours of the pages.
+    Globals().textForeground = wxColour("YELLOW");
+    Globals().textBackground = wxColour("BLUE");
+
+    // 2.-3. Document manager and the two templates: 0 one-dimensional, 1 two-dimensional.
+    docManager_ = new KIVDocManager(0, true);  // wx 3 ignores the SDI flag
+    for (wxClassInfo* view : {CLASSINFO(SpectrumView1Dim), CLASSINFO(SpectrumView2Dim)})
+        new SpectrumTemplate(docManager_, "Spectrum", "*.dat", "", "dat", "Spectrum file data",
+                             "Spectrum View", CLASSINFO(SpectrumDocument), view,
+                             wxTEMPLATE_VISIBLE);
+    docManager_->SetMaxDocsOpen(1000);
+
+    // 4. Cursors.
+    Globals().handCursor = wxCursor(wxCURSOR_HAND);
+    Globals().magnifierCursor = wxCursor(wxCURSOR_MAGNIFIER);
+
+    // 5. Main frame, sized by the display width.
+    int displayWidth = wxDisplay(0u).GetGeometry().GetWidth();
+    auto* frame = new KIVFrame(docManager_, nullptr, wxID_ANY,
+                               wxString("Spectrum evaluation program ") + kVersionText,
+                               wxPoint(0, 0), MainFrameSizeFor(displayWidth));
+    SetTopWindow(frame);
+
+    // 6.-11.
+    frame->SetupPages();
+    frame->SetIcon(ResourceIcon("kiv_note"));
+    frame->BuildMenuBar();
+    frame->BuildToolBar();
+    frame->BuildStatusBar();
+    frame->Show(true);
+
+    RunCommandLine();
+    return true;
+}
+
+void KIVApp::RunCommandLine() {
+    for (const wxString& file : spectrumFiles_) docManager_->CreateDocument(file, wxDOC_SILENT);
+}
+
+int KIVApp::OnExit() {
+    delete docManager_;
+    docManager_ = nullptr;
+    return wxApp::OnExit();
+}
+
+wxDocChildFrame* KIVApp::CreateChildFrame(wxDocument* doc, wxView* view, bool withPrintAndEdit) {
+    auto* frame = new wxDocChildFrame(doc, view, MainFrame(), wxID_ANY, "Child Frame",
+                                      wxPoint(10, 10), wxSize(300, 300), wxDEFAULT_FRAME_STYLE,
+                                      "frame");
+    frame->SetBackgroundColour(wxColour("cadet blue"));
+
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(wxID_CLOSE, "&Close");
+    fileMenu->Append(wxID_SAVE, "&Save");
+    fileMenu->Append(wxID_SAVEAS, "Save &As...");
+    wxMenu* editMenu = nullptr;
+    if (withPrintAndEdit) {
+        fileMenu->AppendSeparator();
+        fileMenu->Append(1098, "&Print...");
+        fileMenu->Append(wxID_PRINT_SETUP, "&Setup...");
+        fileMenu->Append(wxID_PREVIEW, "Pre&view");
+        editMenu = new wxMenu;
+        editMenu->Append(wxID_UNDO, "&Undo");
+        editMenu->Append(wxID_REDO, "&Redo");
+        editMenu->AppendSeparator();
+        if (doc->GetCommandProcessor()) doc->GetCommandProcessor()->SetEditMenu(editMenu);
     }
-};
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, "&File");
+    if (editMenu) menuBar->Append(editMenu, "&Edit");
+    menuBar->Append(new wxMenu, "&Help");
+    frame->SetMenuBar(menuBar);
+    frame->Centre(wxBOTH);
+    return frame;
+}
 
-wxIMPLEMENT_APP(KIVApp);
+}  // namespace kivgui
+
+wxIMPLEMENT_APP(kivgui::KIVApp);

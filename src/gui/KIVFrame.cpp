@@ -1,0 +1,227 @@
+#include "KIVFrame.h"
+
+#include <wx/datetime.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "GuiGlobals.h"
+#include "MenuBuilder.h"
+#include "Resources.h"
+
+namespace kivgui {
+
+namespace {
+KIVFrame* gMainFrame = nullptr;
+
+constexpr int kNotebookId = 1000;
+constexpr int kToolBarId = 1109;
+constexpr int kPrintPageId = 1007;
+}  // namespace
+
+KIVFrame* MainFrame() { return gMainFrame; }
+
+struct KIVFrame::Core {
+    kiv::CommandFrame* model = nullptr;
+};
+
+wxIMPLEMENT_CLASS(KIVFrame, wxDocParentFrame);
+
+KIVFrame::KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+                   const wxPoint& pos, const wxSize& size, long style)
+    : wxDocParentFrame(manager, parent, id, title, pos, size, style),
+      core_(std::make_unique<Core>()) {
+    gMainFrame = this;
+    Bind(wxEVT_MENU, &KIVFrame::OnMenu, this);
+    Bind(wxEVT_MENU_OPEN, &KIVFrame::OnMenuOpen, this);
+    Bind(wxEVT_IDLE, &KIVFrame::OnIdle, this);
+    Bind(wxEVT_ACTIVATE, &KIVFrame::OnActivate, this);
+    Bind(wxEVT_CLOSE_WINDOW, &KIVFrame::OnClose, this);
+    for (int editId : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_REDO})
+        Bind(wxEVT_UPDATE_UI, &KIVFrame::OnUpdateEdit, this, editId);
+}
+
+KIVFrame::~KIVFrame() {
+    if (pageLog_) {
+        wxLog::SetActiveTarget(previousLog_);
+        delete pageLog_;
+    }
+    if (gMainFrame == this) gMainFrame = nullptr;
+}
+
+kiv::CommandFrame* KIVFrame::Model() const { return core_->model; }
+
+void KIVFrame::SetupPages() {
+    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    notebook_ = new wxNotebook(panel_, kNotebookId, wxDefaultPosition, wxDefaultSize, 0,
+                               "notebook");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(notebook_, 1, wxEXPAND | wxALL, 2);
+    panel_->SetSizer(sizer);
+
+    auto makePage = [this](const wxString& label, long style, wxWindowID textId) {
+        auto* page = new wxPanel(notebook_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+        auto* text = new wxTextCtrl(page, textId, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, style, wxDefaultValidator, "text");
+        auto* pageSizer = new wxBoxSizer(wxVERTICAL);
+        pageSizer->Add(text, 1, wxEXPAND);
+        page->SetSizer(pageSizer);
+        notebook_->AddPage(page, label);
+        return text;
+    };
+    logText_ = makePage("Log", wxTE_MULTILINE | wxSUNKEN_BORDER, wxID_ANY);
+    printText_ = makePage("Print", wxTE_MULTILINE | wxVSCROLL | wxHSCROLL | wxTE_DONTWRAP |
+                                       wxSUNKEN_BORDER, 0);
+    batchText_ = makePage("Batch", wxTE_MULTILINE | wxVSCROLL | wxHSCROLL | wxTE_DONTWRAP |
+                                       wxSUNKEN_BORDER | wxTE_READONLY, 0);
+
+    printText_->SetBackgroundColour(wxColour("WHITE"));
+    printText_->SetForegroundColour(wxColour("BLACK"));
+    printText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
+    batchText_->SetBackgroundColour(Globals().textBackground);
+    batchText_->SetForegroundColour(Globals().textForeground);
+    batchText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
+
+    pageLog_ = new wxLogTextCtrl(logText_);
+    previousLog_ = wxLog::SetActiveTarget(pageLog_);
+
+    notebook_->SetSelection(0);
+    panel_->SetAutoLayout(true);
+    Centre(wxBOTH);
+
+    wxDateTime now = wxDateTime::Now();
+    logText_->AppendText(wxString("*\n*    ") + kVersionText + " started at " +
+                         now.Format("%H:%M:%S") + ", on " + now.Format("%Y-%m-%d") + "\n*\n");
+    Show(true);
+}
+
+void KIVFrame::BuildMenuBar() {}
+
+void KIVFrame::BuildToolBar() {
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_DOCKABLE | wxNO_BORDER, kToolBarId,
+                                   "toolbar");
+    bar->SetMargins(2, 2);
+    bar->AddTool(1004, wxEmptyString, ResourceBitmap("bmp_open"), "Load spectrum file");
+    bar->AddTool(wxID_SAVE, wxEmptyString, ResourceBitmap("bmp_save"), "Save this page");
+    bar->AddTool(wxID_PRINT, wxEmptyString, ResourceBitmap("bmp_print"), "Print this page");
+    bar->AddTool(wxID_PREVIEW, wxEmptyString, ResourceBitmap("bmp_preview"), "Preview printing");
+    bar->AddSeparator();
+    bar->Realize();
+}
+
+void KIVFrame::BuildStatusBar() {
+    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
+    const int widths[3] = {-1, 100, 100};
+    SetStatusWidths(3, widths);
+}
+
+wxTextCtrl* KIVFrame::SelectedText() const {
+    if (!notebook_) return nullptr;
+    wxString label = SelectedLabel();
+    if (label == "Print") return printText_;
+    if (label == "Log") return logText_;
+    return nullptr;
+}
+
+wxString KIVFrame::SelectedLabel() const {
+    int page = notebook_ ? notebook_->GetSelection() : wxNOT_FOUND;
+    return page == wxNOT_FOUND ? wxString() : notebook_->GetPageText(page);
+}
+
+void KIVFrame::PrintPage() {
+    wxString label = SelectedLabel();
+    wxString caption = label;
+    wxString text;
+    if (label == "Log")
+        text = logText_->GetValue();
+    else if (label == "Print")
+        text = printText_->GetValue();
+    else if (label == "Batch")
+        text = "batch page";
+    else {
+        text = "tab page";
+        caption = "Unknown";
+    }
+    wxMessageBox(text, caption, wxOK | wxCENTRE, this);
+}
+
+bool KIVFrame::HandleWindowCommand(int id) {
+    // Edit commands act on the Print page only while it is selected.
+    switch (id) {
+    case wxID_CUT:
+    case wxID_COPY:
+    case wxID_PASTE:
+    case wxID_UNDO:
+    case wxID_REDO:
+        if (SelectedLabel() == "Print") {
+            if (id == wxID_CUT) printText_->Cut();
+            if (id == wxID_COPY) printText_->Copy();
+            if (id == wxID_PASTE) printText_->Paste();
+            if (id == wxID_UNDO) printText_->Undo();
+            if (id == wxID_REDO) printText_->Redo();
+        }
+        return true;
+    case kPrintPageId:
+        PrintPage();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KIVFrame::ForwardToFramework(int id) {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    return manager->ProcessEventLocally(event);
+}
+
+bool KIVFrame::TryBefore(wxEvent& event) {
+    // The edit commands belong to the pages; the document framework would
+    // otherwise take undo and redo for the current document.
+    if (event.GetEventType() == wxEVT_MENU) {
+        int id = event.GetId();
+        if (id == wxID_CUT || id == wxID_COPY || id == wxID_PASTE || id == wxID_UNDO ||
+            id == wxID_REDO) {
+            OnMenu(static_cast<wxCommandEvent&>(event));
+            return true;
+        }
+    }
+    return wxDocParentFrame::TryBefore(event);
+}
+
+void KIVFrame::OnMenu(wxCommandEvent& event) {
+    if (!HandleWindowCommand(event.GetId())) event.Skip();
+}
+
+void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
+    if (Model()) SyncMenuState(GetMenuBar(), *Model());
+    event.Skip();
+}
+
+void KIVFrame::OnIdle(wxIdleEvent& event) { event.Skip(); }
+
+void KIVFrame::OnActivate(wxActivateEvent& event) { event.Skip(); }
+
+void KIVFrame::OnClose(wxCloseEvent& event) { event.Skip(); }
+
+void KIVFrame::OnUpdateEdit(wxUpdateUIEvent& event) {
+    wxTextCtrl* text = SelectedText();
+    if (!text) return;  // Batch page: state stays as it is
+    switch (event.GetId()) {
+    case wxID_CUT: event.Enable(text->CanCut()); break;
+    case wxID_COPY: event.Enable(text->CanCopy()); break;
+    case wxID_PASTE: event.Enable(text->CanPaste()); break;
+    case wxID_UNDO: event.Enable(text->CanUndo()); break;
+    case wxID_REDO: event.Enable(text->CanRedo()); break;
+    default: break;
+    }
+}
+
+}  // namespace kivgui

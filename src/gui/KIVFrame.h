@@ -1,0 +1,76 @@
+#pragma once
+// The main frame: Log, Print and Batch pages, the main menu bar built from the
+// core's table, tool bar and status bar; drives batch execution from idle time.
+#include <wx/docview.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+
+namespace kiv {
+class CommandFrame;
+}
+
+namespace kivgui {
+
+class KIVFrame : public wxDocParentFrame {
+    wxDECLARE_CLASS(KIVFrame);
+
+public:
+    KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+             const wxPoint& pos, const wxSize& size, long style = wxDEFAULT_FRAME_STYLE);
+    ~KIVFrame() override;
+
+    // Start-up steps, in this order.
+    void SetupPages();
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BuildStatusBar();
+
+    wxTextCtrl* LogText() const { return logText_; }
+    wxTextCtrl* PrintText() const { return printText_; }
+    wxNotebook* Notebook() const { return notebook_; }
+
+    // The core side of this frame: the target of its commands.
+    kiv::CommandFrame* Model() const;
+
+    // Commands that only the window can carry out (its pages); false for
+    // every other id.
+    bool HandleWindowCommand(int id);
+
+    // Sends a standard id to the document framework (print set-up, preview,
+    // open). False when the framework does not take it.
+    bool ForwardToFramework(int id);
+
+    // Close without asking.
+    void ForceClose() { Close(true); }
+
+private:
+    bool TryBefore(wxEvent& event) override;
+    void OnMenu(wxCommandEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnUpdateEdit(wxUpdateUIEvent& event);
+
+    wxTextCtrl* SelectedText() const;
+    wxString SelectedLabel() const;
+    void PrintPage();
+
+    wxPanel* panel_ = nullptr;
+    wxNotebook* notebook_ = nullptr;
+    wxTextCtrl* logText_ = nullptr;
+    wxTextCtrl* printText_ = nullptr;
+    wxTextCtrl* batchText_ = nullptr;
+    wxLog* previousLog_ = nullptr;
+    wxLog* pageLog_ = nullptr;
+    struct Core;
+    std::unique_ptr<Core> core_;
+};
+
+// The one main frame (null before start-up and after its destruction).
+KIVFrame* MainFrame();
+
+}  // namespace kivgui

@@ -1,0 +1,76 @@
+#include "MenuBuilder.h"
+
+#include <wx/string.h>
+
+namespace kivgui {
+
+using kiv::MenuEntry;
+
+namespace {
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+void AppendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+        switch (e.kind) {
+        case MenuEntry::Kind::Separator:
+            menu->AppendSeparator();
+            break;
+        case MenuEntry::Kind::Submenu:
+            menu->Append(e.id, Wx(e.label), BuildMenu(e), Wx(e.help));
+            break;
+        case MenuEntry::Kind::Check:
+            menu->AppendCheckItem(e.id, Wx(e.label), Wx(e.help));
+            break;
+        case MenuEntry::Kind::Item:
+            menu->Append(e.id, Wx(e.label), Wx(e.help));
+            break;
+        }
+    }
+}
+
+void Sync(wxMenuBar* menuBar, const kiv::CommandFrame& frame,
+          const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Separator) continue;
+        if (!menuBar->FindItem(e.id)) continue;
+        menuBar->Enable(e.id, frame.IsEnabled(e.id));
+        if (e.kind == MenuEntry::Kind::Check) menuBar->Check(e.id, frame.IsChecked(e.id));
+        if (e.kind == MenuEntry::Kind::Submenu) Sync(menuBar, frame, e.children);
+    }
+}
+
+bool HasCheck(const std::vector<MenuEntry>& entries, int id) {
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Check && e.id == id) return true;
+        if (e.kind == MenuEntry::Kind::Submenu && HasCheck(e.children, id)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+wxMenu* BuildMenu(const MenuEntry& submenu) {
+    auto* menu = new wxMenu;
+    AppendEntries(menu, submenu.children);
+    return menu;
+}
+
+wxMenuBar* BuildMenuBar(const kiv::MenuBar& bar) {
+    auto* menuBar = new wxMenuBar;
+    for (const MenuEntry& m : bar.menus) menuBar->Append(BuildMenu(m), Wx(m.label));
+    return menuBar;
+}
+
+void SyncMenuState(wxMenuBar* menuBar, const kiv::CommandFrame& frame) {
+    if (!menuBar) return;
+    for (const MenuEntry& m : frame.Menus().menus) Sync(menuBar, frame, m.children);
+}
+
+bool IsCheckItem(const kiv::MenuBar& bar, int id) {
+    for (const MenuEntry& m : bar.menus)
+        if (HasCheck(m.children, id)) return true;
+    return false;
+}
+
+}  // namespace kivgui
