@@ -4,6 +4,7 @@
 // boxes has a default, so a new dialog kind can be added without touching
 // every implementation.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ public:
     virtual void RemoveFromEnvelope() = 0;
     virtual void AddToEnvelope() = 0;
     virtual void Refresh() {}
+};
+
+// What the fit's progress dialog shows: three gauges (value and range), the
+// title, and the histories of chi-square and autocorrelation for the plot
+// (entries 0..IterationCount are valid). fit/FitHistoryPlot.h turns the
+// histories into the plot's lines.
+struct FitProgressInfo {
+    std::string Title;
+    int Parameter = 0, ParameterRange = 0;
+    int Component = 0, ComponentRange = 0;
+    int Iteration = 0, IterationRange = 0;
+    int IterationCount = 0;
+    int DisplayFrequency = 1;
+    std::span<const float> ChiSquareHistory;
+    std::span<const float> AutocorrelationHistory;
 };
 
 // Message-box answers carry the toolkit's codes so they can be compared with
@@ -79,6 +95,16 @@ public:
     // OK (5100), false for Cancel. Without a display the kind's defaults are
     // taken as they are.
     virtual bool ChooseTerms(TermsDialogSpec& dialog) { return true; }
+
+    // A fit shows its progress dialog (not modal) and the busy cursor at
+    // FitBegin, reports every change of gauges, title or histories through
+    // FitUpdate (repaint the plot) and ends with FitEnd (destroy the dialog,
+    // restore the cursor). An abort the user confirmed in the dialog reaches
+    // the fit as one PumpEvents() answering false; the request is consumed by
+    // that answer.
+    virtual void FitBegin(const FitProgressInfo& info) {}
+    virtual void FitUpdate(const FitProgressInfo& info) {}
+    virtual void FitEnd() {}
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }
