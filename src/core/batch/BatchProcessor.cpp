@@ -1,0 +1,544 @@
+#include "batch/BatchProcessor.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
+#include "ui/Confirm.h"
+
+namespace kiv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Boxes and status fields show at most this much of a line; the files keep
+// it whole.
+constexpr size_t kShownChars = 300;
+
+std::string Shorten(const std::string& text) {
+    if (text.size() <= kShownChars) return text;
+    return text.substr(0, kShownChars) + "...";
+}
+
+// A batch file is something we can read to its end: a regular file or a pipe.
+bool Readable(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec) return false;
+    return st.type() == fs::file_type::regular || st.type() == fs::file_type::fifo;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+// Lines ended by LF, CR LF or a lone CR.
+std::vector<std::string> SplitLines(const std::string& data) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < data.size(); ++i) {
+        char c = data[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back(std::move(line));
+            line.clear();
+            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+// Scans a decimal real (sign, digits, point, exponent) from pos; answers the
+// end of the number, or pos when there is none.
+size_t ScanDecimal(const std::string& s, size_t pos) {
+    size_t i = pos;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return pos;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        size_t k = j;
+        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+        if (k > j) i = k;
+    }
+    return i;
+}
+
+size_t SkipBlanks(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Line files
+
+bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate) {
+    Close();
+    if (p.empty()) return false;
+    bool needsNewline = false;
+    if (!truncate) {
+        // Old lines stay; make sure the first new line starts on a line of its own.
+        if (std::FILE* in = std::fopen(p.c_str(), "rb")) {
+            if (std::fseek(in, -1, SEEK_END) == 0) {
+                int last = std::fgetc(in);
+                needsNewline = last != '\n' && last != '\r' && last != EOF;
+            }
+            std::fclose(in);
+        }
+    }
+    file = std::fopen(p.c_str(), truncate ? "wb" : "ab");
+    if (!file) return false;
+    path = p;
+    if (needsNewline) {
+        std::fputc('\n', file);
+        std::fflush(file);
+    }
+    return true;
+}
+
+void BatchProcessor::LineFile::Add(const std::string& line) {
+    if (!file) return;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
+
+void BatchProcessor::LineFile::Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+BatchProcessor::BatchProcessor(const std::string& workingDirectory) {
+    std::error_code ec;
+    fs::path dir = workingDirectory.empty() ? fs::current_path(ec) : fs::path(workingDirectory);
+    batchDirectory_ = dir.string();
+    logPath_ = (dir / "kiv.log").string();
+    log_.Open(logPath_, false);
+}
+
+BatchProcessor::~BatchProcessor() { Shutdown(); }
+
+void BatchProcessor::Shutdown() {
+    output_.Close();
+    recording_ = false;
+    log_.Close();
+}
+
+void BatchProcessor::FrameDeactivated(CommandFrame* frame) {
+    if (target_ == frame) target_ = nullptr;
+}
+
+void BatchProcessor::FrameClosed(CommandFrame* frame) {
+    if (target_ == frame) target_ = nullptr;
+    if (mainFrame_ == frame) mainFrame_ = nullptr;
+}
+
+CommandFrame* BatchProcessor::StatusFrame() const { return target_ ? target_ : mainFrame_; }
+
+void BatchProcessor::Status(int field, const std::string& text) {
+    CommandFrame* frame = StatusFrame();
+    if (frame && field >= 0 && field < static_cast<int>(frame->status.size()))
+        frame->status[field] = text;
+    if (ui_) ui_->SetStatus(frame, field, text);
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+
+std::string BatchProcessor::MenuPath(const CommandFrame* frame, int id) const {
+    return frame ? kiv::MenuPath(frame->Menus(), id) : std::string();
+}
+
+void BatchProcessor::RecordLine(const std::string& text) {
+    // One record is one line of the file, whatever a dialog let through.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (ui_) ui_->AppendLog(line + "\n");
+    if (recording_) output_.Add(line);
+    if (logFlag_) log_.Add(line);
+}
+
+void BatchProcessor::Record(const CommandFrame* frame, int id,
+                            std::initializer_list<std::string> answers) {
+    std::string line = MenuPath(frame, id);
+    for (const std::string& a : answers) line += "|" + a;
+    RecordLine(line);
+}
+
+void BatchProcessor::LogOnly(const std::string& text) {
+    if (ui_) ui_->AppendLog(text + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Field readers
+
+std::string BatchProcessor::ReadText() {
+    while (currentText_.empty() && !inputs_.empty() &&
+           inputs_.back()->index < inputs_.back()->lines.size())
+        Advance();
+    return NextFieldInLine();
+}
+
+std::string BatchProcessor::NextFieldInLine() {
+    size_t bar = currentText_.find('|');
+    std::string field;
+    if (bar == std::string::npos) {
+        field = std::move(currentText_);
+        currentText_.clear();
+    } else {
+        field = currentText_.substr(0, bar);
+        currentText_.erase(0, bar + 1);
+    }
+    return field;
+}
+
+std::string BatchProcessor::TakeRest() {
+    std::string rest = std::move(currentText_);
+    currentText_.clear();
+    return rest;
+}
+
+double BatchProcessor::ReadReal() {
+    std::string field = ReadText();
+    if (field.empty()) return 0;
+    size_t start = SkipBlanks(field);
+    size_t end = ScanDecimal(field, start);
+    if (end == start) end = 0;  // nothing converted: the whole field is left over
+    double value = end > 0 ? std::strtod(field.substr(start, end - start).c_str(), nullptr) : 0;
+    if (end < field.size()) {
+        abortDetail_ = field.substr(end) + (currentText_.empty() ? "" : "|" + currentText_);
+        Abort(kAbortBadNumber);
+    }
+    return value;
+}
+
+int BatchProcessor::ReadInt() {
+    std::string field = ReadText();
+    if (field.empty()) return 0;
+    const bool hex = field.find_first_of("xX") != std::string::npos;
+    errno = 0;
+    char* endp = nullptr;
+    long value = std::strtol(field.c_str(), &endp, hex ? 16 : 10);
+    size_t end = static_cast<size_t>(endp - field.c_str());
+    // strtol stops at a NUL byte; anything after it is left over too.
+    if (end < field.size()) {
+        abortDetail_ = field.substr(end) + (currentText_.empty() ? "" : "|" + currentText_);
+        Abort(kAbortBadNumber);
+    }
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// ---------------------------------------------------------------------------
+// Batch menu
+
+void BatchProcessor::InitBatchMenu(CommandFrame& frame) const {
+    frame.Enable(kIdBatchNew, true);
+    frame.Enable(kIdBatchAppend, true);
+    frame.Enable(kIdBatchClose, false);
+    frame.Enable(kIdBatchRemark, false);
+    frame.Check(kIdBatchDemoMode, false);
+    frame.Check(kIdBatchLogMode, logFlag_);
+}
+
+void BatchProcessor::MarkOpen(CommandFrame& frame, bool open) {
+    frame.Enable(kIdBatchNew, !open);
+    frame.Enable(kIdBatchAppend, !open);
+    frame.Enable(kIdBatchClose, open);
+    frame.Enable(kIdBatchRemark, open);
+}
+
+bool BatchProcessor::HandleMenuCommand(CommandFrame& frame, int id) {
+    switch (id) {
+        case kIdBatchNew: New(frame); return true;
+        case kIdBatchAppend: Append(frame); return true;
+        case kIdBatchClose: Close(frame); return true;
+        case kIdBatchExecute: Execute(frame); return true;
+        case kIdBatchRemark: Remark(frame); return true;
+        default: return false;
+    }
+}
+
+void BatchProcessor::New(CommandFrame& frame) {
+    std::string name;
+    if (Executing()) {
+        // The rest of the line names the file; it is created (or replaced).
+        name = TakeRest();
+        if (name.empty()) return;
+    } else {
+        if (!ui_) return;
+        auto chosen = ui_->FileChoice("Batch file to create", batchDirectory_, "",
+                                      defaultExtension_, "*." + defaultExtension_, true);
+        if (!chosen || chosen->empty()) return;
+        name = *chosen;
+        if (Exists(name) && Confirm(*ui_, 1, "Replace old file?") != Answer::Ok) return;
+    }
+    Record(&frame, kIdBatchNew, {name});
+    // A file still open from another frame is already complete on disk.
+    output_.Close();
+    recording_ = false;
+    if (!output_.Open(name, true)) {
+        NoteProblem("Cannot create batch file '" + name + "'");
+        return;
+    }
+    outputPath_ = name;
+    recording_ = true;
+    RecordLine("# ");
+    RecordLine("# " + MenuPath(&frame, kIdBatchRemark) + "|File prepared by " + kVersionText);
+    RecordLine("# ");
+    MarkOpen(frame, true);
+}
+
+void BatchProcessor::Append(CommandFrame& frame) {
+    std::string name;
+    if (Executing()) {
+        name = ReadText();
+        if (!Exists(name)) {
+            NoteProblem("No batch file '" + name + "' to append to");
+            return;
+        }
+    } else {
+        if (!ui_) return;
+        auto chosen = ui_->FileChoice("Batch file to append to", batchDirectory_, "",
+                                      defaultExtension_, "", true);
+        if (!chosen || chosen->empty()) return;
+        name = *chosen;
+    }
+    output_.Close();
+    recording_ = false;
+    if (!output_.Open(name, false)) {
+        NoteProblem("Cannot open batch file '" + name + "'");
+        return;
+    }
+    outputPath_ = name;
+    Record(&frame, kIdBatchAppend, {name});
+    recording_ = true;
+    MarkOpen(frame, true);
+}
+
+void BatchProcessor::Close(CommandFrame& frame) {
+    output_.Close();
+    recording_ = false;
+    Record(&frame, kIdBatchClose);
+    MarkOpen(frame, false);
+}
+
+void BatchProcessor::Remark(CommandFrame& frame) {
+    if (Executing()) {
+        std::string remark = TakeRest();
+        if (Ask(remark, "Batch Remark : ", Icon::Information) != Answer::Ok)
+            Abort(kAbortStopped);
+        lastRemark_ = remark;
+    } else {
+        std::optional<std::string> answer;
+        if (ui_) answer = ui_->TextEntry("Type in new comment line", lastRemark_, "");
+        lastRemark_ = answer.value_or("");
+    }
+    Record(&frame, kIdBatchRemark, {lastRemark_});
+}
+
+// ---------------------------------------------------------------------------
+// Execution
+
+bool BatchProcessor::Push(const std::string& path) {
+    if (Level() >= kMaxLevels) {
+        if (ui_) Refuse(*ui_, "Batch files nested too deeply");
+        NoteProblem("Batch files nested deeper than " + std::to_string(kMaxLevels) +
+                    " levels at '" + Shorten(path) + "'");
+        abortDetail_.clear();
+        Abort(kAbortTooDeep);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto input = std::make_unique<Input>();
+    input->fileName = path;
+    input->lines = SplitLines(data);
+    inputs_.push_back(std::move(input));
+    return true;
+}
+
+void BatchProcessor::Execute(CommandFrame& frame) {
+    std::string name;
+    if (Executing()) {
+        name = TakeRest();
+        if (!Readable(name)) {
+            NoteProblem("No batch file '" + Shorten(name) + "' to execute");
+            return;
+        }
+        if (!Push(name)) return;
+        Status(0, "Changing to batch level " + std::to_string(Level()));
+        Record(&frame, kIdBatchExecute, {name});
+        return;
+    }
+    target_ = &frame;
+    if (!ui_) return;
+    auto chosen = ui_->FileChoice("Batch file to execute", batchDirectory_, "", defaultExtension_,
+                                  "*." + defaultExtension_, false);
+    if (!chosen || chosen->empty()) return;
+    ExecuteFile(frame, *chosen);
+}
+
+bool BatchProcessor::ExecuteFile(CommandFrame& frame, const std::string& path) {
+    if (!Executing()) target_ = &frame;
+    if (!Readable(path) || !Push(path)) {
+        if (ui_) ui_->Message("No such file", "Press OK to continue", Icon::Exclamation, true);
+        NoteProblem("No batch file '" + Shorten(path) + "' to execute");
+        return false;
+    }
+    Status(0, "Changing to batch level " + std::to_string(Level()));
+    Record(&frame, kIdBatchExecute, {path});
+    return true;
+}
+
+void BatchProcessor::Advance() {
+    if (inputs_.empty()) {
+        currentText_.clear();
+        return;
+    }
+    Input& r = *inputs_.back();
+    if (r.index < r.lines.size()) {
+        currentLine_ = r.lines[r.index++];
+        currentText_ = currentLine_;
+        r.firstLine = false;
+        ++r.lineNumber;
+        return;
+    }
+    inputs_.pop_back();
+    currentText_.clear();
+    if (inputs_.empty()) {
+        Status(0, "Batch processing finished ");
+        if (ui_) ui_->Redraw(StatusFrame());
+    }
+}
+
+int BatchProcessor::Lookup(CommandFrame* frame) {
+    for (CommandFrame* w = frame; w; w = w->Parent()) {
+        if (w != frame) currentText_ = currentLine_;
+        const std::string title = NextFieldInLine();
+        const MenuEntry* menu = nullptr;
+        for (const MenuEntry& m : w->Menus().menus)
+            if (StripLabel(m.label) == title) {
+                menu = &m;
+                break;
+            }
+        if (!menu) continue;
+        const std::vector<MenuEntry>* entries = &menu->children;
+        while (const MenuEntry* e = MatchLabel(*entries, NextFieldInLine())) {
+            if (e->kind != MenuEntry::Kind::Submenu) return e->id;
+            entries = &e->children;
+        }
+    }
+    return -1;
+}
+
+Answer BatchProcessor::Ask(const std::string& message, const std::string& caption, Icon icon) {
+    Answer answer = ui_ ? ui_->Message(caption, Shorten(message) + "\nPress OK to continue", icon, true)
+                        : Answer::Cancel;
+    if (answer != Answer::Ok) {
+        if (Executing()) NoteProblem("Batch stopped at the question '" + caption + "'");
+        PopAll(false);
+    }
+    return answer;
+}
+
+void BatchProcessor::PopAll(bool showAborted) {
+    while (!inputs_.empty()) {
+        inputs_.pop_back();
+        if (showAborted) {
+            Status(0, "Batch processing aborted ");
+            if (ui_) ui_->Redraw(StatusFrame());
+        }
+    }
+    currentText_.clear();
+}
+
+std::string BatchProcessor::AbortText(int code) {
+    switch (code) {
+        case kAbortCannotOpen: return "Can't open the file";
+        case kAbortFileExists: return "File exists already";
+        case kAbortPastEnd: return "Reading past the end of the file";
+        case kAbortWriteError: return "Write error (Full?)";
+        case kAbortBadNumber: return "Bad number format before";
+        case kAbortStopped: return "Aborting";
+        default: return "Other error";
+    }
+}
+
+void BatchProcessor::Abort(int code) {
+    std::string reason = AbortText(code);
+    if (code == kAbortBadNumber) reason += " " + abortDetail_;
+    abortDetail_.clear();
+    if (inputs_.empty()) return;
+    const std::string where =
+        "file '" + inputs_.back()->fileName + "', line #" + std::to_string(inputs_.back()->lineNumber);
+    NoteProblem("Batch processing aborted (" + Shorten(reason) + ") in " + where);
+    PopAll(true);
+    Status(1, Shorten(reason));
+}
+
+void BatchProcessor::Step() {
+    if (inputs_.empty() || stepping_) return;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{stepping_};
+    stepping_ = true;
+
+    Advance();
+    if (currentText_.empty()) return;
+    const char first = currentText_[0];
+    if (first == '#' || first == '/' || first == ';') return;
+
+    CommandFrame* target = target_ ? target_ : mainFrame_;
+    if (!target) return;
+    const int id = Lookup(target);
+    if (id < 0) {
+        const Input& r = *inputs_.back();
+        NoteProblem("Unknown command '" + Shorten(currentLine_) + "' in file '" + r.fileName +
+                    "', line #" + std::to_string(r.lineNumber));
+        Ask("Unknown command '" + Shorten(currentLine_) + "'\n in file '" + r.fileName +
+                "', in line #" + std::to_string(r.lineNumber),
+            "Batch error:", Icon::Exclamation);
+        return;
+    }
+    Status(0, Shorten(currentLine_) + " @" + std::to_string(Level()));
+    Status(1, "Line " + std::to_string(inputs_.back()->lineNumber));
+    const MenuEntry* entry = FindEntry(target->Menus(), id);
+    if (entry && entry->kind == MenuEntry::Kind::Check) target->Check(id, !target->IsChecked(id));
+    DispatchCommand(target, id);
+}
+
+BatchProcessor& Batch() {
+    static BatchProcessor batch;
+    return batch;
+}
+
+}  // namespace kiv

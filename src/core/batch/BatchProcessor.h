@@ -1,0 +1,185 @@
+#pragma once
+// Records every command as a batch line and executes batch files.
+//
+// Recording: each carried-out command records "menu path|answer|answer..."
+// to the Log page, to the batch file being recorded and to kiv.log in the
+// working directory. Lines reach the disk as soon as they are recorded, so a
+// crash loses nothing.
+//
+// Execution: Step() runs one line of the innermost batch file (the GUI calls
+// it once per idle cycle, the headless runner in a loop). A line's leading
+// fields are matched against the menu bar of the target frame, then its
+// parents; the command is dispatched as if chosen from the menu and reads
+// its answers with ReadText/ReadReal/ReadInt.
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/CommandFrame.h"
+#include "ui/Ui.h"
+
+namespace kiv {
+
+inline constexpr const char* kVersionText = "wxKIV V0.27b";
+
+// Abort codes.
+inline constexpr int kAbortCannotOpen = 0;
+inline constexpr int kAbortFileExists = 50;
+inline constexpr int kAbortPastEnd = 100;
+inline constexpr int kAbortWriteError = 101;
+inline constexpr int kAbortBadNumber = 112;
+inline constexpr int kAbortComponent = 113;
+inline constexpr int kAbortStopped = 115;
+inline constexpr int kAbortTooDeep = 116;
+
+class BatchProcessor {
+public:
+    // Batch files open at once; a deeper Execute is refused and aborts the
+    // batch, so a file that executes itself ends instead of running away.
+    static constexpr int kMaxLevels = 32;
+
+    // Opens (creating when needed, never truncating) kiv.log in
+    // workingDirectory; empty means the current directory.
+    explicit BatchProcessor(const std::string& workingDirectory = {});
+    ~BatchProcessor();
+    BatchProcessor(const BatchProcessor&) = delete;
+    BatchProcessor& operator=(const BatchProcessor&) = delete;
+
+    // --- Wiring -------------------------------------------------------------
+    void SetUi(Ui* ui) { ui_ = ui; }
+    Ui* GetUi() const { return ui_; }
+    // The main frame: target while no other is set, and where the status of
+    // a finished batch goes when the target is gone.
+    void SetMainFrame(CommandFrame* frame) { mainFrame_ = frame; }
+    CommandFrame* MainFrame() const { return mainFrame_; }
+    void SetTarget(CommandFrame* frame) { target_ = frame; }
+    CommandFrame* Target() const { return target_; }
+    // Frame events: a frame that opens or becomes active becomes the target;
+    // a deactivated or closed frame stops being it.
+    void FrameOpened(CommandFrame* frame) { target_ = frame; }
+    void FrameActivated(CommandFrame* frame) { target_ = frame; }
+    void FrameDeactivated(CommandFrame* frame);
+    void FrameClosed(CommandFrame* frame);
+
+    // --- State --------------------------------------------------------------
+    int Level() const { return static_cast<int>(inputs_.size()); }
+    bool Executing() const { return !inputs_.empty(); }
+    bool Recording() const { return recording_; }
+    bool LogFlag() const { return logFlag_; }
+    const std::string& BatchDirectory() const { return batchDirectory_; }
+    void SetBatchDirectory(const std::string& dir) { batchDirectory_ = dir; }
+    const std::string& DefaultExtension() const { return defaultExtension_; }
+    void SetDefaultExtension(const std::string& ext) { defaultExtension_ = ext; }
+    const std::string& LastRemark() const { return lastRemark_; }
+    const std::string& CurrentText() const { return currentText_; }
+    const std::string& CurrentLine() const { return currentLine_; }
+    const std::string& LogFilePath() const { return logPath_; }
+    const std::string& OutputFilePath() const { return outputPath_; }
+
+    // --- Recording ----------------------------------------------------------
+    // Menu path of id in the frame's menu bar ("" when absent or no frame).
+    std::string MenuPath(const CommandFrame* frame, int id) const;
+    // Log page, open batch file (while recording), kiv.log (while the log flag is set).
+    void RecordLine(const std::string& line);
+    // Records menu path of id in frame, then "|" + answer for each answer.
+    void Record(const CommandFrame* frame, int id, std::initializer_list<std::string> answers = {});
+    // The Log page only (fit progress).
+    void LogOnly(const std::string& text);
+
+    // --- Field readers (used by every command while Executing()) -------------
+    // The next '|'-separated field; continues on the following line(s) when
+    // the current one is used up; empty at the end of the file.
+    std::string ReadText();
+    // Decimal real; empty field = 0; characters after the number abort (112).
+    double ReadReal();
+    // Decimal, or hexadecimal when the field holds 'x' or 'X'; empty = 0;
+    // characters after the number abort (112).
+    int ReadInt();
+    // The unread rest of the current line as one text (New, Execute, Remark
+    // read their file name or remark this way); empties it.
+    std::string TakeRest();
+
+    // --- Batch menu ---------------------------------------------------------
+    // Menu state of a newly built Batch menu in frame.
+    void InitBatchMenu(CommandFrame& frame) const;
+    // Handles 5091-5095 given in frame; false for any other id.
+    bool HandleMenuCommand(CommandFrame& frame, int id);
+    void New(CommandFrame& frame);
+    void Append(CommandFrame& frame);
+    void Close(CommandFrame& frame);
+    void Remark(CommandFrame& frame);
+    void Execute(CommandFrame& frame);
+    // Execute as if path had been chosen in the Execute dialog of frame
+    // (start-up --execute, the headless runner). False when the file is missing.
+    bool ExecuteFile(CommandFrame& frame, const std::string& path);
+
+    // --- Execution ----------------------------------------------------------
+    void Step();
+    void Advance();
+    // Looks the current line's path up in frame, then its parents; the
+    // command id or -1. Reads only the fields of the current line.
+    int Lookup(CommandFrame* frame);
+    // A batch question: OK goes on, anything else closes every level.
+    Answer Ask(const std::string& message, const std::string& caption, Icon icon);
+    void Abort(int code);
+    static std::string AbortText(int code);
+
+    // --- What went wrong, for the headless runner's exit status -------------
+    // Unknown commands, aborts, refused nesting, missing nested files.
+    const std::vector<std::string>& Problems() const { return problems_; }
+    void NoteProblem(const std::string& text) { problems_.push_back(text); }
+    void ClearProblems() { problems_.clear(); }
+
+    // End of the application: flushes and closes both files.
+    void Shutdown();
+
+private:
+    struct LineFile {
+        std::string path;
+        std::FILE* file = nullptr;
+        bool Open(const std::string& p, bool truncate);
+        void Add(const std::string& line);
+        void Close();
+        bool IsOpen() const { return file != nullptr; }
+    };
+    struct Input {
+        std::string fileName;
+        std::vector<std::string> lines;
+        bool firstLine = true;
+        size_t index = 0;
+        int lineNumber = 0;
+    };
+
+    CommandFrame* StatusFrame() const;
+    void Status(int field, const std::string& text);
+    bool Push(const std::string& path);
+    void PopAll(bool showAborted);
+    std::string NextFieldInLine();
+    void MarkOpen(CommandFrame& frame, bool open);
+
+    Ui* ui_ = nullptr;
+    CommandFrame* mainFrame_ = nullptr;
+    CommandFrame* target_ = nullptr;
+    LineFile output_;
+    LineFile log_;
+    std::string outputPath_;
+    std::string logPath_;
+    bool recording_ = false;
+    bool logFlag_ = true;
+    std::vector<std::unique_ptr<Input>> inputs_;
+    std::string lastRemark_;
+    std::string batchDirectory_;
+    std::string defaultExtension_ = "BAT";
+    std::string currentText_;
+    std::string currentLine_;
+    std::vector<std::string> problems_;
+    bool stepping_ = false;
+    std::string abortDetail_;  // the unread rest after a bad number
+};
+
+// The process-wide batch processor, created on first use.
+BatchProcessor& Batch();
+
+}  // namespace kiv
