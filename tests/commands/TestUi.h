@@ -1,0 +1,73 @@
+#pragma once
+// A Ui without a display that remembers what it was asked and answers from
+// queues the test fills.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/Ui.h"
+
+namespace kiv::test {
+
+struct Shown {
+    std::string caption, text;
+};
+
+class TestUi : public Ui {
+public:
+    Answer Message(const std::string& caption, const std::string& text, Icon, bool) override {
+        messages.push_back({caption, text});
+        if (answers.empty()) return Answer::Ok;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> TextEntry(const std::string& message, const std::string& caption,
+                                         const std::string& def) override {
+        asked.push_back(caption + ":" + message + ":" + def);
+        if (texts.empty()) return std::nullopt;
+        auto t = texts.front();
+        texts.pop_front();
+        return t;
+    }
+    int SingleChoice(const std::string& message, const std::string& caption,
+                     const std::vector<std::string>& list, int initial) override {
+        asked.push_back(caption + ":" + message);
+        lastChoices = list;
+        lastInitial = initial;
+        if (choices.empty()) return -1;
+        int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
+                                          const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
+    void AppendLog(const std::string& text) override { log += text + "\n"; }
+    void AppendPrint(const std::string& text) override { print += text + "\n"; }
+    void Redraw(CommandFrame*) override { ++redraws; }
+    int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) override {
+        adjustTitles.push_back(title);
+        if (adjust) return adjust(set, host, title);
+        return 5101;
+    }
+    bool Interactive() const override { return interactive; }
+
+    bool interactive = true;
+    std::vector<Shown> messages;
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> texts;
+    std::deque<int> choices;
+    std::vector<std::string> asked;
+    std::vector<std::string> lastChoices;
+    int lastInitial = -2;
+    std::vector<std::string> adjustTitles;
+    std::function<int(wxParameters&, AdjustHost*, const std::string&)> adjust;
+    std::string log, print;
+    int redraws = 0;
+};
+
+}  // namespace kiv::test
