@@ -366,23 +366,33 @@ void BatchProcessor::Remark(CommandFrame& frame) {
 // ---------------------------------------------------------------------------
 // Execution
 
-bool BatchProcessor::Push(const std::string& path) {
-    if (Level() >= kMaxLevels) {
-        if (ui_) Refuse(*ui_, "Batch files nested too deeply");
-        NoteProblem("Batch files nested deeper than " + std::to_string(kMaxLevels) +
-                    " levels at '" + Shorten(path) + "'");
-        abortDetail_.clear();
-        Abort(kAbortTooDeep);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool BatchProcessor::Deeper(const std::string& name) {
+    if (Level() < kMaxLevels) return true;
+    if (ui_) Refuse(*ui_, "Batch files nested too deeply");
+    NoteProblem("Batch files nested deeper than " + std::to_string(kMaxLevels) + " levels at '" +
+                Shorten(name) + "'");
+    Abort(kAbortTooDeep);
+    return false;
+}
+
+bool BatchProcessor::PushInput(const std::string& name, std::vector<std::string> lines) {
+    if (!Deeper(name)) return false;
     auto input = std::make_unique<Input>();
-    input->fileName = path;
-    input->lines = SplitLines(data);
+    input->fileName = name;
+    input->lines = std::move(lines);
     inputs_.push_back(std::move(input));
     return true;
+}
+
+bool BatchProcessor::Push(const std::string& path) {
+    if (!Deeper(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        NoteProblem("Cannot read batch file '" + Shorten(path) + "'");
+        return false;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return PushInput(path, SplitLines(data));
 }
 
 void BatchProcessor::Execute(CommandFrame& frame) {
@@ -408,11 +418,12 @@ void BatchProcessor::Execute(CommandFrame& frame) {
 
 bool BatchProcessor::ExecuteFile(CommandFrame& frame, const std::string& path) {
     if (!Executing()) target_ = &frame;
-    if (!Readable(path) || !Push(path)) {
+    if (!Readable(path)) {
         if (ui_) ui_->Message("No such file", "Press OK to continue", Icon::Exclamation, true);
         NoteProblem("No batch file '" + Shorten(path) + "' to execute");
         return false;
     }
+    if (!Push(path)) return false;
     Status(0, "Changing to batch level " + std::to_string(Level()));
     Record(&frame, kIdBatchExecute, {path});
     return true;

@@ -114,6 +114,10 @@ public:
     // Execute as if path had been chosen in the Execute dialog of frame
     // (start-up --execute, the headless runner). False when the file is missing.
     bool ExecuteFile(CommandFrame& frame, const std::string& path);
+    // Starts a level over lines held in memory, as if read from a file named
+    // name (tests of commands feed their batch fields this way). False when
+    // the nesting bound is reached.
+    bool PushInput(const std::string& name, std::vector<std::string> lines);
 
     // --- Execution ----------------------------------------------------------
     void Step();
@@ -155,6 +159,7 @@ private:
     CommandFrame* StatusFrame() const;
     void Status(int field, const std::string& text);
     bool Push(const std::string& path);
+    bool Deeper(const std::string& name);
     void PopAll(bool showAborted);
     std::string NextFieldInLine();
     void MarkOpen(CommandFrame& frame, bool open);
