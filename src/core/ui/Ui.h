@@ -106,6 +106,20 @@ public:
     virtual void FitUpdate(const FitProgressInfo& info) {}
     virtual void FitEnd() {}
 
+    // The main frame's notebook: the label of the selected page ("Log",
+    // "Print", "Batch") and the whole text of a page. The Print page command
+    // shows them.
+    virtual std::string SelectedPage() const { return "Log"; }
+    virtual std::string PageText(const std::string& label) const { return {}; }
+
+    // A modal dialog with a one-column radio box labelled boxLabel (the
+    // selection commands of the settings); the chosen index, or -1 for
+    // Cancel. Without a dialog of its own a Ui offers a single choice.
+    virtual int RadioChoice(const std::string& title, const std::string& boxLabel,
+                            const std::vector<std::string>& choices, int initial) {
+        return SingleChoice(boxLabel, title, choices, initial);
+    }
+
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }
 };
