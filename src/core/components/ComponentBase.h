@@ -1,12 +1,141 @@
 #pragma once
 // Every component (root, background, peak, multiline, tail) of a dataset's
-// component list. The spectrum owns the lists and only needs the destructor,
-// which is inline so the spectrum module does not link the component module.
+// component list: a parameter set with a kind, a channel range and the axis
+// and display state of the window it lives in.
+//
+// The spectrum module owns the lists but does not link this module: it only
+// destroys components (the destructor is inline and virtual) and calls
+// virtual operations and reads fields. Casts from wxParameters* (the
+// Dependents and Attachments lists) to ComponentBase* are static_casts to
+// plain data; use AsComponent() where a set may be free-standing.
+//
+// The whole interface of one-dimensional components is declared here with
+// neutral defaults, so callers holding a ComponentBase need no casts;
+// Component1Dim gives the real behaviour.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "params/Parameters.h"
+
 namespace kiv {
 
-class ComponentBase {
+class SpectrumBase;
+class Spectrum1Dim;
+class Ui;
+class CommandFrame;
+class AdjustHost;
+class Component1Dim;
+struct TermsDialogSpec;
+
+// ComponentClass values.
+enum ComponentClassValue : int {
+    ClassEmpty = 0,  // empty window and the root
+    ClassBackground = 1,
+    ClassPeak = 2,
+    ClassMultiline = 3,
+    ClassTail = 4,
+};
+
+// ScaleFlags bit: the binding-energy scale is used.
+inline constexpr std::uint32_t ScaleFlagBinding = 0x10;
+// Axis flag bits (DisplayFlags for energy, IntensityAxisFlags for intensity).
+inline constexpr std::uint16_t AxisFlagScaleMask = 0x03;
+inline constexpr std::uint16_t AxisFlagWithUncertainty = 0x08;
+inline constexpr std::uint16_t AxisFlagTicksInside = 0x10;
+inline constexpr std::uint16_t AxisFlagRounded = 0x40;
+inline constexpr std::uint16_t AxisFlagReversed = 0x80;
+
+class ComponentBase : public wxParameters {
 public:
-    virtual ~ComponentBase() = default;
+    // Created by class name: no spectrum, label "None".
+    ComponentBase();
+    // Component of a spectrum in window windowNumber (0 = root). A non-empty
+    // label replaces the one Reset gives.
+    ComponentBase(SpectrumBase* spectrum, int windowNumber, const std::string& label);
+    ComponentBase(const ComponentBase& other) = default;
+    ComponentBase& operator=(const ComponentBase&) = delete;
+    ~ComponentBase() override {}
+
+    virtual const char* ClassName() const { return "ComponentBase"; }
+    // This component as a one-dimensional component, or nullptr.
+    virtual Component1Dim* As1Dim() { return nullptr; }
+    virtual const Component1Dim* As1Dim() const { return nullptr; }
+
+    // -- the component interface, in order -------------------------------
+    void SetModified(bool flag) override { Modified = flag; }
+    virtual double ComputeChiSquare() { return 0.0; }
+    virtual double GetAutocorrelation() const { return Autocorrelation; }
+    virtual double GetChiSquare() const { return ChiSquare; }
+    virtual void GetInfo(std::vector<std::string>& lines);
+    virtual bool Reset();
+    // Opens the parameter adjusting dialog titled "Adjust"; 5100 OK, 5101 Cancel.
+    virtual int Adjust(Ui& ui, AdjustHost* host);
+    // An attachment adds its effect to the component it is attached to.
+    virtual void ApplyTo(ComponentBase& component) {}
+    virtual void Compute() { Modified = false; }
+    virtual std::unique_ptr<ComponentBase> Clone() const;
+    virtual void ReadTermsFromBatch() {}
+    virtual bool SelectTerms(Ui& ui) { return true; }
+    virtual std::unique_ptr<TermsDialogSpec> CreateTermsDialog();
+    virtual void ReadTermsDialog() {}
+    virtual void InitTermsDialog() {}
+    virtual float GetValue(int channel) { return 0.0f; }
+    virtual double GetEnergy(int channel) const { return 0.0; }
+    virtual int CountTerms() const { return 0; }
+    virtual void ApplyAttachments() {}
+    virtual void OnCreated() {}
+    virtual void PrepareCompute() {}
+    virtual void AttachToSpectrum(SpectrumBase* spectrum) { Spectrum = spectrum; }
+    // Enables and ticks the frame entries that depend on the current component.
+    virtual void UpdateMenus(CommandFrame& frame) {}
+    virtual void SetValueAt(int channel, float value) {}
+    virtual void ComputeAxes(double energyMin, double intensityMin, double energyMax,
+                             double intensityMax);
+
+    bool IsRoot() const { return WindowNumber == 0; }
+
+    SpectrumBase* Spectrum = nullptr;  // not owned
+    // Energy axis state: two values (1 and 0 on the root, copied to windows),
+    // then the rounded axis start, tick step and end.
+    float EnergyAxisFactor = 1.0f;
+    float EnergyAxisOffset = 0.0f;
+    float EnergyAxisStart = 0.0f;
+    float EnergyTickStep = 1.0f;
+    float EnergyAxisEnd = 1.0f;
+    std::int32_t FirstShown = 0, LastShown = 0;
+    std::int32_t FirstChannel = 0, LastChannel = 0;  // range of the computed values
+    bool Contributes = false;  // values are part of the envelope
+    bool TextMode = false;
+    std::int16_t WindowNumber = 0;
+    std::string KindName = "Nothing";
+    std::uint8_t ComponentClass = ClassEmpty;
+    std::uint8_t KindNumber = 0;
+    std::uint32_t ScaleFlags = 0;
+    std::uint16_t DisplayFlags = 0;
+    double ChiSquare = 0.0;
+    double Autocorrelation = 0.0;
+    // Set by AttachToSpectrum: Reset keeps the window's shown range and axis
+    // state (a component created in a zoomed window stays zoomed) instead of
+    // taking the root's.
+    bool KeepsWindowRange = false;
+};
+
+// A set from a Dependents or Attachments list as a component. Every set in
+// those lists is a component in this program.
+inline ComponentBase* AsComponent(wxParameters* set) { return static_cast<ComponentBase*>(set); }
+
+// Two-dimensional spectra hold components without a function.
+class Component2Dim : public ComponentBase {
+public:
+    Component2Dim() = default;
+    Component2Dim(SpectrumBase* spectrum, int windowNumber, const std::string& label);
+    Component2Dim(const Component2Dim&) = default;
+    const char* ClassName() const override { return "Component2Dim"; }
+    std::unique_ptr<ComponentBase> Clone() const override;
+    // The one operation after Reset: does nothing.
+    virtual void Nothing2Dim() {}
 };
 
 }  // namespace kiv

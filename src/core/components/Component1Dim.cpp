@@ -1,0 +1,462 @@
+#include "components/Component1Dim.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include "batch/BatchProcessor.h"
+#include "components/AxisRounding.h"
+#include "components/ComponentTree.h"
+#include "components/DisplayDefaults.h"
+#include "format/FormatNumber.h"
+#include "menus/CommandFrame.h"
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
+#include "spectrum/Spectrum1Dim.h"
+#include "ui/Ui.h"
+
+namespace kiv {
+
+Component1Dim::Component1Dim() = default;
+
+Component1Dim::Component1Dim(SpectrumBase* spectrum, int windowNumber, const std::string& label)
+    : ComponentBase(spectrum, windowNumber, label) {
+    Component1Dim::Reset();
+    FirstMarker = FirstShown;
+    LastMarker = LastShown;
+}
+
+Component1Dim::Component1Dim(const Component1Dim& other)
+    : ComponentBase(other),
+      IntensityAxisStart(other.IntensityAxisStart),
+      IntensityTickStep(other.IntensityTickStep),
+      IntensityAxisEnd(other.IntensityAxisEnd),
+      IntensityAxisFactor(other.IntensityAxisFactor),
+      IntensityAxisOffset(other.IntensityAxisOffset),
+      Terms(other.Terms),
+      Option(other.Option),
+      AllComponents(other.AllComponents),
+      FirstMarker(other.FirstMarker),
+      LastMarker(other.LastMarker),
+      IntensityAxisFlags(other.IntensityAxisFlags),
+      Values(other.Values),
+      ValueFirst(other.ValueFirst),
+      Excitation(other.Excitation) {
+    std::copy(std::begin(other.DisplayState), std::end(other.DisplayState), DisplayState);
+}
+
+// The envelope is not touched here: the spectrum may be half destroyed when
+// its lists go. Whoever takes a component out of a live spectrum removes it
+// from the envelope first (RemoveComponent, ReplaceComponent).
+Component1Dim::~Component1Dim() = default;
+
+Spectrum1Dim* Component1Dim::Data() const { return dynamic_cast<Spectrum1Dim*>(Spectrum); }
+
+Component1Dim* Component1Dim::Root() const {
+    if (!Spectrum || Spectrum->ComponentLists.empty()) return nullptr;
+    auto& list = Spectrum->CurrentComponents();
+    if (list.empty() || !list.front() || list.front().get() == this) return nullptr;
+    return list.front()->As1Dim();
+}
+
+bool Component1Dim::Reset() {
+    if (!ComponentBase::Reset()) return false;
+    if (WindowNumber != 0) {
+        if (Component1Dim* root = Root()) {
+            std::copy(std::begin(root->DisplayState), std::end(root->DisplayState), DisplayState);
+            Excitation = root->Excitation;
+            IntensityAxisFlags = root->IntensityAxisFlags;
+            if (!KeepsWindowRange) {
+                IntensityAxisStart = root->IntensityAxisStart;
+                IntensityTickStep = root->IntensityTickStep;
+                IntensityAxisEnd = root->IntensityAxisEnd;
+            }
+            IntensityAxisFactor = root->IntensityAxisFactor;
+            IntensityAxisOffset = root->IntensityAxisOffset;
+        }
+        AllComponents = false;
+    } else {
+        Excitation = -1.0f;
+        const DisplayDefaultsData& d = DisplayDefaults();
+        std::copy(std::begin(d.DisplayState), std::end(d.DisplayState), DisplayState);
+        IntensityAxisFlags = d.IntensityAxisFlags;
+        IntensityAxisFactor = 1.0f;
+        IntensityAxisOffset = 0.0f;
+        AllComponents = true;
+    }
+    AllocateValues(0, Spectrum ? Spectrum->PointCount - 1 : -1);
+    GiveUniqueLabel();
+    return true;
+}
+
+void Component1Dim::GiveUniqueLabel() {
+    std::string base = KindName;
+    std::replace(base.begin(), base.end(), '|', '_');
+    int n = WindowNumber;
+    if (!Spectrum || Spectrum->ComponentLists.empty()) {
+        Label = base + std::to_string(n);
+        return;
+    }
+    const auto& list = Spectrum->CurrentComponents();
+    for (;; ++n) {
+        const std::string candidate = base + std::to_string(n);
+        const bool used = std::any_of(list.begin(), list.end(), [&](const auto& c) {
+            return c && c.get() != this && c->Label == candidate;
+        });
+        if (!used) {
+            Label = candidate;
+            return;
+        }
+    }
+}
+
+void Component1Dim::AllocateValues(int first, int last) {
+    const int n = last - first + 1;
+    if (n <= 0)
+        Values.clear();
+    else
+        Values.assign(static_cast<std::size_t>(n), 0.0f);  // keeps the capacity
+    ValueFirst = first;
+}
+
+void Component1Dim::Compute() {
+    Modified = false;
+    AllocateValues(0, Spectrum ? Spectrum->PointCount - 1 : -1);
+}
+
+std::unique_ptr<ComponentBase> Component1Dim::Clone() const {
+    return std::make_unique<Component1Dim>(*this);
+}
+
+void Component1Dim::ReadTermsFromBatch() {
+    Terms = static_cast<std::uint32_t>(Batch().ReadInt());
+    Option = static_cast<std::int32_t>(Batch().ReadInt());
+}
+
+bool Component1Dim::SelectTerms(Ui& ui) {
+    if (Batch().Level() > 0) {
+        ReadTermsFromBatch();
+        return true;
+    }
+    InitTermsDialog();
+    if (TermsDialog && !ui.ChooseTerms(*TermsDialog)) return false;
+    ReadTermsDialog();
+    return true;
+}
+
+float Component1Dim::GetValue(int channel) {
+    if (Parameters.empty()) return 0.0f;
+    if (Modified) {
+        PrepareCompute();
+        Compute();
+        ApplyAttachments();
+    }
+    const int i = channel - ValueFirst;
+    if (i < 0 || i >= static_cast<int>(Values.size()) || channel < FirstChannel ||
+        channel > LastChannel)
+        return 0.0f;
+    return Values[static_cast<std::size_t>(i)];
+}
+
+double Component1Dim::GetEnergy(int channel) const {
+    if (!Spectrum || channel < 0 || channel >= static_cast<int>(Spectrum->EnergyTable.size()))
+        return 0.0;
+    return Spectrum->GetEnergy(channel, (ScaleFlags & ScaleFlagBinding) != 0, Excitation);
+}
+
+void Component1Dim::EnergyMapping(double& offset, double& sign) const {
+    if (!Spectrum) {
+        offset = 0.0;
+        sign = 1.0;
+        return;
+    }
+    const bool binding = (ScaleFlags & ScaleFlagBinding) != 0;
+    offset = Spectrum->ConvertEnergy(0.0, binding, Excitation);
+    sign = Spectrum->ConvertEnergy(1.0, binding, Excitation) - offset;
+}
+
+int Component1Dim::CountTerms() const { return std::popcount(Terms); }
+
+void Component1Dim::ApplyAttachments() {
+    const std::vector<wxParameters*> attachments = Attachments;
+    for (wxParameters* a : attachments)
+        if (a && a != this) AsComponent(a)->ApplyTo(*this);
+}
+
+void Component1Dim::AttachToSpectrum(SpectrumBase* spectrum) {
+    Spectrum = spectrum;
+    if (spectrum && !spectrum->ComponentLists.empty()) {
+        auto& list = spectrum->CurrentComponents();
+        const int index = spectrum->CurrentComponent;
+        if (index >= 0 && index < static_cast<int>(list.size()) && list[index]) {
+            if (const Component1Dim* cur = list[index]->As1Dim()) {
+                WindowNumber = cur->WindowNumber;
+                FirstShown = cur->FirstShown;
+                LastShown = cur->LastShown;
+                TextMode = cur->TextMode;
+                FirstChannel = cur->FirstChannel;
+                LastChannel = cur->LastChannel;
+                EnergyAxisFactor = cur->EnergyAxisFactor;
+                EnergyAxisOffset = cur->EnergyAxisOffset;
+                EnergyAxisStart = cur->EnergyAxisStart;
+                EnergyTickStep = cur->EnergyTickStep;
+                EnergyAxisEnd = cur->EnergyAxisEnd;
+                IntensityAxisStart = cur->IntensityAxisStart;
+                IntensityTickStep = cur->IntensityTickStep;
+                IntensityAxisEnd = cur->IntensityAxisEnd;
+                IntensityAxisFactor = cur->IntensityAxisFactor;
+                IntensityAxisOffset = cur->IntensityAxisOffset;
+                std::copy(std::begin(cur->DisplayState), std::end(cur->DisplayState), DisplayState);
+                FirstMarker = cur->FirstMarker;
+                LastMarker = cur->LastMarker;
+                AllComponents = cur->AllComponents;
+            }
+        }
+    }
+    Values.clear();
+    ValueFirst = 0;
+    Excitation = -1.0f;
+    KeepsWindowRange = true;
+}
+
+void Component1Dim::UpdateMenus(CommandFrame& frame) {
+    const bool root = WindowNumber == 0;
+    frame.Enable(kIdDeleteComponent, !root);
+    frame.Enable(kIdZoom, !root);
+    frame.Check(kIdAllComponents, AllComponents);
+    frame.Check(kIdTextMode, TextMode);
+    frame.Enable(kIdSubtract, ComponentClass != ClassEmpty);
+    frame.Enable(kIdAdjust, HasParameters());
+    const bool empty = ComponentClass == ClassEmpty && !root;
+    frame.Enable(kIdPeak, empty);
+    frame.Enable(kIdBackground, empty);
+}
+
+void Component1Dim::SetValueAt(int channel, float value) {
+    const int i = channel - ValueFirst;
+    if (i < 0 || i >= static_cast<int>(Values.size())) return;
+    Values[static_cast<std::size_t>(i)] = value;
+    if (channel < FirstChannel) FirstChannel = channel;
+    if (channel > LastChannel) LastChannel = channel;
+}
+
+void Component1Dim::ComputeAxes(double energyMin, double intensityMin, double energyMax,
+                                double intensityMax) {
+    ComponentBase::ComputeAxes(energyMin, intensityMin, energyMax, intensityMax);
+    const AxisLimits c = RoundAxisLimits(intensityMin, intensityMax, IntensityAxisFlags);
+    IntensityAxisStart = static_cast<float>(c.Start);
+    IntensityTickStep = static_cast<float>(c.Step);
+    IntensityAxisEnd = static_cast<float>(c.End);
+}
+
+DataRangeResult Component1Dim::DataRange() const {
+    DataRangeResult r;
+    const Spectrum1Dim* s = Data();
+    if (!s || s->PointCount <= 0) return r;
+    const int last = s->PointCount - 1;
+    const int first = std::clamp(FirstShown, 0, last);
+    const int lastShown = std::clamp(LastShown, first, last);
+    const bool withUncertainty = (IntensityAxisFlags & AxisFlagWithUncertainty) != 0;
+    r.IntensityMin = s->MinCount(first, lastShown, withUncertainty);
+    r.IntensityMax = s->MaxCount(first, lastShown, withUncertainty);
+    const int scale = IntensityAxisFlags & AxisFlagScaleMask;
+    if (scale == 3 && r.IntensityMin <= 0.0) r.IntensityMin = s->MinCountStep;
+    if (scale == 2 && r.IntensityMin < 0.0) r.IntensityMin = 0.0;
+    if ((DisplayFlags & 0x08) && last > 0) {
+        const int next = first + 1 <= last ? first + 1 : first - 1;
+        const int previous = lastShown - 1 >= 0 ? lastShown - 1 : lastShown + 1;
+        r.EnergyMin = (3.0 * GetEnergy(first) - GetEnergy(next)) * 0.5;
+        r.EnergyMax = (3.0 * GetEnergy(lastShown) - GetEnergy(previous)) * 0.5;
+    } else {
+        r.EnergyMin = GetEnergy(first);
+        r.EnergyMax = GetEnergy(lastShown);
+    }
+    return r;
+}
+
+double Component1Dim::ComputeChiSquare() {
+    ChiSquare = 0.0;
+    Autocorrelation = 0.0;
+    Spectrum1Dim* s = Data();
+    if (!s || !s->HasEnvelope() || s->PointCount <= 0) return 0.0;
+
+    const int lastChannel = std::min(LastShown, s->PointCount - 1);
+    double s1 = 0.0, s2 = 0.0;
+    long used = 0;
+    auto accumulate = [&](int from, int to) {  // channels from..to-1
+        double previous = 0.0;
+        for (int c = std::max(from, 0); c < to; ++c) {
+            const double u = s->GetUncertainty(c);
+            // A channel without uncertainty carries no weight, as in the plot.
+            const double r = u != 0.0 ? s->GetResidual(c) / u : 0.0;
+            s2 += r * r;
+            s1 += r * previous;
+            ++used;
+            previous = r;
+        }
+    };
+    int position = FirstShown == -1 ? 0 : FirstShown;
+    for (const ExcludedRange& range : s->CurrentExclusions()) {
+        accumulate(position, std::min(range.First, lastChannel + 1));
+        position = std::max(position, range.Last + 1);
+    }
+    accumulate(position, lastChannel + 1);
+
+    Autocorrelation = s2 > 0.0 ? s1 / s2 : 1.0;
+    ChiSquare = used > 0 ? s2 / double(used) : 0.0;
+    return ChiSquare;
+}
+
+void Component1Dim::GetInfo(std::vector<std::string>& lines) {
+    if (WindowNumber == 0) {
+        if (SpectrumInfo && Spectrum) SpectrumInfo(*Spectrum, lines);
+        return;
+    }
+    ComponentBase::GetInfo(lines);
+    if (!Spectrum) return;
+    const AxisCalibration& ea = Spectrum->EnergyAxis;
+    const AxisCalibration& ca = Spectrum->CountAxis;
+    const std::string& E = ea.Unit;
+    const std::string& I = ca.Unit;
+    auto energy = [&](double e) { return FormatNumber(e, ea.Precision, ea.Width, false); };
+    auto count = [&](double c) { return FormatNumber(c, ca.Precision, ca.Width, false); };
+    auto channel = [](int c) { return FormatNumber(c, 0, 5, true); };
+
+    if (ScaleFlags & ScaleFlagBinding) lines.push_back("BINDING energy scale is used");
+    if (DisplayFlags & AxisFlagReversed) lines.push_back("E axis reversed");
+    if (IntensityAxisFlags & AxisFlagReversed) lines.push_back("C axis reversed");
+    const auto& list = Spectrum->CurrentComponents();
+    if (list.size() > 1) {
+        int total = 0, active = 0;
+        CountModelParameters(*Spectrum, total, active);
+        lines.push_back("Normalized chisq = " + FormatNumber(ChiSquare, 2, 7, false) + " for " +
+                        std::to_string(active) + " active parameters");
+        lines.push_back("1st order autocorrelation = " + FormatNumber(Autocorrelation, 4, 6, false));
+    }
+    lines.push_back("Energy from " + energy(EnergyAxisStart) + " " + E + " to " +
+                    energy(EnergyAxisEnd) + " " + E);
+    lines.push_back("Intensity from " + count(IntensityAxisStart) + " " + I + " to " +
+                    count(IntensityAxisEnd) + " " + I);
+    lines.push_back("Displayed between " + energy(GetEnergy(FirstShown)) + E + " [" +
+                    channel(FirstShown) + "]" + " and " + energy(GetEnergy(LastShown)) + E + " [" +
+                    channel(LastShown) + "]");
+    lines.push_back("Markers between " + energy(GetEnergy(FirstMarker)) + E + " [" +
+                    channel(FirstMarker) + "]" + " and " + energy(GetEnergy(LastMarker)) + E + " [" +
+                    channel(LastMarker) + "]");
+}
+
+namespace {
+
+std::string Hex(std::uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%x", v);
+    return buffer;
+}
+
+std::string ClassPart(const std::string& kindName) { return kindName.substr(0, kindName.find('|')); }
+
+std::string SubtypePart(const std::string& kindName) {
+    const auto bar = kindName.find('|');
+    return bar == std::string::npos ? std::string() : kindName.substr(bar + 1);
+}
+
+}  // namespace
+
+Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>& prototypes, Ui& ui) {
+    SpectrumBase* spectrum = Spectrum;
+    if (!spectrum || prototypes.empty() || !prototypes.front()) return nullptr;
+    auto& list = spectrum->CurrentComponents();
+    const int index = spectrum->CurrentComponent;
+    if (index < 0 || index >= static_cast<int>(list.size()) || list[index].get() != this)
+        return nullptr;
+
+    if (ComponentClass != ClassEmpty && ComponentClass != prototypes.front()->ComponentClass) {
+        ui.Message("Must be empty or the same type", "Press OK to continue", Icon::Error, true);
+        return nullptr;
+    }
+    if (WindowNumber == 0) {
+        ui.Message("Cannot create component in the root window", "Press OK to continue",
+                   Icon::Error, true);
+        return nullptr;
+    }
+
+    std::vector<std::string> names;
+    for (const Component1Dim* p : prototypes) names.push_back(SubtypePart(p->KindName));
+    int chosen = -1;
+    if (Batch().Level() > 0) {
+        const std::string subtype = Batch().ReadText();
+        const auto it = std::find(names.begin(), names.end(), subtype);
+        if (it == names.end()) {
+            Batch().Abort(kAbortComponent);
+            return nullptr;
+        }
+        chosen = static_cast<int>(it - names.begin());
+    } else {
+        chosen = ui.SingleChoice("  ", "Select '" + ClassPart(prototypes.front()->KindName) +
+                                           "' subtype",
+                                 names, 0);
+        if (chosen < 0 || chosen >= static_cast<int>(prototypes.size())) return nullptr;
+    }
+    Component1Dim* prototype = prototypes[static_cast<std::size_t>(chosen)];
+
+    const bool peakReplacesPeak =
+        ComponentClass == ClassPeak && prototype->ComponentClass == ClassPeak;
+    const double kept0 = ParameterValue(0), kept1 = ParameterValue(1);
+    const bool hasKept0 = Count() > 0, hasKept1 = Count() > 1;
+
+    prototype->AttachToSpectrum(spectrum);
+    prototype->TermsDialog = prototype->CreateTermsDialog();
+    if (!prototype->SelectTerms(ui)) {
+        prototype->TermsDialog.reset();
+        return nullptr;
+    }
+    prototype->TermsDialog.reset();
+
+    std::unique_ptr<ComponentBase> created = prototype->Clone();
+    Component1Dim* fresh = created->As1Dim();
+    if (!fresh) return nullptr;
+    fresh->ScaleFlags = ScaleFlags;
+    // From here on `this` is destroyed.
+    std::vector<ComponentBase*> readd = ReplaceComponent(*spectrum, index, std::move(created));
+
+    fresh->Reset();
+    Component1Dim* root = fresh->Root();
+    fresh->AllComponents = fresh->Contributes && root ? root->AllComponents : false;
+
+    if (peakReplacesPeak) {
+        bool changed = false;
+        if (hasKept0 && fresh->Count() > 0) changed |= (*fresh)[0].SetValue(kept0);
+        if (hasKept1 && fresh->Count() > 1) changed |= (*fresh)[1].SetValue(kept1);
+        if (changed) fresh->SetModified(true);
+    }
+
+    std::vector<ComponentBase*> visited;
+    AddToEnvelope(*fresh, visited);
+    for (ComponentBase* d : readd) {
+        d->SetModified(true);
+        AddToEnvelope(*d, visited);
+    }
+
+    // Batch lines: the window's zoom and markers when they differ from the
+    // defaults, then the creation itself.
+    if (Spectrum1Dim* s = fresh->Data()) {
+        const AxisCalibration& ea = s->EnergyAxis;
+        const AxisCalibration& ca = s->CountAxis;
+        auto energy = [&](int c) { return FormatNumber(fresh->GetEnergy(c), ea.Precision, ea.Width, false); };
+        auto count = [&](double c) { return FormatNumber(c, ca.Precision, ca.Width, false); };
+        const MenuBar& bar = Spectrum1DimMenuBar();
+        if (fresh->FirstShown != 0 || fresh->LastShown != s->PointCount - 1)
+            Batch().RecordLine(MenuPath(bar, kIdZoom) + "|" + energy(fresh->FirstShown) + "|" +
+                               energy(fresh->LastShown) + "|" + count(fresh->IntensityAxisStart) +
+                               "|" + count(fresh->IntensityAxisEnd));
+        if (fresh->FirstMarker != fresh->FirstShown || fresh->LastMarker != fresh->LastShown)
+            Batch().RecordLine(MenuPath(bar, kIdMarker) + "|" + energy(fresh->FirstMarker) + "|" +
+                               energy(fresh->LastMarker));
+        Batch().RecordLine(MenuPath(bar, kIdChange) + "|" + fresh->KindName + "|" +
+                           Hex(fresh->Terms) + "|" + Hex(static_cast<std::uint32_t>(fresh->Option)));
+    }
+    fresh->OnCreated();
+    return fresh;
+}
+
+}  // namespace kiv

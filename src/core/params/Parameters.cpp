@@ -1,0 +1,278 @@
+#include "params/Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "batch/BatchProcessor.h"
+#include "format/FormatNumber.h"
+
+namespace kiv {
+
+const char* const ParameterFieldNames[ParameterFieldCount] = {
+    "LowLimit", "Value", "HighLimit", "Step", "DiffBase", "Width", "Precision"};
+
+bool RemoveOnce(std::vector<wxParameters*>& list, const wxParameters* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+void RemoveAll(std::vector<wxParameters*>& list, const wxParameters* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// ---------------------------------------------------------------- Parameter
+
+const Parameter* Parameter::MasterParameter() const {
+    if (!Master || MasterIndex < 0 || MasterIndex >= Master->Count()) return nullptr;
+    return &(*Master)[MasterIndex];
+}
+
+double Parameter::EffectiveValue(bool raw) const {
+    if (raw || !Master) return Value;
+    const Parameter* m = MasterParameter();
+    const double mv = m ? m->Value : 0.0;
+    switch (LinkMode & 0x0F) {
+        case LinkNone: return Value;
+        case LinkReplace: return mv;
+        case LinkAdd: return mv + Value;
+        case LinkMultiply: return std::fabs(mv) * Value;
+        default: return 0.0;
+    }
+}
+
+bool Parameter::SetValue(double x, bool noClamp, bool raw) {
+    if (!noClamp) {
+        if (LowLimit > x) x = LowLimit;
+        if (HighLimit < x) x = HighLimit;
+    }
+    if (!raw && Master) {
+        const Parameter* mp = MasterParameter();
+        const double m = mp ? mp->Value : 0.0;
+        switch (LinkMode & 0x0F) {
+            case LinkReplace: x = m; break;
+            case LinkAdd: x = x - m; break;
+            // Divides by the signed master value although EffectiveValue
+            // multiplies by its magnitude; kept so recorded files replay alike.
+            case LinkMultiply: x = std::fabs(m) > 1e-10 ? x / m : 0.0; break;
+            default: break;
+        }
+    }
+    const bool changed = std::fabs(x - Value) > 1e-6 * std::fabs(x + Value);
+    Value = x;
+    return changed;
+}
+
+bool Parameter::SetLink(wxParameters* masterSet, int masterIndex, int mode, wxParameters* ownSet) {
+    if (!masterSet) mode = 0;
+    if (mode != 0 && (masterIndex < 0 || masterIndex >= masterSet->Count())) return false;
+
+    const double a = EffectiveValue(false);
+
+    if (Master) {
+        if (Master != ownSet) RemoveOnce(Master->Dependents, ownSet);
+        if (MasterIndex >= 0 && MasterIndex < Master->Count()) --(*Master)[MasterIndex].SlaveCount;
+    }
+
+    Flags |= FixedValue;
+    MasterIndex = static_cast<std::int16_t>(masterIndex);
+    Master = masterSet;
+    LinkMode = static_cast<std::uint16_t>(mode);
+
+    double b = 0.0;
+    if (masterSet && mode != 0) {
+        Parameter& mp = (*masterSet)[masterIndex];
+        b = mp.EffectiveValue(false);
+        ++mp.SlaveCount;
+    } else {
+        mode = 0;
+        LinkMode = 0;
+    }
+
+    switch (mode & 0x0F) {
+        case LinkNone:
+            Master = nullptr;
+            MasterIndex = 0;
+            Value = a;
+            break;
+        case LinkReplace: Value = b; break;
+        case LinkAdd: Value = a - b; break;
+        case LinkMultiply: Value = std::fabs(b) > 1e-10 ? a / b : 0.0; break;
+        default: break;
+    }
+
+    // Only a link actually made is listed; "No link" with a master given
+    // would otherwise leave an entry nobody releases.
+    if (Master && Master != ownSet && ownSet) Master->Dependents.push_back(ownSet);
+    return true;
+}
+
+char Parameter::LinkMark() const {
+    switch (LinkMode) {
+        case LinkNone: return '@';
+        case LinkReplace: return '=';
+        case LinkAdd: return '+';
+        case LinkMultiply: return '*';
+        default: return ' ';
+    }
+}
+
+std::string Parameter::LinkText() const {
+    if (!Master) return {};
+    const Parameter* m = MasterParameter();
+    return std::string("(") + LinkMark() + ") linked to " + Master->Label + "'s " +
+           (m ? m->Name : std::string());
+}
+
+std::string Parameter::GetFieldText(int field, bool raw) const {
+    const int w = PrintWidth();
+    const bool integer = IsIntegerValued();
+    int scientificWidth = w;
+    if (Precision >= 0 && w < Precision + 5) scientificWidth = Precision + 5;
+    switch (field) {
+        case FieldLowLimit: return FormatNumber(LowLimit, Precision, w, integer);
+        case FieldValue: return FormatNumber(raw ? Value : EffectiveValue(false), Precision, w, integer);
+        case FieldHighLimit: return FormatNumber(HighLimit, Precision, w, integer);
+        case FieldStep: return FormatNumber(Step, -1, scientificWidth, integer);
+        case FieldDiffBase: return FormatNumber(DiffBase, -1, scientificWidth, integer);
+        case FieldWidth: return FormatNumber(Width, Precision, 2, true);
+        case FieldPrecision: return FormatNumber(Precision, Precision, 2, true);
+        default: return {};
+    }
+}
+
+void Parameter::ReadParameterFromBatch() {
+    BatchProcessor& batch = Batch();
+    Flags = static_cast<std::uint16_t>(batch.ReadInt());
+    double low = batch.ReadReal();
+    double value = batch.ReadReal();
+    double high = batch.ReadReal();
+    const double step = batch.ReadReal();
+    const double diffBase = batch.ReadReal();
+    Width = static_cast<std::int16_t>(batch.ReadInt());
+    Precision = static_cast<std::int16_t>(batch.ReadInt());
+    if (high < low) std::swap(low, high);
+    if (value < low) value = low;
+    if (value > high) value = high;
+    LowLimit = static_cast<float>(low);
+    HighLimit = static_cast<float>(high);
+    Value = value;
+    Step = static_cast<float>(step == 0.0 ? value * 0.005 : step);
+    DiffBase = static_cast<float>(diffBase == 0.0 ? value * 0.001 : diffBase);
+}
+
+// ------------------------------------------------------------- wxParameters
+
+wxParameters::wxParameters() = default;
+
+wxParameters::wxParameters(int count, std::string label)
+    : Parameters(static_cast<std::size_t>(std::max(count, 0))), Label(std::move(label)) {}
+
+wxParameters::wxParameters(const wxParameters& other)
+    : Parameters(other.Parameters),
+      Label(other.Label),
+      Modified(other.Modified),
+      Attachments(other.Attachments),
+      Dependents(other.Dependents) {}
+
+wxParameters::~wxParameters() { ReleaseLinks(); }
+
+void wxParameters::AllocateParameters(int count) {
+    // Records being replaced may hold links; release them at their masters.
+    for (Parameter& p : Parameters)
+        if (p.Master && p.Master != this) p.SetLink(nullptr, 0, 0, this);
+    Parameters.assign(static_cast<std::size_t>(std::max(count, 0)), Parameter());
+}
+
+void wxParameters::DefineParameter(int index, const std::string& name, double value, int flags,
+                                   double low, double high, double step, double diffBase,
+                                   int width, int precision) {
+    if (index < 0 || index >= Count()) return;
+    Parameter& p = Parameters[static_cast<std::size_t>(index)];
+    p.Name = name;
+    p.Flags = static_cast<std::uint16_t>(flags);
+    if (low > high) std::swap(low, high);
+    p.LowLimit = static_cast<float>(low);
+    p.HighLimit = static_cast<float>(high);
+    if (p.LowLimit > value) value = p.LowLimit;
+    if (p.HighLimit < value) value = p.HighLimit;
+    p.Value = value;
+    p.Step = static_cast<float>(step > 0.0 ? step : std::fabs(value * 0.01));
+    p.DiffBase = static_cast<float>(diffBase > 0.0 ? diffBase : p.Step * 0.1);
+    p.Width = static_cast<std::int16_t>(width);
+    p.Precision = static_cast<std::int16_t>(precision);
+    p.Master = nullptr;
+    p.MasterIndex = 0;
+    p.SlaveCount = 0;
+    p.LinkMode = 0;
+}
+
+bool wxParameters::IsMaster() const {
+    return std::any_of(Parameters.begin(), Parameters.end(),
+                       [](const Parameter& p) { return p.SlaveCount > 0; });
+}
+
+void wxParameters::CountParameters(int& total, int& active) const {
+    total = Count();
+    active = static_cast<int>(std::count_if(Parameters.begin(), Parameters.end(),
+                                            [](const Parameter& p) { return !p.IsFixed(); }));
+}
+
+std::string wxParameters::GetFieldText(int index, int field) const {
+    if (index < 0 || index >= Count()) return {};
+    return Parameters[static_cast<std::size_t>(index)].GetFieldText(field, false);
+}
+
+void wxParameters::RecordParameters(const std::string& prefix) const {
+    for (int i = 0; i < Count(); ++i) {
+        const Parameter& p = Parameters[static_cast<std::size_t>(i)];
+        std::string line = prefix + "|" + std::to_string(i) + "|" + std::to_string(p.Flags);
+        for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + p.GetFieldText(f, false);
+        Batch().RecordLine(line);
+    }
+}
+
+double wxParameters::ParameterValue(int index) const {
+    if (index < 0 || index >= Count()) return 0.0;
+    return Parameters[static_cast<std::size_t>(index)].EffectiveValue(false);
+}
+
+void wxParameters::ReleaseLinks() {
+    // Own links: release them at their masters. A copy of a linked set is not
+    // listed at the master, so it has nothing to release there.
+    for (Parameter& p : Parameters) {
+        if (!p.Master || p.Master == this) continue;
+        wxParameters* m = p.Master;
+        if (RemoveOnce(m->Dependents, this) && p.MasterIndex >= 0 && p.MasterIndex < m->Count())
+            --(*m)[p.MasterIndex].SlaveCount;
+        p.Master = nullptr;
+        p.LinkMode = 0;
+        p.MasterIndex = 0;
+    }
+    // Slaves elsewhere keep the value they show and become unlinked; sets this
+    // one is attached to forget the attachment.
+    std::vector<wxParameters*> dependents;
+    dependents.swap(Dependents);
+    for (wxParameters* d : dependents) {
+        if (!d || d == this) continue;
+        RemoveAll(d->Attachments, this);
+        for (Parameter& q : d->Parameters) {
+            if (q.Master != this) continue;
+            const double shown = q.EffectiveValue(false);
+            if (q.MasterIndex >= 0 && q.MasterIndex < Count()) --Parameters[q.MasterIndex].SlaveCount;
+            q.Master = nullptr;
+            q.LinkMode = 0;
+            q.MasterIndex = 0;
+            q.Value = shown;
+            q.Flags |= FixedValue;
+        }
+    }
+    std::vector<wxParameters*> attachments;
+    attachments.swap(Attachments);
+    for (wxParameters* a : attachments)
+        if (a && a != this) RemoveAll(a->Dependents, this);
+}
+
+}  // namespace kiv

@@ -1,0 +1,146 @@
+#pragma once
+// An ordered, labelled set of numeric parameters. Every component of the
+// spectrum model is one; the settings dialogs build free-standing sets too.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class wxParameters;
+
+// The seven printable fields of a parameter, in the order the adjusting
+// dialog offers them.
+enum ParameterField : int {
+    FieldLowLimit = 0,
+    FieldValue = 1,
+    FieldHighLimit = 2,
+    FieldStep = 3,
+    FieldDiffBase = 4,
+    FieldWidth = 5,
+    FieldPrecision = 6,
+};
+inline constexpr int ParameterFieldCount = 7;
+extern const char* const ParameterFieldNames[ParameterFieldCount];
+
+// Flag bits. Bit k (k = 0..6) holds field k fixed.
+inline constexpr std::uint16_t FixedBit(int field) { return std::uint16_t(1u << field); }
+inline constexpr std::uint16_t FixedLow = 0x01;
+inline constexpr std::uint16_t FixedValue = 0x02;
+inline constexpr std::uint16_t FixedHigh = 0x04;
+inline constexpr std::uint16_t LogMode = 0x40;
+inline constexpr std::uint16_t IsInteger = 0x80;
+
+enum LinkModeValue : std::uint16_t {
+    LinkNone = 0,
+    LinkReplace = 1,
+    LinkAdd = 2,
+    LinkMultiply = 3,
+};
+
+class Parameter {
+public:
+    std::string Name = "Default";
+    double Value = 0.0;  // for a linked parameter: the stored operand of the link
+    float LowLimit = -100.0f;
+    float HighLimit = 100.0f;
+    float Step = 1.0f;  // after an error estimate: the uncertainty
+    float DiffBase = 0.1f;
+    std::int16_t Width = 8;  // 0 means 8
+    std::int16_t Precision = 2;  // negative: scientific notation
+    wxParameters* Master = nullptr;  // not owned
+    std::uint16_t Flags = 0;
+    std::int16_t MasterIndex = 0;
+    std::int16_t SlaveCount = 0;
+    std::uint16_t LinkMode = 0;
+
+    bool IsLinked() const { return Master != nullptr; }
+    bool IsFixed() const { return (Flags & FixedValue) != 0; }
+    bool IsIntegerValued() const { return (Flags & IsInteger) != 0; }
+
+    // The master parameter record, or nullptr when not linked (or the index
+    // does not name a record of the master).
+    const Parameter* MasterParameter() const;
+
+    // Value as the model sees it: raw, or through the link arithmetic.
+    double EffectiveValue(bool raw = false) const;
+
+    // Stores the wanted (effective) value x; answers whether it changed.
+    // Callers set the owner's Modified flag from the answer.
+    bool SetValue(double x, bool noClamp = false, bool raw = false);
+
+    // Links this record (which belongs to ownSet) to record masterIndex of
+    // masterSet, or unlinks it (mode 0 or no master). Refuses an index that
+    // is not a record of the master.
+    bool SetLink(wxParameters* masterSet, int masterIndex, int mode, wxParameters* ownSet);
+
+    char LinkMark() const;
+    std::string LinkText() const;
+
+    // Text of one of the seven fields, through FormatNumber.
+    std::string GetFieldText(int field, bool raw = false) const;
+
+    // Reads flags, limits, value, step, DiffBase, width and precision from
+    // consecutive batch fields.
+    void ReadParameterFromBatch();
+
+    // The width printed values use (Width, or 8 when 0).
+    int PrintWidth() const { return Width == 0 ? 8 : Width; }
+};
+
+class wxParameters {
+public:
+    wxParameters();
+    wxParameters(int count, std::string label);
+    // Copies label, Modified, the records (link fields included) and the
+    // list entries (the same objects). A copy does not take part in the link
+    // bookkeeping of the original: it must not outlive the list entries.
+    wxParameters(const wxParameters& other);
+    wxParameters& operator=(const wxParameters&) = delete;
+    // Releases every link this set takes part in (see ReleaseLinks).
+    virtual ~wxParameters();
+
+    virtual void SetModified(bool flag) { Modified = flag; }
+
+    const std::string& GetLabel() const { return Label; }
+    int Count() const { return static_cast<int>(Parameters.size()); }
+    bool HasParameters() const { return !Parameters.empty(); }
+
+    Parameter& operator[](int index) { return Parameters[static_cast<std::size_t>(index)]; }
+    const Parameter& operator[](int index) const { return Parameters[static_cast<std::size_t>(index)]; }
+
+    // Replaces the records by count fresh default records.
+    void AllocateParameters(int count);
+
+    void DefineParameter(int index, const std::string& name, double value, int flags, double low,
+                         double high, double step, double diffBase, int width, int precision);
+
+    bool IsMaster() const;
+    void CountParameters(int& total, int& active) const;
+    std::string GetFieldText(int index, int field) const;
+    // One batch line per record: prefix|i|Flags|field0|...|field6.
+    void RecordParameters(const std::string& prefix) const;
+
+    // Effective value of record index (0 when there is no such record).
+    double ParameterValue(int index) const;
+
+    // Leaves no link pointing at this set and none from it: own links are
+    // released at their masters, slaves in other sets are unlinked (keeping
+    // the value they show), and this set is taken out of the Attachments and
+    // Dependents lists of the sets it meets. Called before destruction; safe
+    // to call more than once.
+    void ReleaseLinks();
+
+    std::vector<Parameter> Parameters;
+    std::string Label;
+    bool Modified = true;
+    std::vector<wxParameters*> Attachments;  // not owned
+    std::vector<wxParameters*> Dependents;   // not owned; one entry per link made
+};
+
+// Removes the first occurrence of item; answers whether one was found.
+bool RemoveOnce(std::vector<wxParameters*>& list, const wxParameters* item);
+// Removes every occurrence of item.
+void RemoveAll(std::vector<wxParameters*>& list, const wxParameters* item);
+
+}  // namespace kiv
