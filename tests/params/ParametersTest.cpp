@@ -59,8 +59,8 @@ TEST(Parameter, SetValueClampsAndReportsChange) {
     EXPECT_FALSE(p.SetValue(0));  // two zeros are unchanged
 }
 
-struct LinkFixture : ::testing::Test {
-    LinkFixture() {
+struct LinkSets {
+    LinkSets() {
         master.DefineParameter(0, "Position", 10, 0, -100, 100, 1, 0.1, 8, 2);
         master.DefineParameter(1, "Height", 4, 0, -100, 100, 1, 0.1, 8, 2);
         slave.DefineParameter(0, "Position", 12, 0, -100, 100, 1, 0.1, 8, 2);
@@ -69,6 +69,8 @@ struct LinkFixture : ::testing::Test {
     wxParameters master{2, "Peak A"};
     wxParameters slave{2, "Peak B"};
 };
+
+struct LinkFixture : ::testing::Test, LinkSets {};
 
 TEST_F(LinkFixture, EachModeFollowsAMasterChange) {
     const struct {
@@ -84,7 +86,7 @@ TEST_F(LinkFixture, EachModeFollowsAMasterChange) {
         {LinkMultiply, 1, -5, 3, 12, 15, '*'},  // magnitude of the master
     };
     for (const auto& c : cases) {
-        LinkFixture f;
+        LinkSets f;
         ASSERT_TRUE(f.slave[0].SetLink(&f.master, c.masterIndex, c.mode, &f.slave));
         EXPECT_DOUBLE_EQ(f.slave[0].Value, c.storedAfterLink) << c.mode;
         EXPECT_DOUBLE_EQ(f.slave[0].EffectiveValue(), c.shownAfterLink) << c.mode;
