@@ -1,0 +1,311 @@
+#include "fit/FitDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+#include "components/Component1Dim.h"
+#include "components/ComponentBase.h"
+#include "format/FormatNumber.h"
+#include "settings/EvaluationSettings.h"
+#include "spectrum/SpectrumBase.h"
+#include "ui/Ui.h"
+
+namespace kiv {
+
+namespace {
+
+int lastFitStatus = kFitNone;
+std::chrono::system_clock::time_point applicationStart = std::chrono::system_clock::now();
+
+constexpr double kFitTolerance = 1e-4;
+constexpr int kCrossingExpansions = 50;
+constexpr int kCrossingBisections = 19;
+
+std::string ClockText(std::time_t t, bool local) {
+    std::tm parts{};
+    if (local)
+        localtime_r(&t, &parts);
+    else
+        gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%I:%M:%S %p", &parts);
+    return text;
+}
+
+// One fit in progress: the objective, the minimiser's hooks and the state the
+// progress dialog shows.
+class FitRun : public MinimiserHooks {
+public:
+    FitRun(SpectrumBase& spectrum, Ui& ui, CommandFrame* view)
+        : spectrum_(spectrum), ui_(ui), view_(view) {}
+
+    std::vector<FreeParameter> free;
+    ComponentBase* root = nullptr;
+    long evaluations = 0;
+    bool abort = false;
+    FitProgressInfo info;
+    std::vector<float> chiSquareHistory;
+    std::vector<float> autocorrelationHistory;
+    std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+
+    // Sets every free parameter to p, keeping the envelope up to date around
+    // each changed value, and answers the root's normalised chi-square.
+    double Evaluate(std::span<const double> p) {
+        ++evaluations;
+        for (std::size_t k = 0; k < free.size(); ++k) {
+            ComponentBase& component = *free[k].Component;
+            Parameter& parameter = component[free[k].Index];
+            double x = p[k];
+            // A point the search could not compute keeps the value it had.
+            if (std::isnan(x)) x = parameter.Value;
+            bool changed = std::fabs(x - parameter.Value) > 1e-6 * std::fabs(x + parameter.Value);
+            if (changed) RemoveFromEnvelope(component);
+            if (parameter.SetValue(x, false, false)) component.SetModified(true);
+            if (changed) AddToEnvelope(component);
+        }
+        return root ? root->ComputeChiSquare() : 0.0;
+    }
+
+    void Update() {
+        info.ChiSquareHistory = chiSquareHistory;
+        info.AutocorrelationHistory = autocorrelationHistory;
+        info.IterationCount = Settings().MaxIterations;
+        info.DisplayFrequency = Settings().DisplayFrequency;
+        ui_.FitUpdate(info);
+    }
+
+    void IterationStarted(int iteration, double value) override {
+        auto index = static_cast<std::size_t>(iteration);
+        if (index >= chiSquareHistory.size()) {
+            chiSquareHistory.resize(index + 1, 0.0f);
+            autocorrelationHistory.resize(index + 1, 0.0f);
+        }
+        chiSquareHistory[index] = static_cast<float>(value);
+        auto& list = spectrum_.CurrentComponents();
+        int current = spectrum_.CurrentComponent;
+        autocorrelationHistory[index] =
+            current >= 0 && current < static_cast<int>(list.size()) && list[current]
+                ? static_cast<float>(list[current]->GetAutocorrelation())
+                : 0.0f;
+        info.Iteration = iteration;
+
+        auto now = std::chrono::system_clock::now();
+        ui_.AppendLog(IterationLogLine(iteration, now, now - start, applicationStart));
+        ui_.AppendLog(FormatNumber(value, 3, 10, false));
+
+        Update();
+        int frequency = Settings().DisplayFrequency;
+        if (frequency != 0 && iteration % frequency == 0 && view_) ui_.Redraw(view_);
+    }
+
+    void BeforeLineMinimisation(int direction) override {
+        if (direction >= 1 && direction <= static_cast<int>(free.size()))
+            info.Component = free[direction - 1].ComponentIndex + 1;
+        info.Parameter = direction;
+        Update();
+    }
+
+    bool AfterLineMinimisation() override {
+        if (!ui_.PumpEvents()) abort = true;
+        return abort;
+    }
+
+    void Log(const std::string& text) override { ui_.AppendLog(text); }
+
+    void EstimateUncertainties(std::span<double> p, double best, int points, int& status) {
+        const int n = static_cast<int>(free.size());
+        int degrees = points - n > 0 ? points - n : 1;
+        double threshold = best + best / degrees;
+        info.Title = "Estimating errors";
+        Update();
+        abort = false;
+
+        std::vector<double> q(p.begin(), p.end());
+        for (int k = 0; k < n; ++k) {
+            if (!ui_.PumpEvents()) abort = true;
+            if (abort) {
+                Log("Uncert. skip");
+                if (status == kFitNone) status = kFitUncertaintySkipped;
+                break;
+            }
+            info.Parameter = k + 1;
+            info.Component = free[k].ComponentIndex;
+            Update();
+
+            Parameter& parameter = (*free[k].Component)[free[k].Index];
+            double u = parameter.EffectiveValue();
+            double s = parameter.Step;
+            auto g = [&](double x) {
+                q[k] = x;
+                return Evaluate(q) - threshold;
+            };
+
+            double a = 0, b = 0, ga = 0, gb = 0;
+            bool crossed = false;
+            for (int attempt = 0; attempt < 2 && !crossed; ++attempt) {
+                if (attempt == 1) {
+                    if (s < 0) break;
+                    s = -s;
+                }
+                a = u;
+                b = u + s;
+                ga = g(a);
+                gb = g(b);
+                for (int i = 0; i < kCrossingExpansions && ga * gb >= 0; ++i) {
+                    if (std::fabs(gb) > std::fabs(ga)) {
+                        a = a + 1.6 * (a - b);
+                        ga = g(a);
+                    } else {
+                        b = b + 1.6 * (b - a);
+                        gb = g(b);
+                    }
+                }
+                crossed = ga * gb < 0;
+            }
+
+            double uncertainty;
+            if (crossed) {
+                double low = ga < 0 ? a : b;
+                double d = (ga < 0 ? b : a) - low;
+                double previous = gb;
+                for (int i = 0; i < kCrossingBisections; ++i) {
+                    d /= 2;
+                    double m = low + d;
+                    double gm = g(m);
+                    if (std::fabs(d) < 0.01 * parameter.Step) break;
+                    if (std::fabs(gm - previous) < gm * Settings().RequestedPrecision) break;
+                    if (gm <= 0) low = m;
+                    previous = gm;
+                }
+                uncertainty = std::fabs(u - low);
+            } else {
+                // The data do not bound this value inside its limits: it may
+                // lie anywhere up to the farther limit.
+                uncertainty = std::max(parameter.HighLimit - u, u - parameter.LowLimit);
+            }
+
+            // Back to the best point before the next parameter or the end.
+            q[k] = u;
+            Evaluate(q);
+            parameter.Step = static_cast<float>(uncertainty);
+        }
+    }
+
+private:
+    SpectrumBase& spectrum_;
+    Ui& ui_;
+    CommandFrame* view_;
+};
+
+}  // namespace
+
+int LastFitStatus() { return lastFitStatus; }
+
+void SetApplicationStartTime(std::chrono::system_clock::time_point start) {
+    applicationStart = start;
+}
+
+std::string IterationLogLine(int iteration, std::chrono::system_clock::time_point now,
+                             std::chrono::system_clock::duration elapsed,
+                             std::chrono::system_clock::time_point start) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    if (seconds < 0) seconds = 0;
+    return "Iter#" + std::to_string(iteration) + " @" +
+           ClockText(std::chrono::system_clock::to_time_t(now), true) + " /" +
+           ClockText(static_cast<std::time_t>(seconds), false) + " /" +
+           ClockText(std::chrono::system_clock::to_time_t(start), true);
+}
+
+std::vector<FreeParameter> CollectFreeParameters(SpectrumBase& spectrum) {
+    std::vector<FreeParameter> free;
+    auto& list = spectrum.CurrentComponents();
+    for (std::size_t c = 0; c < list.size(); ++c) {
+        ComponentBase* component = list[c].get();
+        if (!component) continue;
+        for (int i = 0; i < component->Count(); ++i)
+            if (((*component)[i].Flags & FixedValue) == 0)
+                free.push_back({component, i, static_cast<int>(c)});
+    }
+    return free;
+}
+
+int CountUsedChannels(const SpectrumBase& spectrum) {
+    const auto& list = spectrum.CurrentComponents();
+    if (list.empty() || !list[0]) return 0;
+    const ComponentBase& root = *list[0];
+    long position = root.FirstShown == -1 ? 0 : root.FirstShown;
+    long used = 0;
+    for (const ExcludedRange& range : spectrum.CurrentExclusions()) {
+        if (range.First > position) used += range.First - position;
+        position = static_cast<long>(range.Last) + 1;
+    }
+    if (root.LastShown >= position) used += root.LastShown - position + 1;
+    return static_cast<int>(used);
+}
+
+FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
+    FitResult result;
+    FitRun run(spectrum, ui, view);
+    auto& list = spectrum.CurrentComponents();
+    run.root = list.empty() ? nullptr : list[0].get();
+    if (Settings().EvaluationMode == 0 && run.root) run.free = CollectFreeParameters(spectrum);
+    const int n = static_cast<int>(run.free.size());
+    result.FreeParameters = n;
+    result.Points = CountUsedChannels(spectrum);
+
+    run.info.Title = "Optimizing parameters";
+    run.info.ParameterRange = n;
+    run.info.ComponentRange = static_cast<int>(list.size());
+    run.info.IterationRange = Settings().MaxIterations;
+    run.info.DisplayFrequency = Settings().DisplayFrequency;
+    ui.FitBegin(run.info);
+    run.start = std::chrono::system_clock::now();
+
+    auto finish = [&]() {
+        ui.FitEnd();
+        if (view) ui.Redraw(view);
+    };
+    if (n == 0) {
+        ui.AppendLog("Nothing to fit");
+        lastFitStatus = kFitNone;
+        result.NothingToFit = true;
+        result.ChiSquare = run.root ? run.root->GetChiSquare() : 0.0;
+        finish();
+        return result;
+    }
+
+    std::vector<double> p(n), scale(n);
+    for (int k = 0; k < n; ++k) {
+        const Parameter& parameter = (*run.free[k].Component)[run.free[k].Index];
+        p[k] = parameter.EffectiveValue();
+        scale[k] = parameter.Step * static_cast<double>(Settings().RequestedPrecision);
+    }
+    // The setting is the iteration counter while the fit runs and keeps the
+    // number of the last iteration afterwards.
+    int maximum = Settings().MaxIterations;
+    Settings().MaxIterations = 0;
+    run.chiSquareHistory.assign(static_cast<std::size_t>(std::max(maximum, 0)) + 1, 0.0f);
+    run.autocorrelationHistory.assign(run.chiSquareHistory.size(), 0.0f);
+
+    int status = kFitNone;
+    Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
+    double best = Minimise(p, kFitTolerance, scale, maximum, Settings().MaxIterations, status,
+                           objective, run);
+    result.MinimiserEvaluations = run.evaluations;
+    result.Iterations = Settings().MaxIterations;
+
+    // The minimiser's last evaluation need not be its best point.
+    run.Evaluate(p);
+    run.EstimateUncertainties(p, best, result.Points, status);
+
+    lastFitStatus = status;
+    result.Status = status;
+    result.Evaluations = run.evaluations;
+    result.ChiSquare = run.root->GetChiSquare();
+    finish();
+    return result;
+}
+
+}  // namespace kiv

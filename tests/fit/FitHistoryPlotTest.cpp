@@ -1,0 +1,44 @@
+#include "fit/FitHistoryPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace kiv {
+namespace {
+
+TEST(FitHistoryPlot, NothingBeforeTheFirstIteration) {
+    std::vector<float> chi{5, 4}, ac{0.1f, 0.2f};
+    EXPECT_TRUE(ComputeFitHistoryLines(chi, ac, 0, 400, 275).ChiSquare.empty());
+}
+
+TEST(FitHistoryPlot, LogScaleBetweenEightyPercentOfSmallestAndTwelveTimesLast) {
+    std::vector<float> chi{100, 10, 1}, ac{0.5f, 0.25f, 0.0f};
+    FitHistoryLines lines = ComputeFitHistoryLines(chi, ac, 2, 400, 300);
+    ASSERT_EQ(lines.ChiSquare.size(), 2u);
+    ASSERT_EQ(lines.Autocorrelation.size(), 2u);
+    // L = max(12 * 1, 10, 1) = 12, S = 1; bottom log10(0.8), top log10(14.4).
+    double bottom = std::log10(0.8), scale = 300 / (std::log10(14.4) - bottom);
+    int step = 400 / 3;
+    EXPECT_EQ(lines.ChiSquare[0].X1, 0);
+    EXPECT_EQ(lines.ChiSquare[0].X2, step);
+    EXPECT_EQ(lines.ChiSquare[1].X2, 2 * step);
+    EXPECT_EQ(lines.ChiSquare[1].Y1, static_cast<int>(300 - (1 - bottom) * scale));
+    EXPECT_EQ(lines.ChiSquare[1].Y2, static_cast<int>(300 - (0 - bottom) * scale));
+    EXPECT_EQ(lines.Autocorrelation[0].Y1, static_cast<int>(300 - 0.5 * scale));
+    EXPECT_EQ(lines.Autocorrelation[1].Y2, 300);
+}
+
+TEST(FitHistoryPlot, ZeroHistoryStaysOnThePanel) {
+    std::vector<float> chi{0, 0, 0}, ac{0, 0, 0};
+    FitHistoryLines lines = ComputeFitHistoryLines(chi, ac, 2, 400, 300);
+    ASSERT_EQ(lines.ChiSquare.size(), 2u);
+    for (const PlotSegment& s : lines.ChiSquare) {
+        EXPECT_EQ(s.Y1, 300);
+        EXPECT_EQ(s.Y2, 300);
+    }
+}
+
+}  // namespace
+}  // namespace kiv
