@@ -1,0 +1,97 @@
+#include "plot/ExportPlot.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "plot/CairoCanvas.h"
+#include "plot/Plot1D.h"
+
+namespace kiv {
+
+std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".png") return ExportFormat::Png;
+    if (ext == ".svg") return ExportFormat::Svg;
+    if (ext == ".pdf") return ExportFormat::Pdf;
+    return std::nullopt;
+}
+
+namespace {
+
+ExportResult Failure(const std::string& text) { return {false, text}; }
+
+void Paint(cairo_t* cr, double scale, int width, int height, const std::function<void(Canvas&)>& draw) {
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    CairoCanvas canvas(cr);
+    draw(canvas);
+}
+
+}  // namespace
+
+ExportResult ExportDrawing(const std::string& path, const ExportOptions& options,
+                           const std::function<void(Canvas&)>& draw) {
+    const std::optional<ExportFormat> format = ExportFormatOf(path);
+    if (!format) return Failure("unknown plot file type (use .png, .svg or .pdf)");
+    if (options.width <= 0 || options.height <= 0 || !(options.pixelScale > 0) || options.pixelScale > 16)
+        return Failure("invalid plot size");
+
+    const std::string temporary = path + ".tmp";
+    cairo_surface_t* surface = nullptr;
+    double scale = 1.0;
+    switch (*format) {
+    case ExportFormat::Png:
+        scale = options.pixelScale;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(options.width * scale + 0.5),
+                                             int(options.height * scale + 0.5));
+        break;
+    case ExportFormat::Svg:
+        surface = cairo_svg_surface_create(temporary.c_str(), options.width, options.height);
+        break;
+    case ExportFormat::Pdf:
+        surface = cairo_pdf_surface_create(temporary.c_str(), options.width, options.height);
+        break;
+    }
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        const std::string why = cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        std::remove(temporary.c_str());
+        return Failure("cannot create " + path + ": " + why);
+    }
+    cairo_t* cr = cairo_create(surface);
+    Paint(cr, scale, options.width, options.height, draw);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (*format == ExportFormat::Png && status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_write_to_png(surface, temporary.c_str());
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::remove(temporary.c_str());
+        return Failure("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::remove(temporary.c_str());
+        return Failure("cannot write " + path + ": " + ec.message());
+    }
+    return {true, {}};
+}
+
+ExportResult ExportPlot(const std::string& path, const PlotData& data, const ExportOptions& options) {
+    return ExportDrawing(path, options, [&](Canvas& canvas) { DrawPlot(canvas, data); });
+}
+
+}  // namespace kiv

@@ -1,0 +1,610 @@
+#include "plot/Plot1D.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "plot/PlotFormat.h"
+
+namespace kiv {
+
+int PlotData::ChannelCount() const {
+    return int(std::min(energies.size(), counts.size()));
+}
+
+namespace {
+
+// Pixel offsets far outside the canvas are clamped before they become
+// integers; the drawing libraries cannot take larger coordinates anyway.
+int Trunc(double v) {
+    constexpr double limit = 1.0e6;
+    if (!(v > -limit)) return v != v ? 0 : -int(limit);
+    if (v > limit) return int(limit);
+    return int(v);
+}
+
+bool Reversed(std::uint16_t flags) { return (flags & axisflags::Reversed) != 0; }
+bool Nonlinear(std::uint16_t flags) { return (flags & 0x02) != 0; }
+
+// Axis span 1 when the limits coincide, so the scale stays finite.
+double Scale(double pixels, double span) { return span != 0 && std::isfinite(span) ? pixels / span : pixels; }
+
+// Decimal exponent of the labels: steps of 3 while the numbers stay large.
+int LabelExponent(double logStep, double middle) {
+    int k = 0;
+    if (std::fabs(logStep) > 1.6) {
+        const double logMiddle = std::fabs(std::log10(middle));
+        for (int i = 0; i < 100; ++i) {
+            if (logMiddle - k > 4) {
+                k += 3;
+                if (!(std::fabs(logStep) - k > 1.6)) break;
+            } else {
+                break;
+            }
+        }
+    }
+    if (logStep < 0) k = -k;
+    return k;
+}
+
+long DecadeCount(double start, double end, std::uint16_t flags) {
+    const double v = (flags & axisflags::ScaleMask) == 3 ? std::log10(end / start) : std::log10(end);
+    return std::isfinite(v) ? std::lround(v) : 0;
+}
+
+double FirstTick(const RoundedAxis& r, double axisStart, std::uint16_t flags) {
+    double t = r.start;
+    const int scale = flags & axisflags::ScaleMask;
+    if (scale == 2 && r.start < 0) t = 0;
+    if (scale == 3 && r.start <= 0) t = r.step;
+    for (int i = 0; i < 100000 && t < axisStart; ++i) t += r.step;
+    return t;
+}
+
+// Tolerance that keeps the last tick when the summed steps land a hair
+// above the end.
+double EndTolerance(double step) { return std::fabs(step) * 1e-6; }
+
+// The step of a square-root or logarithmic axis grows tenfold once a decade
+// is full. The next tick moves up to a whole multiple of the new step, or a
+// first tick sitting on the decade would shift every later tick by one old
+// step (1, 1.1, 2.1, 3.1 ...).
+double GrowStep(double t, double& d) {
+    d *= 10;
+    return d * std::ceil(t / d - 1e-6);
+}
+
+int TickIndex(double t, double d) { return int(std::trunc(t / d + 0.9)) % 20; }
+
+constexpr int MaxTicks = 2000;
+
+}  // namespace
+
+void PlotLayout::Compute(const PlotData& data) {
+    Compute(data.anyComponentFilled, data.energyStart, data.energyEnd, data.energyFlags, data.intensityStart,
+            data.intensityEnd, data.intensityFlags);
+}
+
+void PlotLayout::Compute(bool withStrip, double energyStart, double energyEnd, std::uint16_t eFlags,
+                         double intensityStart, double intensityEnd, std::uint16_t iFlags) {
+    histogramWidth = int(plotWidth / stripRatio);
+    stripHeight = withStrip ? int(plotHeight / stripRatio) / 4 * 4 + 2 : 0;
+    mainHeight = plotHeight - stripHeight;
+    bottom = mainHeight + plotTop + stripHeight + 1;
+    energyFlags = eFlags;
+    intensityFlags = iFlags;
+    x0 = AxisTransform(energyStart, eFlags);
+    sx = Scale(plotWidth, AxisTransform(energyEnd, eFlags) - x0);
+    y0 = AxisTransform(intensityStart, iFlags);
+    sy = Scale(mainHeight, AxisTransform(intensityEnd, iFlags) - y0);
+}
+
+int PlotLayout::X(double energy) const {
+    const int d = Trunc((AxisTransform(energy, energyFlags) - x0) * sx);
+    return (Reversed(energyFlags) ? plotWidth - d : d) + plotLeft;
+}
+
+int PlotLayout::Y(double intensity) const {
+    const int d = Trunc((AxisTransform(intensity, intensityFlags) - y0) * sy);
+    return bottom - (Reversed(intensityFlags) ? mainHeight - d : d);
+}
+
+int PlotLayout::YNormalised(double value) const {
+    const int d = Trunc(AxisTransform(value, intensityFlags) * mainHeight);
+    return bottom - (Reversed(intensityFlags) ? mainHeight - d : d);
+}
+
+double PlotLayout::EnergyAt(int x) const {
+    double d = x - plotLeft;
+    if (Reversed(energyFlags)) d = plotWidth - d;
+    return AxisInverse(d / sx + x0, energyFlags);
+}
+
+double PlotLayout::IntensityAt(int y) const {
+    double d = bottom - y;
+    if (Reversed(intensityFlags)) d = mainHeight - d;
+    return AxisInverse(d / sy + y0, intensityFlags);
+}
+
+bool NearChannel(const PlotLayout& layout, const PlotData& data, int channel, int x, int y) {
+    if (channel < 0 || channel >= data.ChannelCount()) return false;
+    const std::size_t c = std::size_t(channel);
+    return std::abs(x - layout.X(data.energies[c])) < layout.markerSize &&
+           std::abs(y - layout.Y(data.counts[c])) < layout.markerSize;
+}
+
+std::string EnergyAxisTitle(const PlotData& data) {
+    std::string title = data.energyAxis.name + "(" + data.energyAxis.unit + ")";
+    if (data.bindingScale) {
+        std::string lower = title;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (lower.find("binding") == std::string::npos) title = "Binding " + title;
+    }
+    return title;
+}
+
+std::vector<std::string> BreakToWidth(const std::string& text, int margin, Canvas& measure) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (!rest.empty()) {
+        if (measure.MeasureText(rest).width < margin) {
+            lines.push_back(rest);
+            break;
+        }
+        // Longest head ending before a blank that fits.
+        std::size_t cut = std::string::npos;
+        for (std::size_t pos = rest.find(' '); pos != std::string::npos; pos = rest.find(' ', pos + 1)) {
+            if (pos > 0 && measure.MeasureText(std::string_view(rest).substr(0, pos)).width < margin) cut = pos;
+            else if (pos > 0) break;
+        }
+        if (cut != std::string::npos) {
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, cut + 1);
+            continue;
+        }
+        // No blank helps: cut characters from the end until it fits (one at least stays).
+        std::size_t len = rest.size();
+        while (len > 1 && measure.MeasureText(std::string_view(rest).substr(0, len)).width >= margin) --len;
+        lines.push_back(rest.substr(0, len));
+        rest.erase(0, len);
+    }
+    return lines;
+}
+
+AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canvas& measure) {
+    AxisGeometry g;
+    const std::uint16_t flags = data.energyFlags;
+    g.rounded = RoundAxis(data.energyStart, data.energyEnd, flags | axisflags::Rounded);
+    const double S = g.rounded.start, E = g.rounded.end;
+    double d = g.rounded.step;
+    const int h = measure.CharHeight();
+    const int axisY = L.plotTop + L.mainHeight + L.stripHeight + 2;
+    const int labelY = L.plotTop + L.mainHeight + L.stripHeight + 5;
+
+    g.exponent = LabelExponent(std::log10(std::fabs(d)), (S + E) / 2);
+    const double power = std::pow(10.0, g.exponent);
+    g.decimals = std::max(0, int(std::trunc(0.99 - std::log10(std::fabs(d) / power))));
+
+    if (d > 0 && std::isfinite(d)) {
+        const bool nonlinear = Nonlinear(flags);
+        const long decades = nonlinear ? DecadeCount(data.energyStart, data.energyEnd, flags) : 0;
+        const double span = data.energyEnd - data.energyStart;
+        double t = FirstTick(g.rounded, data.energyStart, flags);
+        double previousRight = -10.0 * h;
+        for (int count = 0; count < MaxTicks && t <= E + EndTolerance(d); ++count) {
+            const int o = Trunc((AxisTransform(t, flags) - L.x0) * L.sx);
+            const int placed = Reversed(flags) ? L.plotWidth - o : o;
+            const int m = TickIndex(t, d);
+            int length = m % 5 == 0 ? L.MajorTick() : L.tickLength;
+            const bool wanted = nonlinear ? DecadeLabelWanted(m, decades) : true;
+            std::string label = Trimmed(PlotNumber(t / power, g.decimals, data.energyAxis.width, false));
+            const TextExtent ext = measure.MeasureText(label);
+            const int leftEdge = o - ext.width / 2;
+            const int rightEdge = leftEdge + ext.width;
+            if (leftEdge > previousRight + h / 2.0 && rightEdge <= L.plotWidth && (wanted || 8 * d > span)) {
+                g.labels.push_back({std::move(label), L.plotLeft + placed - ext.width / 2, labelY});
+                previousRight = rightEdge;
+            }
+            const double tick = t;
+            t += d;
+            if (nonlinear) {
+                const int q = int(std::trunc(t / d));
+                if (11 < q && q < 21) length = length * 2 / 3;
+                const int u = int(std::trunc(t / d + 0.1));
+                if ((u > 19 || (u > 9 && decades > 2)) && (E - t) / d + 0.1 >= 11) t = GrowStep(t, d);
+            }
+            const int x = L.plotLeft + placed;
+            const int y2 = (flags & axisflags::TicksInside) ? axisY - length : axisY + length;
+            g.ticks.push_back({tick, x, axisY, x, y2, length});
+        }
+    }
+
+    const std::string title = EnergyAxisTitle(data);
+    const TextExtent te = measure.MeasureText(title);
+    g.texts.push_back({title, L.plotLeft + (L.plotWidth - te.width) / 2,
+                       L.plotTop + 2 * h + L.mainHeight + L.stripHeight});
+    if (g.exponent != 0) {
+        const std::string text = "*1E" + PlotNumber(g.exponent, 0, 3, true);
+        const TextExtent ee = measure.MeasureText(text);
+        g.texts.push_back({text, L.plotLeft + L.plotWidth - ee.width,
+                           L.plotTop + L.mainHeight + ee.height + L.stripHeight + 5});
+    }
+    return g;
+}
+
+AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& L, Canvas& measure) {
+    AxisGeometry g;
+    const std::uint16_t flags = data.intensityFlags;
+    const int h = measure.CharHeight();
+
+    // Unit lines, right-aligned to the margin.
+    int y = h / 2 + L.plotTop + L.stripHeight;
+    int used = h / 2;
+    for (const std::string& line : BreakToWidth("(" + data.countAxis.unit + ")", L.plotLeft, measure)) {
+        const TextExtent ext = measure.MeasureText(line);
+        g.texts.push_back({line, L.plotLeft - h / 2 - ext.width, y});
+        y += ext.height;
+        used += ext.height;
+    }
+
+    // Axis name, one character per line.
+    const std::string& name = data.countAxis.name;
+    int ny = (L.mainHeight - int(name.size()) * h) / 2 + L.plotTop + L.stripHeight;
+    for (char ch : name) {
+        g.texts.push_back({std::string(1, ch), L.plotLeft - L.histogramWidth + h / 2, ny});
+        ny += h;
+    }
+
+    g.rounded = RoundAxis(data.intensityStart, data.intensityEnd, flags | axisflags::Rounded);
+    const double S = g.rounded.start, E = g.rounded.end;
+    double d = g.rounded.step;
+    g.exponent = LabelExponent(std::log10(d), (S + E) / 2);
+    const double power = std::pow(10.0, g.exponent);
+    if (g.exponent != 0) {
+        const std::string text = "*1E" + PlotNumber(g.exponent, 0, 3, true);
+        const TextExtent ext = measure.MeasureText(text);
+        g.texts.push_back({text, L.plotLeft - h / 2 - ext.width, y});
+        used += ext.height;
+    }
+    g.decimals = data.countAxis.precision < 0 ? -1 : std::max(0, int(std::trunc(0.99 - std::log10(d / power))));
+
+    if (d > 0 && std::isfinite(d)) {
+        const bool nonlinear = Nonlinear(flags);
+        const long decades = nonlinear ? DecadeCount(data.intensityStart, data.intensityEnd, flags) : 0;
+        const double span = data.intensityEnd - data.intensityStart;
+        double t = FirstTick(g.rounded, data.intensityStart, flags);
+        double occupied = -h / 2.0;
+        for (int count = 0; count < MaxTicks && t <= E + EndTolerance(d); ++count) {
+            const int o = Trunc((AxisTransform(t, flags) - L.y0) * L.sy);
+            const int placed = Reversed(flags) ? L.mainHeight - o : o;
+            bool wanted = true;
+            int length = L.MajorTick();
+            if (nonlinear) {
+                wanted = DecadeLabelWanted(TickIndex(t, d), decades);
+                length = wanted ? L.MajorTick() : L.tickLength;
+            }
+            std::string label = Trimmed(PlotNumber(t / power, g.decimals, data.countAxis.width, false));
+            const TextExtent ext = measure.MeasureText(label);
+            if (occupied < o + 1.5 * ext.height && o + ext.height / 2.0 < L.mainHeight - used &&
+                (wanted || 8 * d >= span)) {
+                if (occupied < o) occupied = o + ext.height / 2.0;
+                g.labels.push_back({std::move(label), L.plotLeft - 2 * L.tickLength - ext.width,
+                                    L.bottom - ext.height / 2 - placed});
+                occupied += 1.6 * ext.height;
+            }
+            const double tick = t;
+            t += d;
+            if (nonlinear) {
+                const int u = int(std::trunc(t / d + 0.1));
+                if ((u >= 20 || (u >= 10 && decades >= 2)) && (E - t + 0.1) / d > 11) t = GrowStep(t, d);
+            }
+            const int ty = L.bottom - placed;
+            const int x2 = (flags & axisflags::TicksInside) ? L.plotLeft - 2 + length : L.plotLeft - length;
+            g.ticks.push_back({tick, L.plotLeft - 1, ty, x2, ty, length});
+        }
+    }
+    return g;
+}
+
+double NormalisedResidual(const PlotData& data, long j) {
+    const std::size_t c = std::size_t(j);
+    const double u = c < data.uncertainties.size() ? data.uncertainties[c] : 0.0;
+    if (u == 0) return 0;
+    const double envelope = c < data.envelope.size() ? data.envelope[c] : 0.0;
+    return (data.counts[c] - envelope) / u;
+}
+
+std::vector<int> ResidualHistogram(const PlotData& data) {
+    std::vector<int> bins(16, 0);
+    const int n = data.ChannelCount();
+    for (int j = 1; j < n; ++j) {
+        const double r = NormalisedResidual(data, j);
+        int bin;
+        if (r < -3.5) bin = 0;
+        else if (r > 3.5) bin = 15;
+        else if (r != r) continue;
+        else bin = std::clamp(int((r + 4) * 2), 0, 15);
+        ++bins[std::size_t(bin)];
+    }
+    return bins;
+}
+
+namespace {
+
+// Collects a polyline and drops the points that cannot change its pixels:
+// of a run of points in one pixel column only the first, the lowest, the
+// highest and the last are kept.
+class ColumnPolyline {
+public:
+    explicit ColumnPolyline(std::vector<Point>& out) : out_(out) { out_.clear(); }
+
+    void Add(int x, int y) {
+        if (!open_ || x != x_) {
+            Flush();
+            open_ = true;
+            x_ = x;
+            first_ = low_ = high_ = last_ = y;
+            return;
+        }
+        low_ = std::min(low_, y);
+        high_ = std::max(high_, y);
+        last_ = y;
+    }
+
+    // Within a column every line is vertical, so first, lowest, highest,
+    // last covers the same pixels as the whole run.
+    void Flush() {
+        if (!open_) return;
+        Push(first_);
+        Push(low_);
+        Push(high_);
+        Push(last_);
+        open_ = false;
+    }
+
+private:
+    void Push(int y) {
+        if (!out_.empty() && out_.back().x == x_ && out_.back().y == y) return;
+        out_.push_back({x_, y});
+    }
+
+    std::vector<Point>& out_;
+    bool open_ = false;
+    int x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
+};
+
+class PlotPainter {
+public:
+    PlotPainter(Canvas& canvas, const PlotData& data, const PlotLayout& layout)
+        : c_(canvas), d_(data), L_(layout), n_(data.ChannelCount()) {}
+
+    void Draw() {
+        c_.SetPen(colours::Black);
+        c_.SetBrush(colours::White);
+        MainPlot();
+        if (L_.stripHeight != 0) ResidualStrip();
+        ExcludedRanges();
+    }
+
+private:
+    int Clamp(int channel) const { return std::clamp(channel, 0, std::max(0, n_ - 1)); }
+    double Energy(long j) const { return d_.energies[std::size_t(j)]; }
+
+    void DrawText(const PlotText& t) { c_.DrawText(t.text, t.x, t.y); }
+
+    void Axis(const AxisGeometry& g) {
+        for (const PlotTick& t : g.ticks) c_.DrawLine(t.x1, t.y1, t.x2, t.y2);
+        for (const PlotText& t : g.labels) DrawText(t);
+        for (const PlotText& t : g.texts) DrawText(t);
+    }
+
+    void MainPlot() {
+        const PlotRect r = L_.Region();
+        c_.SetPen(colours::Black);
+        c_.DrawRectangle(L_.plotLeft - 1, L_.plotTop + L_.stripHeight + 1, L_.plotWidth + 2, L_.mainHeight + 2);
+        Axis(EnergyAxisGeometry(d_, L_, c_));
+        Axis(IntensityAxisGeometry(d_, L_, c_));
+        c_.SetClip(L_.plotLeft, L_.plotTop + L_.stripHeight + 2, L_.plotWidth, L_.mainHeight);
+        if (n_ > 0) {
+            DataPoints(r);
+            Envelope();
+            if (d_.current) Curve(*d_.current, true);
+            if (d_.currentIsRoot && d_.allComponents)
+                for (const PlotCurve& curve : d_.others)
+                    if (curve.componentClass != 0 && curve.allComponents) Curve(curve, false);
+            Markers();
+        }
+        c_.ResetClip();
+    }
+
+    // Triangles of the measured points. A point whose triangle lies wholly
+    // outside the clip, or repeats one already drawn in its pixel column,
+    // adds nothing to the picture and is skipped.
+    void DataPoints(const PlotRect& r) {
+        c_.SetPen(colours::Red, 2);
+        const int p = L_.pointSize;
+        const int margin = p + 2;
+        const int top = r.y - margin, bottom = r.y + r.height + margin;
+        std::vector<std::uint64_t> seen(std::size_t((bottom - top) / 64 + 1));
+        int column = -1;
+        bool haveColumn = false;
+        const int first = Clamp(d_.firstShown), last = std::min(d_.lastShown, n_ - 1);
+        for (int j = first; j <= last; ++j) {
+            const int x = L_.X(Energy(j));
+            const int y = L_.Y(d_.counts[std::size_t(j)]);
+            if (x < r.x - margin || x >= r.x + r.width + margin || y < top || y >= bottom) continue;
+            if (!haveColumn || x != column) {
+                std::fill(seen.begin(), seen.end(), 0);
+                column = x;
+                haveColumn = true;
+            }
+            const std::size_t bit = std::size_t(y - top);
+            std::uint64_t& word = seen[bit / 64];
+            const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+            if (word & mask) continue;
+            word |= mask;
+            const Point tri[4] = {{x, y - p}, {x + p, y + p}, {x - p, y + p}, {x, y - p}};
+            c_.DrawPolyline(tri);
+        }
+    }
+
+    void Envelope() {
+        if (d_.envelope.size() < std::size_t(n_)) return;
+        c_.SetPen(colours::Green);
+        ColumnPolyline line(points_);
+        const int first = Clamp(d_.firstShown);
+        const int last = std::min(d_.lastShown, n_ - 1);
+        // Lines (j - 1, j) for j from FirstShown + 1 while j < LastShown.
+        for (int j = first; j < last; ++j) line.Add(L_.X(Energy(j)), L_.Y(d_.envelope[std::size_t(j)]));
+        line.Flush();
+        if (points_.size() >= 2) c_.DrawPolyline(points_);
+    }
+
+    void Curve(const PlotCurve& curve, bool isCurrent) {
+        if (curve.componentClass == 0) return;
+        c_.SetPen(colours::Cyan);
+        const double lift = curve.componentClass == 2 ? d_.intensityStart : 0.0;
+        const bool normalised = !curve.contributes;
+        ColumnPolyline line(points_);
+        const int firstJ = std::max(curve.firstChannel, 1);
+        // The current component's lines reach LastChannel, the others stop before it.
+        const int lastJ = std::min(isCurrent ? curve.lastChannel : curve.lastChannel - 1, n_ - 1);
+        if (firstJ > lastJ) return;
+        for (int j = firstJ - 1; j <= lastJ; ++j) {
+            const double v = curve.Value(j) + lift;
+            line.Add(L_.X(Energy(j)), normalised ? L_.YNormalised(v) : L_.Y(v));
+        }
+        line.Flush();
+        if (points_.size() >= 2) c_.DrawPolyline(points_);
+    }
+
+    void Markers() {
+        c_.SetDrawMode(DrawMode::Invert);
+        c_.SetPen(colours::Red);
+        c_.SetBrush(colours::Cyan);
+        for (int m : {d_.firstMarker, d_.lastMarker}) {
+            if (m < 0 || m >= n_) continue;
+            const int x = L_.X(Energy(m));
+            const int y = L_.Y(d_.counts[std::size_t(m)]);
+            const int s = L_.markerSize;
+            if (d_.markerStyle == 2) {
+                c_.DrawLine(x - s, y - s, x + s, y + s);
+                c_.DrawLine(x - s, y + s, x + s, y - s);
+            } else {
+                c_.DrawCircle(x, y, s);
+            }
+        }
+        c_.SetDrawMode(DrawMode::Copy);
+        c_.SetBrush(colours::White);
+    }
+
+    void ResidualStrip() {
+        const int left = L_.plotLeft, top = L_.plotTop, strip = L_.stripHeight, w = L_.histogramWidth;
+        c_.SetPen(colours::Black);
+        c_.DrawRectangle(left - 1, top - 1, L_.plotWidth + 2, strip + 2);
+        c_.SetClip(left, top, L_.plotWidth, strip);
+        const int q = strip / 4;
+        for (int i = 1; i <= 3; ++i) c_.DrawLine(left, top + i * q, left + L_.plotWidth, top + i * q);
+
+        if (d_.envelope.size() >= std::size_t(n_) && n_ > 1) {
+            c_.SetPen(colours::Green);
+            ColumnPolyline line(points_);
+            for (int j = 0; j < n_; ++j) {
+                const double r = std::clamp(NormalisedResidual(d_, j), -1e5, 1e5);
+                line.Add(L_.X(Energy(j)), top + strip - Trunc((r + 4) * strip / 8.0));
+            }
+            line.Flush();
+            if (points_.size() >= 2) c_.DrawPolyline(points_);
+        }
+        const std::vector<int> bins = d_.envelope.size() >= std::size_t(n_) ? ResidualHistogram(d_)
+                                                                              : std::vector<int>(16, 0);
+        c_.ResetClip();
+
+        c_.SetPen(colours::Black);
+        c_.DrawRectangle(left - w - 3, top - 1, w + 2, strip + 2);
+        c_.SetClip(left - w - 1, top, w, strip);
+
+        // Reference bell of a normal distribution, filled.
+        const double centre = strip / 2;
+        const double sigma = centre / 2;
+        points_.clear();
+        for (int k = 0; k < strip; ++k) {
+            const double z = (k - centre) / sigma;
+            points_.push_back({left - int(std::exp(-z * z) * w) - 2, top + k});
+        }
+        points_.push_back({left - 2, top});
+        c_.SetBrush(colours::Cyan);
+        c_.DrawPolygon(points_);
+        c_.SetBrush(colours::White);
+
+        // Histogram outline; the highest residuals at the top.
+        const int largest = *std::max_element(bins.begin(), bins.end());
+        const double perCount = largest > 0 ? double(w) / largest : 0.0;
+        const double perUnit = strip / 8.0;
+        points_.clear();
+        points_.push_back({left - w - 2, top});
+        for (int i = 0; i <= 16; ++i) {
+            const int offset = int(perUnit * i * 0.5);
+            const int length = i <= 15 ? int(bins[std::size_t(15 - i)] * perCount) : 0;
+            points_.push_back({left - length - 2, top + offset});
+        }
+        c_.DrawPolyline(points_);
+        c_.ResetClip();
+    }
+
+    double MinMaxCount(int first, int last, bool maximum) const {
+        double v = d_.counts[std::size_t(first)];
+        for (int j = first + 1; j <= last; ++j) {
+            const double u = std::size_t(j) < d_.uncertainties.size() ? d_.uncertainties[std::size_t(j)] : 0.0;
+            const double c = d_.counts[std::size_t(j)] + (maximum ? u : -u);
+            v = maximum ? std::max(v, c) : std::min(v, c);
+        }
+        return v;
+    }
+
+    void ExcludedRanges() {
+        if (d_.excluded.empty() || n_ == 0) return;
+        // Kept inside the main plot: a zoomed window would otherwise hatch
+        // the axes and the strip.
+        c_.SetClip(L_.plotLeft, L_.plotTop + L_.stripHeight + 2, L_.plotWidth, L_.mainHeight);
+        c_.SetDrawMode(DrawMode::Xor);
+        c_.SetBrush(colours::LightGrey, BrushStyle::CrossHatch);
+        for (auto [a, b] : d_.excluded) {
+            const int first = Clamp(std::min(a, b)), last = Clamp(std::max(a, b));
+            const int x1 = L_.X(Energy(first)), x2 = L_.X(Energy(last));
+            const int y1 = L_.Y(MinMaxCount(first, last, false)), y2 = L_.Y(MinMaxCount(first, last, true));
+            c_.DrawRectangle(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+        }
+        c_.SetDrawMode(DrawMode::Copy);
+        c_.SetBrush(colours::White);
+        c_.ResetClip();
+    }
+
+    Canvas& c_;
+    const PlotData& d_;
+    const PlotLayout& L_;
+    const int n_;
+    std::vector<Point> points_;
+};
+
+}  // namespace
+
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data) {
+    PlotLayout layout;
+    layout.Compute(data);
+    canvas.SetPen(colours::Black);
+    if (data.textMode) {
+        const int h = canvas.CharHeight();
+        int y = 0;
+        for (const std::string& line : data.textLines) {
+            canvas.DrawText(line, 5, y);
+            y += h;
+        }
+        return layout;
+    }
+    PlotPainter(canvas, data, layout).Draw();
+    return layout;
+}
+
+}  // namespace kiv

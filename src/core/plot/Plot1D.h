@@ -1,0 +1,102 @@
+#pragma once
+// Geometry of the one-dimensional spectrum plot: a fixed pixel layout with a
+// residual strip above the main plot and a histogram left of the strip, both
+// axes with rounded limits, ticks and labels. DrawPlot emits it to a canvas;
+// the mapping functions serve the mouse handling.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/Canvas.h"
+#include "plot/PlotData.h"
+#include "plot/RoundAxis.h"
+
+namespace kiv {
+
+struct PlotRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+class PlotLayout {
+public:
+    // Fixed layout; the plot keeps it whatever the canvas size.
+    int plotLeft = 100;
+    int plotTop = 40;
+    int plotWidth = 500;
+    int plotHeight = 400;
+    int tickLength = 5;   // minor tick; a major tick is 3/2 of it
+    double stripRatio = 6.0;
+    int markerSize = 5;   // radius of a marker and the pick distance
+    int pointSize = 2;    // half size of a data triangle
+
+    // Derived by Compute.
+    int histogramWidth = 0;
+    int stripHeight = 0;
+    int mainHeight = 0;
+    int bottom = 0;
+
+    void Compute(const PlotData& data);
+    void Compute(bool withStrip, double energyStart, double energyEnd, std::uint16_t energyFlags,
+                 double intensityStart, double intensityEnd, std::uint16_t intensityFlags);
+
+    int MajorTick() const { return tickLength * 3 / 2; }
+    // The main plot (without the residual strip).
+    PlotRect Region() const { return {plotLeft, plotTop + stripHeight, plotWidth, mainHeight}; }
+
+    // Pixel of an energy and of an intensity.
+    int X(double energy) const;
+    int Y(double intensity) const;
+    // Y on the normalised scale used for components that do not contribute.
+    int YNormalised(double value) const;
+    // Inverse mapping, for the pointer readings.
+    double EnergyAt(int x) const;
+    double IntensityAt(int y) const;
+
+    double x0 = 0, sx = 1, y0 = 0, sy = 1;
+    std::uint16_t energyFlags = 0x41, intensityFlags = 0x41;
+};
+
+// Whether pixel (x, y) lies near the plotted point of a channel.
+bool NearChannel(const PlotLayout& layout, const PlotData& data, int channel, int x, int y);
+
+struct PlotText {
+    std::string text;
+    int x = 0, y = 0;  // top-left corner
+};
+
+struct PlotTick {
+    double value = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line as drawn
+    int length = 0;
+};
+
+struct AxisGeometry {
+    RoundedAxis rounded;
+    int exponent = 0;  // labels show value / 10^exponent
+    int decimals = 0;
+    std::vector<PlotTick> ticks;
+    std::vector<PlotText> labels;
+    std::vector<PlotText> texts;  // title, unit lines, exponent, vertical name
+};
+
+// Axis geometry; the canvas serves to measure texts in its font.
+AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& layout, Canvas& measure);
+AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& layout, Canvas& measure);
+
+// Title of the energy axis: name and unit, "Binding " in front on the
+// binding-energy scale unless the name says so already.
+std::string EnergyAxisTitle(const PlotData& data);
+
+// Lines of the count unit text that fit a margin.
+std::vector<std::string> BreakToWidth(const std::string& text, int margin, Canvas& measure);
+
+// Normalised residual of a channel, 0 when its uncertainty is 0.
+double NormalisedResidual(const PlotData& data, long channel);
+// Histogram of the normalised residuals of channels 1 .. n-1 in 16 bins.
+std::vector<int> ResidualHistogram(const PlotData& data);
+
+// Draws the plot (or the text lines in text mode) and answers the layout used.
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data);
+
+}  // namespace kiv
