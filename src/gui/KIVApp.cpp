@@ -11,6 +11,10 @@
 #include "Resources.h"
 #include "SpectrumDocument.h"
 #include "SpectrumView.h"
+#include "MenuBuilder.h"
+#include "WxUi.h"
+#include "batch/BatchProcessor.h"
+#include "menus/MenuTables.h"
 
 namespace kivgui {
 
@@ -47,6 +51,7 @@ bool KIVApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 bool KIVApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("kiv");
+    kiv::Batch().SetUi(&TheUi());
 
     // 1. Text colours of the pages.
     Globals().textForeground = wxColour("YELLOW");
@@ -84,6 +89,10 @@ bool KIVApp::OnInit() {
 }
 
 void KIVApp::RunCommandLine() {
+    if (!executeFile_.empty() && MainFrame() && MainFrame()->Model()) {
+        if (!kiv::Batch().ExecuteFile(*MainFrame()->Model(), std::string(executeFile_.utf8_str())))
+            wxLogError("No such batch file: %s", executeFile_);
+    }
     for (const wxString& file : spectrumFiles_) docManager_->CreateDocument(file, wxDOC_SILENT);
 }
 
@@ -99,26 +108,11 @@ wxDocChildFrame* KIVApp::CreateChildFrame(wxDocument* doc, wxView* view, bool wi
                                       "frame");
     frame->SetBackgroundColour(wxColour("cadet blue"));
 
-    auto* fileMenu = new wxMenu;
-    fileMenu->Append(wxID_CLOSE, "&Close");
-    fileMenu->Append(wxID_SAVE, "&Save");
-    fileMenu->Append(wxID_SAVEAS, "Save &As...");
-    wxMenu* editMenu = nullptr;
-    if (withPrintAndEdit) {
-        fileMenu->AppendSeparator();
-        fileMenu->Append(1098, "&Print...");
-        fileMenu->Append(wxID_PRINT_SETUP, "&Setup...");
-        fileMenu->Append(wxID_PREVIEW, "Pre&view");
-        editMenu = new wxMenu;
-        editMenu->Append(wxID_UNDO, "&Undo");
-        editMenu->Append(wxID_REDO, "&Redo");
-        editMenu->AppendSeparator();
-        if (doc->GetCommandProcessor()) doc->GetCommandProcessor()->SetEditMenu(editMenu);
+    wxMenuBar* menuBar = BuildMenuBar(kiv::ChildFrameMenuBar(withPrintAndEdit));
+    if (withPrintAndEdit && doc->GetCommandProcessor()) {
+        int edit = menuBar->FindMenu("&Edit");
+        if (edit != wxNOT_FOUND) doc->GetCommandProcessor()->SetEditMenu(menuBar->GetMenu(edit));
     }
-    auto* menuBar = new wxMenuBar;
-    menuBar->Append(fileMenu, "&File");
-    if (editMenu) menuBar->Append(editMenu, "&Edit");
-    menuBar->Append(new wxMenu, "&Help");
     frame->SetMenuBar(menuBar);
     frame->Centre(wxBOTH);
     return frame;

@@ -8,9 +8,16 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <wx/versioninfo.h>
+
 #include "GuiGlobals.h"
 #include "MenuBuilder.h"
 #include "Resources.h"
+#include "WxUi.h"
+#include "ui/Confirm.h"
+#include "batch/BatchProcessor.h"
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
 
 namespace kivgui {
 
@@ -24,8 +31,17 @@ constexpr int kPrintPageId = 1007;
 
 KIVFrame* MainFrame() { return gMainFrame; }
 
-struct KIVFrame::Core {
-    kiv::CommandFrame* model = nullptr;
+// The main frame as the core sees it: the target of its menu commands and of
+// batch lines.
+struct KIVFrame::Core : kiv::CommandFrame {
+    explicit Core(KIVFrame* f) : frame(f) {}
+    const kiv::MenuBar& Menus() const override { return kiv::MainFrameMenuBar(); }
+    bool HandleCommand(int id) override {
+        if (frame->HandleWindowCommand(id)) return true;
+        if (kiv::Batch().HandleMenuCommand(*this, id)) return true;
+        return frame->ForwardToFramework(id);
+    }
+    KIVFrame* frame;
 };
 
 wxIMPLEMENT_CLASS(KIVFrame, wxDocParentFrame);
@@ -33,7 +49,7 @@ wxIMPLEMENT_CLASS(KIVFrame, wxDocParentFrame);
 KIVFrame::KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
                    const wxPoint& pos, const wxSize& size, long style)
     : wxDocParentFrame(manager, parent, id, title, pos, size, style),
-      core_(std::make_unique<Core>()) {
+      core_(std::make_unique<Core>(this)) {
     gMainFrame = this;
     Bind(wxEVT_MENU, &KIVFrame::OnMenu, this);
     Bind(wxEVT_MENU_OPEN, &KIVFrame::OnMenuOpen, this);
@@ -52,7 +68,7 @@ KIVFrame::~KIVFrame() {
     if (gMainFrame == this) gMainFrame = nullptr;
 }
 
-kiv::CommandFrame* KIVFrame::Model() const { return core_->model; }
+kiv::CommandFrame* KIVFrame::Model() const { return core_.get(); }
 
 void KIVFrame::SetupPages() {
     panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -87,6 +103,7 @@ void KIVFrame::SetupPages() {
     batchText_->SetForegroundColour(Globals().textForeground);
     batchText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
 
+    kiv::Batch().SetDefaultExtension("LRN");
     pageLog_ = new wxLogTextCtrl(logText_);
     previousLog_ = wxLog::SetActiveTarget(pageLog_);
 
@@ -100,7 +117,20 @@ void KIVFrame::SetupPages() {
     Show(true);
 }
 
-void KIVFrame::BuildMenuBar() {}
+void KIVFrame::BuildMenuBar() {
+    wxMenuBar* bar = kivgui::BuildMenuBar(kiv::MainFrameMenuBar());
+    kiv::Batch().InitBatchMenu(*core_);
+    SetMenuBar(bar);
+    SyncMenuState(bar, *core_);
+    // Recently opened files follow "E&xit".
+    if (wxDocManager* manager = GetDocumentManager()) {
+        manager->FileHistoryUseMenu(bar->GetMenu(0));
+        manager->FileHistoryAddFilesToMenu(bar->GetMenu(0));
+    }
+    RegisterFrame(core_.get(), this, nullptr);
+    kiv::Batch().SetMainFrame(core_.get());
+    kiv::Batch().SetTarget(core_.get());
+}
 
 void KIVFrame::BuildToolBar() {
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_DOCKABLE | wxNO_BORDER, kToolBarId,
@@ -169,6 +199,15 @@ bool KIVFrame::HandleWindowCommand(int id) {
     case kPrintPageId:
         PrintPage();
         return true;
+    case kiv::kIdExit:
+        Close(true);
+        return true;
+    case kiv::kIdAbout:
+        About();
+        return true;
+    case kiv::kIdSpectrumLoad:
+        LoadSpectrum();
+        return true;
     default:
         return false;
     }
@@ -196,8 +235,36 @@ bool KIVFrame::TryBefore(wxEvent& event) {
     return wxDocParentFrame::TryBefore(event);
 }
 
+void KIVFrame::About() {
+    wxString text = wxString("  This is ") + kVersionText + " (with " +
+                    wxGetLibraryVersionInfo().GetVersionString() + ")\n" +
+                    "  Written by the KIV developers, who hold the rights to it.";
+    wxMessageBox(text, "About wxWin KIV", wxOK | wxCENTRE, this);
+    kiv::Batch().Record(core_.get(), kiv::kIdAbout);
+}
+
+void KIVFrame::LoadSpectrum() {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return;
+    if (kiv::Batch().Executing()) {
+        std::string path = kiv::Batch().ReadText();
+        if (!path.empty()) manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    } else {
+        ForwardToFramework(wxID_OPEN);
+    }
+}
+
 void KIVFrame::OnMenu(wxCommandEvent& event) {
-    if (!HandleWindowCommand(event.GetId())) event.Skip();
+    int id = event.GetId();
+    const kiv::MenuBar& menus = core_->Menus();
+    if (!kiv::FindEntry(menus, id)) {
+        // Tools and ids outside the table: only the window's own handlers.
+        if (!HandleWindowCommand(id)) event.Skip();
+        return;
+    }
+    if (IsCheckItem(menus, id)) core_->Check(id, event.IsChecked());
+    if (!kiv::DispatchCommand(core_.get(), id)) event.Skip();
+    SyncMenuState(GetMenuBar(), *core_);
 }
 
 void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
@@ -205,11 +272,35 @@ void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
     event.Skip();
 }
 
-void KIVFrame::OnIdle(wxIdleEvent& event) { event.Skip(); }
+void KIVFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (kiv::Batch().Executing()) {
+        kiv::Batch().Step();
+        if (GetMenuBar()) SyncMenuState(GetMenuBar(), *core_);
+        event.RequestMore();
+    }
+}
 
-void KIVFrame::OnActivate(wxActivateEvent& event) { event.Skip(); }
+void KIVFrame::OnActivate(wxActivateEvent& event) {
+    if (event.GetActive())
+        kiv::Batch().FrameActivated(core_.get());
+    else
+        kiv::Batch().FrameDeactivated(core_.get());
+    event.Skip();
+}
 
-void KIVFrame::OnClose(wxCloseEvent& event) { event.Skip(); }
+void KIVFrame::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && kiv::Confirm(TheUi(), 1, "About exiting KIV") != kiv::Answer::Ok) {
+        event.Veto();
+        return;
+    }
+    // Views first: their documents go with them, without questions.
+    if (wxDocManager* manager = GetDocumentManager()) manager->CloseDocuments(true);
+    UnregisterFrame(core_.get());
+    if (kiv::Batch().MainFrame() == core_.get()) kiv::Batch().SetMainFrame(nullptr);
+    kiv::Batch().FrameClosed(core_.get());
+    Destroy();
+}
 
 void KIVFrame::OnUpdateEdit(wxUpdateUIEvent& event) {
     wxTextCtrl* text = SelectedText();

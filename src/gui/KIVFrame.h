@@ -58,6 +58,8 @@ private:
     wxTextCtrl* SelectedText() const;
     wxString SelectedLabel() const;
     void PrintPage();
+    void About();
+    void LoadSpectrum();
 
     wxPanel* panel_ = nullptr;
     wxNotebook* notebook_ = nullptr;
