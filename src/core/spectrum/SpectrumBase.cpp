@@ -1,3 +1,9 @@
+// Components are destroyed here through their virtual destructor only; a
+// speculatively devirtualised copy would tie this module to the component
+// module's vtables, which link after it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
 #include "spectrum/SpectrumBase.h"
 
 #include <cmath>
