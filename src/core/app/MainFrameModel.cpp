@@ -1,0 +1,232 @@
+#include "app/MainFrameModel.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "format/FormatNumber.h"
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
+#include "params/Parameters.h"
+#include "settings/EvaluationSettings.h"
+#include "ui/Confirm.h"
+
+extern char** environ;
+
+namespace kiv {
+
+std::string& AboutToolkitText() {
+    static std::string text = "no GUI toolkit (headless)";
+    return text;
+}
+
+std::string AboutText() {
+    return std::string("  This is ") + kVersionText + " (with " + AboutToolkitText() + ")\n" +
+           "  written by the KIV authors, who hold all rights to it.";
+}
+
+int RunShellCommand(const std::string& command) {
+    std::fflush(nullptr);  // our own output first, then the command's
+    std::string shell = "/bin/sh", flag = "-c", text = command;
+    char* argv[] = {shell.data(), flag.data(), text.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+MainFrameModel::MainFrameModel(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch) {
+    batch_.InitBatchMenu(*this);
+}
+
+const MenuBar& MainFrameModel::Menus() const { return MainFrameMenuBar(); }
+
+bool MainFrameModel::HandleCommand(int id) {
+    switch (id) {
+        case kIdSpectrumLoad: Load(); return true;
+        case kIdExecute: ExecuteCommand(); return true;
+        case kIdExit: Exit(); return true;
+        case kIdPrintPage: PrintPage(); return true;
+        case kIdAbout: About(); return true;
+        case kIdReserved1006:
+        case kIdReserved1008:
+        case kIdReserved1057:
+        case kIdColours: NotImplemented(); return true;
+        case kIdEvaluationMode:
+        case kIdPeakPositioning:
+        case kIdUncertaintyMode:
+        case kIdConfirmationLevel: SelectSetting(id); return true;
+        case kIdFitParameters: FitParameters(); return true;
+        case kIdUncertaintyPercentage: UncertaintyPercentage(); return true;
+        case kIdDatafileType:
+        case kIdBatchfileType: Extension(id); return true;
+        case kIdCut:
+        case kIdCopy:
+        case kIdPaste:
+        case kIdUndo:
+        case kIdRedo:
+            if (editCommand) editCommand(id);
+            return true;
+        default: return batch_.HandleMenuCommand(*this, id);
+    }
+}
+
+void MainFrameModel::Load() {
+    if (!batch_.Executing()) {
+        if (interactiveLoad) {
+            interactiveLoad();
+            return;
+        }
+        auto chosen = ui_.FileChoice("Load spectrum data file", Settings().DataDirectory, "",
+                                     Settings().DataExtension, "*.dat", false);
+        if (!chosen || chosen->empty()) return;
+        if (openSpectrum) openSpectrum(*chosen);
+        else Refuse(ui_, "Spectrum files cannot be opened here");
+        return;
+    }
+    const std::string path = batch_.ReadText();
+    if (path.empty()) return;
+    if (!openSpectrum) {
+        Refuse(ui_, "Spectrum files cannot be opened here");
+        batch_.NoteProblem("No spectrum reader to open '" + path + "'");
+        return;
+    }
+    if (!openSpectrum(path)) batch_.NoteProblem("Could not open spectrum file '" + path + "'");
+}
+
+void MainFrameModel::ExecuteCommand() {
+    std::string command;
+    if (batch_.Executing()) {
+        command = batch_.ReadText();
+    } else {
+        auto answer = ui_.TextEntry("", "Command to execute", "");
+        if (!answer) return;
+        command = *answer;
+    }
+    if (command.empty()) return;
+    batch_.Record(this, kIdExecute, {command});
+    if (runCommand) runCommand(command);
+    else RunShellCommand(command);
+}
+
+void MainFrameModel::About() {
+    ui_.Message("About wxWin KIV", AboutText(), Icon::Information, false);
+    batch_.Record(this, kIdAbout);
+}
+
+void MainFrameModel::NotImplemented() {
+    ui_.Message("Very sorry, but ...", "this is not (yet) implemented", Icon::Information, false);
+    if (batch_.Executing())
+        batch_.NoteProblem("Not implemented: '" + batch_.CurrentLine() + "'");
+}
+
+void MainFrameModel::PrintPage() {
+    const std::string label = ui_.SelectedPage();
+    if (label == "Log" || label == "Print")
+        ui_.Message(label, ui_.PageText(label), Icon::None, false);
+    else if (label == "Batch")
+        ui_.Message(label, "batch page", Icon::None, false);
+    else
+        ui_.Message("Unknown", "tab page", Icon::None, false);
+}
+
+void MainFrameModel::Exit() {
+    exitRequested_ = true;
+    if (onExit) onExit();
+}
+
+void MainFrameModel::SelectSetting(int id) {
+    EvaluationSettings& s = Settings();
+    int* value = nullptr;
+    const char* title = "";
+    std::vector<std::string> choices;
+    auto take = [&](const auto& labels) { choices.assign(std::begin(labels), std::end(labels)); };
+    switch (id) {
+        case kIdEvaluationMode:
+            value = &s.EvaluationMode, title = "Evaluation mode";
+            take(kEvaluationModeLabels);
+            break;
+        case kIdPeakPositioning:
+            value = &s.PeakPositioning, title = "Peak positioning mode";
+            take(kPeakPositioningLabels);
+            break;
+        case kIdUncertaintyMode:
+            value = &s.UncertaintyMode, title = "Uncertainty mode";
+            take(kUncertaintyModeLabels);
+            break;
+        case kIdConfirmationLevel:
+            value = &s.ConfirmationLevel, title = "Confirmation level";
+            take(kConfirmationLevelLabels);
+            break;
+        default: return;
+    }
+    if (batch_.Executing()) {
+        *value = batch_.ReadInt();
+        return;
+    }
+    int initial = *value;
+    if (initial < 0 || initial >= static_cast<int>(choices.size())) initial = 0;
+    const int chosen = ui_.RadioChoice(title, "Current/requested", choices, initial);
+    if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
+    *value = chosen;
+    batch_.Record(this, id, {std::to_string(chosen)});
+}
+
+void MainFrameModel::FitParameters() {
+    EvaluationSettings& s = Settings();
+    if (batch_.Executing()) {
+        s.MaxIterations = batch_.ReadInt();
+        s.DisplayFrequency = batch_.ReadInt();
+        s.RequestedPrecision = static_cast<float>(batch_.ReadReal());
+    } else {
+        wxParameters set(3, "Parameters affecting fitting");
+        set.DefineParameter(0, "Max # of iterations", s.MaxIterations, 0x81, 5, 200, 1, 1, 5, 0);
+        set.DefineParameter(1, "Display frequency", s.DisplayFrequency, 0x81, 0, 100, 1, 1, 5, 0);
+        set.DefineParameter(2, "Requested precision", s.RequestedPrecision, 0x40, 1e-6, 0.01, 1e-6,
+                            1e-6, 7, -1);
+        if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != kIdOk) return;
+        s.MaxIterations = static_cast<int>(set.ParameterValue(0));
+        s.DisplayFrequency = static_cast<int>(set.ParameterValue(1));
+        s.RequestedPrecision = static_cast<float>(set.ParameterValue(2));
+    }
+    batch_.Record(this, kIdFitParameters,
+                  {std::to_string(s.MaxIterations), std::to_string(s.DisplayFrequency),
+                   FormatNumber(s.RequestedPrecision, -1, 7, false)});
+}
+
+void MainFrameModel::UncertaintyPercentage() {
+    EvaluationSettings& s = Settings();
+    if (batch_.Executing()) {
+        s.UncertaintyPercentage = static_cast<float>(batch_.ReadReal());
+    } else {
+        wxParameters set(1, "Percentage uncertainty");
+        set.DefineParameter(0, "Rel. uncertainty %", s.UncertaintyPercentage, 0x45, 0.01, 100,
+                            0.001, 0.001, 6, 3);
+        if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != kIdOk) return;
+        s.UncertaintyPercentage = static_cast<float>(set.ParameterValue(0));
+    }
+    batch_.Record(this, kIdUncertaintyPercentage, {FormatNumber(s.UncertaintyPercentage, 3, 7, false)});
+}
+
+void MainFrameModel::Extension(int id) {
+    const bool data = id == kIdDatafileType;
+    std::string ext;
+    if (batch_.Executing()) {
+        ext = batch_.ReadText();
+    } else {
+        const std::string current = data ? Settings().DataExtension : batch_.DefaultExtension();
+        auto answer = ui_.TextEntry("Type in new extension", "Datafile extension", current);
+        if (!answer) return;
+        ext = *answer;
+    }
+    if (data) Settings().DataExtension = ext;
+    else batch_.SetDefaultExtension(ext);
+    batch_.Record(this, id, {ext});
+}
+
+}  // namespace kiv

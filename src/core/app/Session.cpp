@@ -1,0 +1,71 @@
+#include "app/Session.h"
+
+#include <algorithm>
+
+#include "ui/Confirm.h"
+
+namespace kiv {
+
+Session::Session(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch), main_(ui, batch) {
+    batch_.SetUi(&ui_);
+    batch_.SetMainFrame(&main_);
+    batch_.SetTarget(&main_);
+    main_.openSpectrum = [this](const std::string& path) { return OpenSpectrum(path); };
+}
+
+Session::~Session() {
+    for (CommandFrame* f : frames_) batch_.FrameClosed(f);
+    batch_.FrameClosed(&main_);
+    if (batch_.GetUi() == &ui_) batch_.SetUi(nullptr);
+}
+
+bool Session::OpenSpectrum(const std::string& path) {
+    if (!spectrumOpener) {
+        Refuse(ui_, "Spectrum files cannot be opened here");
+        return false;
+    }
+    return spectrumOpener(path, *this);
+}
+
+CommandFrame* Session::AddFrame(std::unique_ptr<CommandFrame> frame) {
+    if (!frame) return nullptr;
+    CommandFrame* f = frame.get();
+    owned_.push_back(std::move(frame));
+    RegisterFrame(f);
+    return f;
+}
+
+void Session::RegisterFrame(CommandFrame* frame) {
+    if (!frame) return;
+    if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) frames_.push_back(frame);
+    batch_.InitBatchMenu(*frame);
+    batch_.FrameOpened(frame);
+}
+
+void Session::CloseFrame(CommandFrame* frame) {
+    frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
+    batch_.FrameClosed(frame);
+    if (batch_.Target() == nullptr) batch_.SetTarget(&main_);
+    for (auto it = owned_.begin(); it != owned_.end(); ++it)
+        if (it->get() == frame) {
+            closed_.push_back(std::move(*it));
+            owned_.erase(it);
+            break;
+        }
+}
+
+void Session::CollectClosed() { closed_.clear(); }
+
+bool Session::ExecuteBatchFile(const std::string& path) {
+    return batch_.ExecuteFile(main_, path);
+}
+
+void Session::RunBatchToEnd() {
+    while (batch_.Executing() && !main_.ExitRequested()) {
+        batch_.Step();
+        CollectClosed();
+    }
+    CollectClosed();
+}
+
+}  // namespace kiv
