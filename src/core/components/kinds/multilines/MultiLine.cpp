@@ -1,0 +1,66 @@
+#include "components/kinds/multilines/MultiLine.h"
+
+#include <algorithm>
+
+#include "spectrum/SpectrumBase.h"
+
+namespace kiv {
+
+MultiLine::MultiLine() {
+    ComponentClass = ClassMultiline;
+    KindName = "MultiLine";
+    ReferenceChannel = 100;
+    SupplementCount = 5;
+}
+
+void MultiLine::ApplyTo(ComponentBase& component) {
+    Component1Dim* p = component.As1Dim();
+    if (!p || p->Count() < 3 || !Spectrum || Spectrum->PointCount <= 0) return;
+    const int n = Spectrum->PointCount;
+    // Line 0: the peak as computed.
+    AllocateValues(0, n - 1);
+    auto addPeak = [&]() {
+        for (int i = 0; i < p->ValueCount(); ++i) {
+            const int c = p->ValueFirst + i;
+            if (c >= 0 && c < n) Values[size_t(c)] += p->Values[size_t(i)];
+        }
+    };
+    addPeak();
+    const double e0 = (*p)[0].EffectiveValue(), i0 = (*p)[1].EffectiveValue(), w0 = (*p)[2].EffectiveValue();
+    // The stored operands are put back as they were, so links in any mode
+    // read exactly as before.
+    const double stored[3] = {(*p)[0].Value, (*p)[1].Value, (*p)[2].Value};
+    int lo = p->FirstChannel, hi = p->LastChannel;
+    const bool binding = (p->ScaleFlags & ScaleFlagBinding) != 0;
+    for (int k = 1; k < LineCount; ++k) {
+        LineShape line = GetLine(k);
+        if (binding) line.Offset = -line.Offset;
+        bool changed = (*p)[0].SetValue(e0 + line.Offset, true, false);
+        changed = (*p)[1].SetValue(i0 * line.Intensity, true, false) || changed;
+        changed = (*p)[2].SetValue(w0 * line.Width, true, false) || changed;
+        if (changed) p->Modified = true;
+        p->SetModified(false);
+        p->Compute();
+        lo = std::min(lo, p->FirstChannel);
+        hi = std::max(hi, p->LastChannel);
+        addPeak();
+    }
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        if ((*p)[i].Value != stored[i]) changed = true;
+        (*p)[i].Value = stored[i];
+    }
+    if (changed) p->Modified = true;
+    p->FirstChannel = lo;
+    p->LastChannel = hi;
+    for (int i = 0; i < p->ValueCount(); ++i) {
+        const int c = p->ValueFirst + i;
+        p->Values[size_t(i)] = (c >= 0 && c < n) ? Values[size_t(c)] : 0.0f;
+    }
+    p->SetModified(false);
+    Values.clear();
+    Values.shrink_to_fit();
+    ValueFirst = 0;
+}
+
+}  // namespace kiv
