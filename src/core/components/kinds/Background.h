@@ -1,0 +1,18 @@
+#pragma once
+// Abstract base of the background kinds: contributes to the envelope and
+// enables the "&Background" command on its window. Each kind overrides
+// Reset (Component1Dim::Reset first, then AllocateParameters(CountTerms())
+// and its DefineParameter calls), Compute, Clone and the terms operations.
+#include "components/Component1Dim.h"
+
+namespace kiv {
+
+class Background : public Component1Dim {
+public:
+    Background();
+    Background(const Background&) = default;
+    const char* ClassName() const override { return "Background"; }
+    void UpdateMenus(CommandFrame& frame) override;
+};
+
+}  // namespace kiv

@@ -1,0 +1,234 @@
+#include "components/kinds/Peak.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "components/kinds/backgrounds/TermsDialogs.h"
+#include "menus/CommandFrame.h"
+#include "menus/CommandIds.h"
+
+namespace kiv {
+
+Peak::Peak() {
+    ComponentClass = ClassPeak;
+    Contributes = true;
+    Asymmetric = false;
+    KindName = "Peak";
+}
+
+// The walk state is rebuilt by every Compute; only Asymmetric is copied.
+Peak::Peak(const Peak& other) : Component1Dim(other), Asymmetric(other.Asymmetric) {}
+
+int Peak::CountTerms() const { return std::popcount(Terms | 7u); }
+
+std::unique_ptr<TermsDialogSpec> Peak::MakePeakDialog() const {
+    auto dialog = termsdlg::Make(KindName, {"&Energy", "&Intensity", "&Width", "&Asymmetry"}, 0x0F);
+    TermsRadioBox intensity;
+    intensity.Label = "Intensity is";
+    intensity.X = 100;
+    intensity.Y = 5;
+    intensity.Width = 120;
+    intensity.Height = 60;
+    intensity.Columns = 1;
+    intensity.Items = {"&Area", "&Height"};
+    intensity.Selection = 1;
+    intensity.Enabled = false;
+    dialog->Radios.push_back(intensity);
+    return dialog;
+}
+
+std::unique_ptr<TermsDialogSpec> Peak::CreateTermsDialog() { return MakePeakDialog(); }
+
+void Peak::InitTermsDialog() {
+    Terms = 7;
+    Option = 0;
+    if (!TermsDialog) return;
+    termsdlg::SetBoxes(TermsDialog.get(), Terms);
+    if (!TermsDialog->Radios.empty()) TermsDialog->Radios.front().Selection = 1;
+}
+
+void Peak::ReadTermsDialog() {
+    Terms = termsdlg::ReadBoxes(TermsDialog.get());
+    Asymmetric = (Terms & PeakTermAsymmetry) != 0;
+    Terms &= ~7u;
+}
+
+void Peak::UpdateMenus(CommandFrame& frame) {
+    Component1Dim::UpdateMenus(frame);
+    frame.Enable(kIdPeak, true);
+    if (!Spectrum || Spectrum->ComponentLists.empty()) return;
+    bool multiline = false, tail = false;
+    for (const auto& c : Spectrum->CurrentComponents()) {
+        if (!c) continue;
+        multiline |= c->ComponentClass == ClassMultiline;
+        tail |= c->ComponentClass == ClassTail;
+    }
+    if (multiline) frame.Enable(kIdLinkMultiLine, true);
+    if (tail) frame.Enable(kIdLinkTail, true);
+}
+
+bool Peak::Reset() {
+    if (!Component1Dim::Reset()) return false;
+    AllocateParameters(CountTerms());
+    Spectrum1Dim* s = Data();
+    if (!s || s->PointCount <= 0) return true;
+
+    const int lastChannel = s->PointCount - 1;
+    auto clampChannel = [&](int c) { return std::clamp(c, 0, lastChannel); };
+    auto R = [&](int c) { return double(s->GetResidual(clampChannel(c))); };
+    auto E = [&](int c) { return GetEnergy(clampChannel(c)); };
+    const int firstShown = clampChannel(FirstShown);
+    const int lastShown = std::clamp(LastShown, firstShown, lastChannel);
+    int m1 = std::clamp(FirstMarker, firstShown, lastShown);
+    int m2 = std::clamp(LastMarker, firstShown, lastShown);
+    if (m2 < m1) std::swap(m1, m2);
+
+    // A marker still at the window edge: find the peak and put the markers
+    // where the residual falls to a sixth of the three-channel sums' span.
+    if (m1 == firstShown || m2 == lastShown) {
+        double sum = R(m1) + R(m1 + 1);
+        double lo = std::fabs(sum), hi = lo;
+        int P = std::min(m1 + 1, lastChannel);
+        for (int c = m1 + 1; c < m2; ++c) {
+            sum += R(c + 1);
+            lo = std::min(lo, std::fabs(sum));
+            if (std::fabs(sum) > hi) {
+                hi = std::fabs(sum);
+                P = c;
+            }
+            sum -= R(c - 1);
+        }
+        const double T = (hi - lo) * 0.16666666666666666;
+
+        bool walkedDown = false;
+        double lastV = lo;
+        if (m1 == firstShown && firstShown < P) {
+            double previous = T, v = T;
+            int m = P;
+            for (;;) {
+                --m;
+                v = std::fabs(R(m));
+                if (v <= T || m <= firstShown) break;
+                previous = v;
+            }
+            if (std::fabs(previous - T) < std::fabs(v - T) && m != firstShown) ++m;
+            m1 = m;
+            walkedDown = true;
+            lastV = v;
+        }
+        if (m2 == lastShown && P < lastShown) {
+            double previous = walkedDown ? lastV : lo, v = previous;
+            int m = P;
+            for (;;) {
+                v = std::fabs(R(m));
+                if (v <= T || m >= lastShown) break;
+                previous = v;
+                ++m;
+            }
+            if (std::fabs(previous - T) < std::fabs(v - T) && m != lastShown) --m;
+            m2 = m;
+        }
+    }
+    // Coinciding markers are widened to three channels.
+    if (m1 == m2) {
+        if (m1 > firstShown) --m1; else ++m2;
+        if (m2 < lastShown) ++m2; else --m1;
+        m1 = clampChannel(m1);
+        m2 = clampChannel(m2);
+    }
+    FirstMarker = m1;
+    LastMarker = m2;
+
+    int P = m1;
+    double weighted = 0.0, total = 0.0;
+    for (int c = m1; c <= m2; ++c) {
+        const double r = R(c);
+        if (std::fabs(r) > std::fabs(R(P))) P = c;
+        weighted += E(c) * r;
+        total += r;
+    }
+    // With a residual summing to 0 the weighted mean is undefined: take the
+    // channel of the largest residual.
+    const double centre = total != 0.0 ? weighted / total : E(P);
+
+    const AxisCalibration& ea = s->EnergyAxis;
+    const AxisCalibration& ca = s->CountAxis;
+    const int ePrecision = PeakPrecision(ea.Precision);
+    const int cPrecision = PeakPrecision(ca.Precision);
+    const double span = std::fabs(E(m2) - E(m1));
+    const double step = 0.02 * span;
+    DefineParameter(0, "Energy", centre, 0, E(m1), E(m2), step, 0.1 * step, ea.Width, ePrecision);
+
+    const double w = span;
+    DefineParameter(2, "Width", w, 0, w * 0.33333334, 3.0 * w, 0.05 * w, 0.01 * w, ea.Width, ePrecision);
+
+    double y = R(P), u = s->GetUncertainty(P);
+    if (s->HasAuxValues()) {
+        const double aux = s->GetAuxValue(P);
+        if (aux != 0.0) {
+            y /= aux;
+            u /= aux;
+        }
+    }
+    DefineParameter(1, "Intensity", y, 0, 0.2 * y, 5.0 * y, u, 0.1 * u, ca.Width, cPrecision);
+
+    if (Asymmetric) {
+        double left = 0.0, right = 0.0;
+        for (int c = m1; c <= P; ++c) left += R(c);
+        for (int c = P; c <= m2; ++c) right += R(c);
+        const double both = left + right;
+        const double a = both != 0.0 ? (left - both * 0.5) / both : 0.0;
+        DefineParameter(3, "Asymmetry", a, 0, -0.999, 0.999, 0.05, 0.005, 6, 4);
+    }
+    return true;
+}
+
+double Peak::PeakArea() const {
+    if (!(Terms & PeakTermHeight)) return ParameterValue(1);
+    auto v = [&](int c) -> double {
+        const int i = c - ValueFirst;
+        return i >= 0 && i < static_cast<int>(Values.size()) ? Values[static_cast<std::size_t>(i)] : 0.0;
+    };
+    double sum = 0.0;
+    for (int c = FirstChannel; c < LastChannel; ++c)
+        sum += (v(c) + v(c + 1)) * (GetEnergy(c + 1) - GetEnergy(c));
+    return 0.5 * sum;
+}
+
+bool Peak::BeginWalk() {
+    Modified = false;
+    Spectrum1Dim* s = Data();
+    if (!s || s->PointCount <= 0 || static_cast<int>(s->EnergyTable.size()) < s->PointCount) {
+        Values.clear();
+        FirstChannel = LastChannel = 0;
+        return false;
+    }
+    const int lastChannel = s->PointCount - 1;
+    const Component1Dim* root = Root();
+    const int shownFirst = std::clamp(root ? root->FirstShown : 0, 0, lastChannel);
+    const int shownLast = std::clamp(root ? root->LastShown : lastChannel, shownFirst, lastChannel);
+    AllocateValues(shownFirst, shownLast);
+    walkLow_ = std::clamp(root ? root->FirstChannel : 0, 0, lastChannel);
+    walkHigh_ = std::clamp(root ? root->LastChannel : lastChannel, walkLow_, lastChannel);
+
+    EnergyMapping(energyOffset_, energySign_);
+    energies_ = s->EnergyTable.data();
+    minCountStep_ = s->MinCountStep;
+
+    CentreEnergy = ParameterValue(0);
+    // The centre on the spectrum's own energies (the same conversion maps
+    // back and forth between the scales).
+    const bool binding = (ScaleFlags & ScaleFlagBinding) != 0;
+    const int nearest = s->NearestChannel(s->ConvertEnergy(CentreEnergy, binding, Excitation));
+    CentreChannel = std::clamp(nearest, shownFirst, shownLast);
+    AsymmetryValue = Asymmetric && Count() > 3 ? ParameterValue(3) : 0.0;
+    PeakWidthValue = ParameterValue(2);
+    PeakHeightValue = ParameterValue(1);
+    WalkStep = -1;
+    WalkDone = false;
+    FirstChannel = LastChannel = WalkChannel = CentreChannel;
+    return true;
+}
+
+}  // namespace kiv

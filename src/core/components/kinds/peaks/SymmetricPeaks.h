@@ -1,0 +1,92 @@
+#pragma once
+// Peak kinds whose line shape is symmetric about the peak energy (apart from
+// the optional asymmetry of Gauss and Lorentz): Gauss, Lorentz, pseudo-Voigt
+// and the Voigt profile by three methods.
+#include <string>
+
+#include "components/kinds/Peak.h"
+
+namespace kiv {
+
+class GaussPeak : public Peak {
+public:
+    GaussPeak();
+    GaussPeak(const GaussPeak&) = default;
+    const char* ClassName() const override { return "GaussPeak"; }
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<GaussPeak>(*this); }
+    double UnitAreaHeight() const override;
+    double ShapeArea() const override;
+};
+
+class LorentzPeak : public Peak {
+public:
+    LorentzPeak();
+    LorentzPeak(const LorentzPeak&) = default;
+    const char* ClassName() const override { return "LorentzPeak"; }
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<LorentzPeak>(*this); }
+    double UnitAreaHeight() const override;
+    double ShapeArea() const override;
+};
+
+class PseudoVoigtPeak : public Peak {
+public:
+    PseudoVoigtPeak();
+    PseudoVoigtPeak(const PseudoVoigtPeak&) = default;
+    const char* ClassName() const override { return "PseudoVoigtPeak"; }
+    bool Reset() override;
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<PseudoVoigtPeak>(*this); }
+    std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
+    void InitTermsDialog() override;
+    void ReadTermsDialog() override;
+    double UnitAreaHeight() const override;
+    double ShapeArea() const override;
+    // Sets bit 3 of Terms, the kind number and the tag (replacing any tag).
+    virtual void SetKindTag(const std::string& tag, int kindNumber);
+};
+
+// Width parameters of the Voigt kinds turned into the pseudo-Voigt
+// approximation: mixing eta and full width r.
+struct VoigtApproximation {
+    double C = 0.0;
+    double Eta = 0.0;
+    double R = 0.0;
+};
+VoigtApproximation ApproximateVoigt(double lorentzWidth, double gaussWidth);
+
+class Voigt2Peak : public PseudoVoigtPeak {
+public:
+    Voigt2Peak();
+    Voigt2Peak(const Voigt2Peak&) = default;
+    const char* ClassName() const override { return "Voigt2Peak"; }
+    bool Reset() override;
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt2Peak>(*this); }
+    std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
+    void InitTermsDialog() override;
+    void ReadTermsDialog() override;
+    double UnitAreaHeight() const override;
+    double ShapeArea() const override;
+};
+
+class Voigt4Peak : public Voigt2Peak {
+public:
+    Voigt4Peak();
+    Voigt4Peak(const Voigt4Peak&) = default;
+    const char* ClassName() const override { return "Voigt4Peak"; }
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt4Peak>(*this); }
+};
+
+class Voigt6Peak : public Voigt2Peak {
+public:
+    Voigt6Peak();
+    Voigt6Peak(const Voigt6Peak&) = default;
+    const char* ClassName() const override { return "Voigt6Peak"; }
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt6Peak>(*this); }
+};
+
+}  // namespace kiv

@@ -1,0 +1,140 @@
+#include "components/kinds/peaks/VoigtFunctions.h"
+
+#include <cmath>
+
+namespace kiv::voigt {
+
+namespace {
+
+constexpr double kDawsonCoefficients[34] = {
+    0.1999999999972224,    -0.1840000000029998,   0.1558399999965025,    -0.1216640000043988,
+    0.0877081599940391,    -0.0585141248086907,   0.0362157301623914,    -0.0208497654398036,
+    0.011196011634627,     -0.0056231896167109,   0.0026487634172265,    -0.00117322670757704,
+    0.00048995199780088,   -0.0001933630801528,   7.22877446788e-05,     -2.56555124979e-05,
+    8.6620736841e-06,      -2.7876379719e-06,     8.566873627e-07,       -2.518433784e-07,
+    7.09360221e-08,        -1.91732257e-08,       4.9801256e-09,         -1.2447734e-09,
+    2.997777e-10,          -6.9645e-11,           1.56262e-11,           -3.3897e-12,
+    7.116e-13,             -1.447e-13,            2.85e-14,              -5.5e-15,
+    1e-15,                 -2e-16,
+};
+
+constexpr double kNodes[10] = {0.245340708, 0.737473729, 1.23407622, 1.73853771, 2.254974,
+                               2.788806066, 3.34785457,  3.94476404, 4.60368245, 5.38748089};
+constexpr double kWeights[10] = {0.46224367,     0.286675505,    0.109017206,   0.0248105209,
+                                 0.00324377334,  0.000228338636, 7.80255648e-6, 1.08606937e-7,
+                                 4.3994099e-10,  2.22939365e-13};
+constexpr double kOneOverPi = 0.318309886;
+
+double DraysonRegionI(double x, double y) {
+    const double a = (x * x - y * y > 70.0) ? 0.0 : std::exp(y * y - x * x) * std::cos(2.0 * x * y);
+    const double f = Dawson(x);
+    double dPrevious = f;                  // D(n-2)
+    double dLast = 1.0 - 2.0 * x * f;      // D(n-1)
+    double s = y * dLast;
+    if (y > 1e-8) {
+        double yPower = y;  // y^(n-1)
+        double lastOddTerm = s;
+        for (int n = 2; n <= 51; ++n) {
+            const double d = -2.0 * (dPrevious + x * dLast) / n;
+            dPrevious = dLast;
+            dLast = d;
+            yPower *= y;
+            if (n & 1) {
+                const double term = (((n - 1) / 2) & 1 ? -d : d) * yPower;
+                s += term;
+                lastOddTerm = term;
+            }
+            if (std::fabs(lastOddTerm / s) < 1e-8) break;
+        }
+    }
+    return a - 1.12837917 * s;
+}
+
+double DraysonRegionII(double x, double y) {
+    double sum = 0.0;
+    for (int j = 0; j < 10; ++j) {
+        const double t = kNodes[j];
+        const double tm = t - x, tp = x + t;
+        sum += kWeights[j] * (4.0 * t * t - 2.0) *
+               (tm * std::atan(tm / y) + tp * std::atan(tp / y) -
+                (y / 2.0) * (std::log(tp * tp + y * y) + std::log(tm * tm + y * y)));
+    }
+    return kOneOverPi * sum;
+}
+
+double DraysonRegionIII(double x, double y) {
+    const double y2 = y * y;
+    double sum = 0.0;
+    for (int j = 0; j < 10; ++j) {
+        const double t = kNodes[j];
+        sum += kWeights[j] * (1.0 / (y2 + (x + t) * (x + t)) + 1.0 / (y2 + (x - t) * (x - t)));
+    }
+    return y * kOneOverPi * sum;
+}
+
+// Real part of a / (z^2 - b) scaled: (v x - (u - b) y) / ((u - b)^2 + v^2).
+inline double Pole(double x, double y, double u, double v, double b) {
+    const double ub = u - b;
+    return (v * x - ub * y) / (ub * ub + v * v);
+}
+
+}  // namespace
+
+double Dawson(double x) {
+    if (x > 5.0) {
+        const double u = 1.0 / (x * x);
+        const double r =
+            -u * (0.5 + u * (0.75 + u * (1.875 + u * (6.5625 + u * (29.53125 + u * (162.4218 + u * 1055.7421))))));
+        return (1.0 - r) / (2.0 * x);
+    }
+    const double q = x / 5.0;
+    const double m = 4.0 * q * q - 2.0;
+    double b = 0.0, b1 = 0.0, b2 = 0.0;
+    for (int j = 33; j >= 0; --j) {
+        b2 = b1;
+        b1 = b;
+        b = m * b1 - b2 + kDawsonCoefficients[j];
+    }
+    return q * (b - b1);
+}
+
+double Drayson(double x, double y) {
+    if ((y < 1.0 && x < 4.0) || y < 1.8 / (x + 1.0)) return DraysonRegionI(x, y);
+    if (y >= 2.5 || x >= 4.0) return DraysonRegionIII(x, y);
+    return DraysonRegionII(x, y);
+}
+
+int SeriesTerms(double x) {
+    if (x == 0.0) return 13;
+    const int n = static_cast<int>(6.842 * std::fabs(x) + 0.5) + 8;
+    return n > 29 ? 29 : n;
+}
+
+double ThreeRegion(double x, double y) {
+    const double u = x * x - y * y;
+    const double v = 2.0 * x * y;
+    if (y >= 5.0 || x >= 5.0)
+        return 0.51242424 * Pole(x, y, u, v, 0.2752551) + 0.05176536 * Pole(x, y, u, v, 2.724745);
+    if (y >= 1.8 || x >= 2.0)
+        return 0.4613135 * Pole(x, y, u, v, 0.1901635) + 0.09999216 * Pole(x, y, u, v, 1.7844927) +
+               0.002883894 * Pole(x, y, u, v, 5.5253437);
+    // Maclaurin series of the integral of exp(-t^2) from 0 to z, z = y - i x.
+    const int n = SeriesTerms(x);
+    const double zr = y, zi = -x;
+    const double z2r = zr * zr - zi * zi, z2i = 2.0 * zr * zi;
+    double pr = zr, pi = zi;  // z^(2k+1)
+    double factor = 1.0;       // (-1)^k / k!
+    double sr = 0.0, si = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double c = factor / (2 * k + 1);
+        sr += c * pr;
+        si += c * pi;
+        const double nr = pr * z2r - pi * z2i;
+        pi = pr * z2i + pi * z2r;
+        pr = nr;
+        factor = -factor / (k + 1);
+    }
+    return std::exp(y * y - x * x) * (std::cos(-v) * (1.0 - 1.128379167 * sr) + std::sin(-v) * 1.128379167 * si);
+}
+
+}  // namespace kiv::voigt

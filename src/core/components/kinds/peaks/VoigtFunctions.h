@@ -1,0 +1,22 @@
+#pragma once
+// The Voigt function V(x, y) = Re w(x + i y), normalised so that
+// V(x, 0) = exp(-x^2), by two methods, and Dawson's function. Pure numerics,
+// no allocation.
+namespace kiv::voigt {
+
+// Drayson's method (1976), for x >= 0: power series with Dawson's function
+// near the axis, 20-point Gauss-Hermite quadrature far from it, and its
+// integrated form in between.
+double Drayson(double x, double y);
+
+// Three-region approximation for x, y >= 0: rational approximations far from
+// the origin, a Maclaurin series of the error function near it.
+double ThreeRegion(double x, double y);
+
+// Number of series terms ThreeRegion uses near the origin at x.
+int SeriesTerms(double x);
+
+// Dawson's function F(x) = exp(-x^2) * integral of exp(t^2) from 0 to x.
+double Dawson(double x);
+
+}  // namespace kiv::voigt
