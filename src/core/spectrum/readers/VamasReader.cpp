@@ -58,6 +58,8 @@ struct VamasReader::Block {
     std::vector<float> Counts;
     std::vector<float> Energies;  // IRREGULAR blocks: the abscissa of every point
     int RecordIndex = -1;
+    int Technique = -1;
+    std::vector<std::string> VariableLabels;
 };
 
 struct VamasReader::Record {
@@ -191,7 +193,22 @@ bool VamasParser::Run() {
     if (failed_ || r_.BlockCount < 0) return false;
     for (int k = 1; k <= 40; ++k) present_[k] = true;
     for (int b = 1; b <= r_.BlockCount; ++b) {
+        // Parameters a block leaves out keep the values of the block before.
         VamasReader::Block block;
+        if (!out_.Blocks.empty()) {
+            const auto& prev = out_.Blocks.back();
+            block.Label = prev.Label;
+            block.RegionName = prev.RegionName;
+            block.Binding = prev.Binding;
+            block.AbscissaUnits = prev.AbscissaUnits;
+            block.Excitation = prev.Excitation;
+            block.Start = prev.Start;
+            block.Increment = prev.Increment;
+            block.DwellTime = prev.DwellTime;
+            block.Scans = prev.Scans;
+            block.Technique = prev.Technique;
+            block.VariableLabels = prev.VariableLabels;
+        }
         if (!ReadBlock(b, block)) return false;
         out_.Blocks.push_back(std::move(block));
         for (int k = 1; k <= 40; ++k) present_[k] = include_[k];
@@ -222,7 +239,7 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
         doc_.ResetLine();
         for (int i = 0; i < n && !failed_; ++i) b.Comments.push_back(Line());
     }
-    int technique = -1;
+    int& technique = b.Technique;
     doc_.ResetLine();
     if (P[9]) {
         const std::string t = Line();
@@ -269,7 +286,7 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
         doc_.ResetLine();
         SkipNumbers(1);  // charge
     }
-    b.RegionName = Trim(species + " " + b.Label);
+    if (P[29] || P[30]) b.RegionName = Trim(species + " " + b.Label);
     const bool regular = r_.ScanMode == 1;
     doc_.ResetLine();
     if (P[31] && regular) {
@@ -280,8 +297,9 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
         b.Increment = Real();
     }
     doc_.ResetLine();
-    std::vector<std::string> varLabels;
+    std::vector<std::string>& varLabels = b.VariableLabels;
     if (P[32]) {
+        varLabels.clear();
         r_.CorrespondingVariableCount = Int();
         if (r_.CorrespondingVariableCount < 0 || r_.CorrespondingVariableCount > kMaxCorrespondingVariables)
             return false;
