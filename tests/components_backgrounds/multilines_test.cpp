@@ -1,0 +1,328 @@
+// Multilines: line replication on a peak, the X-ray sets, their
+// configuration model, and vibrational progressions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "KindsFixture.h"
+#include "components/kinds/multilines/MultiLine.h"
+#include "components/kinds/multilines/Vibrations.h"
+#include "components/kinds/multilines/XSatellites.h"
+#include "components/kinds/multilines/XSourceConfig.h"
+#include "params/Parameters.h"
+
+using namespace kiv;
+using namespace kiv::test;
+
+namespace {
+
+// A plain Gauss line over the whole spectrum: Energy, Intensity (height), Width (FWHM).
+class LineShapePeak : public Component1Dim {
+public:
+    LineShapePeak() {
+        ComponentClass = ClassPeak;
+        Contributes = true;
+        KindName = "Peak|Line";
+    }
+    LineShapePeak(const LineShapePeak&) = default;
+    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<LineShapePeak>(*this); }
+    bool Reset() override {
+        if (!Component1Dim::Reset()) return false;
+        AllocateParameters(3);
+        DefineParameter(0, "Energy", 1000, 0, 0, 2000, 0.1, 0.01, 8, 3);
+        DefineParameter(1, "Intensity", 100, 0, 0, 1000, 1, 0.1, 8, 3);
+        DefineParameter(2, "Width", 1, 0, 0.1, 10, 0.1, 0.01, 8, 3);
+        return true;
+    }
+    void Compute() override {
+        Component1Dim::Compute();
+        const double e0 = ParameterValue(0), h = ParameterValue(1), w = ParameterValue(2);
+        FirstChannel = 0;
+        LastChannel = ValueCount() - 1;
+        ++computes;
+        for (int c = 0; c < ValueCount(); ++c) {
+            const double d = (GetEnergy(c) - e0) / w;
+            Values[size_t(c)] = float(h * std::exp(-4 * std::log(2.0) * d * d));
+        }
+    }
+    int computes = 0;
+};
+
+struct Model {
+    std::unique_ptr<Spectrum1Dim> s;
+    LineShapePeak* peak = nullptr;
+};
+
+Model PeakModel(bool binding = false, double hv = -1) {
+    std::vector<double> e, y;
+    for (int i = 0; i < 400; ++i) {
+        e.push_back(980 + 0.1 * i);
+        y.push_back(10);
+    }
+    Model m;
+    m.s = MakeSpectrum(e, y, binding, float(hv));
+    LineShapePeak proto;
+    std::vector<Component1Dim*> protos{&proto};
+    m.peak = static_cast<LineShapePeak*>(Create(*m.s, protos, "Line|0x7|0x0"));
+    return m;
+}
+
+void Link(Component1Dim& peak, ComponentBase& supplement) {
+    RemoveFromEnvelope(peak);
+    peak.Attachments.push_back(&supplement);
+    supplement.Dependents.push_back(&peak);
+    peak.SetModified(true);
+    AddToEnvelope(peak);
+}
+
+int PeakChannel(const Component1Dim& c, double e) {
+    int best = 0;
+    for (int i = 0; i < c.Data()->PointCount; ++i)
+        if (std::abs(c.GetEnergy(i) - e) < std::abs(c.GetEnergy(best) - e)) best = i;
+    return best;
+}
+
+}  // namespace
+
+TEST(MultiLine, SingleLineLeavesPeakUnchanged) {
+    auto m = PeakModel();
+    ASSERT_NE(m.peak, nullptr);
+    std::vector<float> before;
+    for (int c = 0; c < 400; ++c) before.push_back(m.peak->GetValue(c));
+    XSatellites one("One", 1);
+    one.SetLine(0, "Main", 1486.7, 1, 1);
+    one.AttachToSpectrum(m.s.get());
+    one.ApplyTo(*m.peak);
+    for (int c = 0; c < 400; ++c) EXPECT_EQ(m.peak->GetValue(c), before[size_t(c)]);
+}
+
+TEST(MultiLine, AlSatellitesOfAPeakAtTabulatedOffsetsAndIntensities) {
+    for (bool binding : {false, true}) {
+        auto m = PeakModel(binding, 1486.706);
+        ASSERT_NE(m.peak, nullptr);
+        // Keep the line positions inside the window on either scale.
+        const double e0 = binding ? 1486.706 - 1003 : 990;
+        RemoveFromEnvelope(*m.peak);
+        (*m.peak)[0].SetValue(e0);
+        (*m.peak)[2].SetValue(0.3);
+        m.peak->SetModified(true);
+        AddToEnvelope(*m.peak);
+        const double stored[3] = {(*m.peak)[0].Value, (*m.peak)[1].Value, (*m.peak)[2].Value};
+
+        XAlKAlpha al;
+        al.AttachToSpectrum(m.s.get());
+        al.Reset();
+        ASSERT_EQ(al.LineCount, 6);
+        Link(*m.peak, al);
+        m.peak->SetModified(true);
+        m.peak->GetValue(0);  // computes the peak with its lines
+
+        const auto& table = lines::AlKAlphaSet().lines;
+        // Lines well apart from others: Alpha' and Alpha4 (and the main line with Alpha2 on top).
+        for (int k : {2, 5}) {
+            const double offset = binding ? -table[size_t(k)].energy : table[size_t(k)].energy;
+            const int c = PeakChannel(*m.peak, e0 + offset);
+            const double height = 100.0 * table[size_t(k)].intensity;
+            EXPECT_NEAR(m.peak->GetValue(c), height, 0.05 * height + 0.01) << "line " << k << " binding " << binding;
+            // It is a maximum of the sum.
+            EXPECT_GE(m.peak->GetValue(c), m.peak->GetValue(c - 3));
+            EXPECT_GE(m.peak->GetValue(c), m.peak->GetValue(c + 3));
+        }
+        // On the binding scale the satellites lie at lower displayed energy, i.e. higher kinetic energy.
+        const int main = PeakChannel(*m.peak, e0);
+        const int alpha4 = PeakChannel(*m.peak, e0 + (binding ? -11.71 : 11.71));
+        EXPECT_GT(alpha4, main);
+        // Parameters read exactly as before; the range covers every line.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ((*m.peak)[i].Value, stored[i]);
+        EXPECT_LE(m.peak->FirstChannel, std::min(main, alpha4));
+        EXPECT_GE(m.peak->LastChannel, std::max(main, alpha4));
+        EXPECT_FALSE(m.peak->Modified);
+    }
+}
+
+TEST(MultiLine, LinkedPeakParametersRestoredExactly) {
+    auto m = PeakModel();
+    ASSERT_NE(m.peak, nullptr);
+    wxParameters master(1, "Master");
+    master.DefineParameter(0, "M", -2.5, 0, -10, 10, 1, 0.1, 8, 3);
+    // Multiply mode with a negative master: effective = |m| * stored.
+    ASSERT_TRUE((*m.peak)[1].SetLink(&master, 0, LinkMultiply, m.peak));
+    const double stored = (*m.peak)[1].Value;
+    XMgKAlpha mg;
+    mg.AttachToSpectrum(m.s.get());
+    mg.Reset();
+    mg.ApplyTo(*m.peak);
+    EXPECT_EQ((*m.peak)[1].Value, stored);
+    (*m.peak)[1].SetLink(nullptr, 0, 0, m.peak);
+}
+
+TEST(XSatellites, SetsAndPruning) {
+    struct Case { const char* fields; int lines; const char* last; };
+    const Case cases[] = {
+        {"X-satel/Al K-1234|0x3f|0x0", 6, "Alpha4"},
+        {"X-satel/Al K-1234|0x3|0x0", 2, "Alpha2"},
+        {"X-satel/Al K-1234|0x0|0x0", 1, "Alpha1"},  // the main line always stays
+        {"X-satel/Mg K-1234|0x29|0x0", 3, "Alpha4"},
+        {"X-satel/He I|0x1|0x0", 3, "C"},
+    };
+    std::vector<double> e, y;
+    for (int i = 0; i < 200; ++i) {
+        e.push_back(i);
+        y.push_back(5);
+    }
+    auto s = MakeSpectrum(e, y);
+    XAlKAlpha al;
+    XMgKAlpha mg;
+    XHeI he;
+    std::vector<Component1Dim*> protos{&al, &mg, &he};
+    for (const auto& c : cases) {
+        auto* x = dynamic_cast<XSatellites*>(Create(*s, protos, c.fields));
+        ASSERT_NE(x, nullptr) << c.fields;
+        EXPECT_EQ(x->LineCount, c.lines) << c.fields;
+        EXPECT_EQ(x->Count(), 3 * c.lines);
+        EXPECT_EQ(x->LineName(x->LineCount - 1), c.last);
+        EXPECT_EQ(x->ComponentClass, ClassMultiline);
+        EXPECT_FALSE(x->Contributes);
+    }
+    EXPECT_EQ(al.KindName, "MultiLine|X-satel/Al K-1234");
+    EXPECT_EQ(al.SetName(), "Al K-1234");
+    EXPECT_FLOAT_EQ(float(al.PhotonEnergy()), 1486.706f);
+    EXPECT_FLOAT_EQ(float(mg.PhotonEnergy()), 1253.687f);
+    EXPECT_FLOAT_EQ(float(he.PhotonEnergy()), 21.217f);
+    EXPECT_EQ(al[3].Name, "Alpha2.Energy");
+    EXPECT_EQ(al[3].Flags, 2);
+    EXPECT_FLOAT_EQ(al[4].LowLimit, 0.4f);
+    EXPECT_FLOAT_EQ(al[4].HighLimit, 0.6f);
+}
+
+TEST(XSatellites, TermsDialogBoxes) {
+    XAlKAlpha al;
+    auto d = al.CreateTermsDialog();
+    ASSERT_EQ(d->Boxes.size(), 6u);
+    EXPECT_EQ(d->Title, "Select MultiLine|X-satel/Al K-1234 terms");
+    EXPECT_EQ(d->Boxes[4].Label, "Alpha3'");
+    EXPECT_EQ(d->Boxes[5].Label, "Alpha4 ");
+    EXPECT_FALSE(d->Boxes[0].Enabled);
+    EXPECT_EQ(d->Boxes[5].Y, 125);
+    XHeI he;
+    EXPECT_EQ(he.CreateTermsDialog()->Boxes.size(), 3u);
+}
+
+TEST(XSourceConfig, InsertDeleteAndReplayAgree) {
+    std::vector<double> e, y;
+    for (int i = 0; i < 50; ++i) {
+        e.push_back(i);
+        y.push_back(5);
+    }
+    auto s = MakeSpectrum(e, y);
+    QuietUi ui;
+    Batch().SetUi(&ui);
+    XAlKAlpha live;
+    live.AttachToSpectrum(s.get());
+    XSourceConfig dialog(live, ui, nullptr);
+    EXPECT_EQ(dialog.SetName(), "Al K-1234");
+    ASSERT_EQ(dialog.ListItems().size(), 6u);
+
+    const size_t logBefore = ui.log.size();
+    // Insert at the main line: the new line becomes line 0 with the photon energy.
+    dialog.Selection = 0;
+    ui.typed = "Beta";
+    EXPECT_TRUE(dialog.OnInsert());
+    EXPECT_EQ(live.LineName(0), "Beta");
+    EXPECT_EQ(live.LineName(1), "Alpha1");
+    EXPECT_FLOAT_EQ(float(live.PhotonEnergy()), 1486.706f);
+    dialog.Selection = 3;
+    EXPECT_TRUE(dialog.OnDelete());
+    dialog.Selection = 99;
+    EXPECT_FALSE(dialog.OnDelete());  // outside the list: nothing, no line
+    ui.typed = "";
+    dialog.Selection = 1;
+    EXPECT_FALSE(dialog.OnInsert());  // empty name ends the command
+    ASSERT_EQ(ui.log.size(), logBefore + 2);
+    for (size_t i = logBefore; i < ui.log.size(); ++i)
+        while (!ui.log[i].empty() && (ui.log[i].back() == '\n' || ui.log[i].back() == '\r')) ui.log[i].pop_back();
+    EXPECT_EQ(ui.log[logBefore].substr(ui.log[logBefore].find("|Insert|")), "|Insert|0|Beta");
+    EXPECT_EQ(ui.log[logBefore + 1].substr(ui.log[logBefore + 1].find("|Delete|")), "|Delete|3");
+
+    // Replay the recorded lines (the configure command has read its path) on a fresh set.
+    XAlKAlpha replayed;
+    replayed.AttachToSpectrum(s.get());
+    XSourceConfig again(replayed, ui, nullptr);
+    for (size_t i = logBefore; i < logBefore + 2; ++i) {
+        const std::string& line = ui.log[i];
+        const std::string rest = line.substr(line.find(line.find("|Insert|") != std::string::npos ? "|Insert|" : "|Delete|") + 1);
+        Fields f(rest);
+        const std::string word = Batch().ReadText();
+        EXPECT_EQ(again.Replay(word), 5100);
+    }
+    ASSERT_EQ(replayed.LineCount, live.LineCount);
+    for (int k = 0; k < live.LineCount; ++k) {
+        EXPECT_EQ(replayed.LineName(k), live.LineName(k));
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(replayed[3 * k + j].Value, live[3 * k + j].Value);
+    }
+    // A batch position out of range changes nothing.
+    {
+        Fields f("Delete|17");
+        EXPECT_EQ(again.Replay(Batch().ReadText()), 5100);
+    }
+    EXPECT_EQ(replayed.LineCount, live.LineCount);
+    Batch().SetUi(nullptr);
+}
+
+TEST(LinearVibrations, PrototypeAndPoissonLines) {
+    LinearVibrations v;
+    EXPECT_EQ(v.KindName, "MultiLine|Vibration/linear");
+    EXPECT_EQ(v.Label, "Linear Vibr.");
+    EXPECT_EQ(v.LineCount, 4);
+    EXPECT_EQ(v[0].Value, 0.4000000059604645);
+    EXPECT_EQ(v[2].Flags, 0x82);
+    const double want[] = {1, 0.4, 0.08, 0.010667};
+    for (int k = 0; k < 4; ++k) {
+        const LineShape l = v.GetLine(k);
+        EXPECT_NEAR(l.Intensity, want[k], 1e-6);
+        EXPECT_NEAR(l.Offset, k * 0.4, 1e-6);
+        EXPECT_EQ(l.Width, 1.0);
+    }
+}
+
+TEST(LinearVibrations, ResetFromMarkers) {
+    std::vector<double> e, y;
+    for (int i = 0; i < 100; ++i) {
+        e.push_back(10 + 0.1 * i);
+        y.push_back(5);
+    }
+    y[30] = 100;
+    y[40] = 40;
+    auto s = MakeSpectrum(e, y);
+    LinearVibrations proto;
+    std::vector<Component1Dim*> protos{&proto};
+    struct Case { int m1, m2; double dE, S; };
+    const Case cases[] = {{-1, -1, 0.4, 0.4000000059604645}, {30, 40, 1.0, 0.4}, {40, 30, -1.0, 0.4}, {30, 30, 1.0, 0.999}};  // S = 1 meets its upper limit
+    for (const auto& c : cases) {
+        auto* v = dynamic_cast<LinearVibrations*>(Create(*s, protos, "Vibration/linear|0x7|0x0", c.m1, c.m2));
+        ASSERT_NE(v, nullptr);
+        EXPECT_NEAR(v->ParameterValue(0), c.dE, 1e-5) << c.m1 << " " << c.m2;
+        EXPECT_NEAR(v->ParameterValue(1), c.S, 1e-6) << c.m1 << " " << c.m2;
+        EXPECT_EQ((*v)[1].Name, "S factor(damping)");
+        EXPECT_EQ(v->ReferenceChannel, 50);
+        EXPECT_EQ(v->SupplementCount, 0);  // the spacing is below the shown range
+        // Stick display: only line 0 is visible when the spacing is 0.
+        EXPECT_EQ(v->GetValue(50), 1.0f);
+        EXPECT_EQ(v->GetValue(51), 0.0f);
+    }
+}
+
+TEST(LinearVibrations, AdjustChangesLineCount) {
+    LinearVibrations v;
+    QuietUi ui;
+    ui.adjust = [](wxParameters& set) { set[2].Value = 6; set[2].Flags = 0x80; };
+    v.Adjust(ui, nullptr);
+    EXPECT_EQ(v.LineCount, 6);
+    EXPECT_TRUE(v[2].Flags & FixedValue);
+    v.SupplementCount = 3;
+    v.ReferenceChannel = 10;
+    const auto sticks = v.Sticks();
+    ASSERT_EQ(sticks.size(), 6u);
+    EXPECT_EQ(sticks[2].Channel, 16);
+    EXPECT_NEAR(sticks[2].Height, 0.08, 1e-6);
+}
