@@ -3,7 +3,14 @@
 #include "components/ComponentTree.h"
 #include "components/kinds/peaks/AsymmetricPeaks.h"
 #include "components/kinds/peaks/SymmetricPeaks.h"
-// Background, multiline and tail kinds: include their headers here.
+#include "components/kinds/backgrounds/ArcTanBackground.h"
+#include "components/kinds/backgrounds/PolynomBackground.h"
+#include "components/kinds/backgrounds/ShirleyBackground.h"
+#include "components/kinds/backgrounds/TougaardBackground.h"
+#include "components/kinds/backgrounds/WanierBackground.h"
+#include "components/kinds/multilines/Vibrations.h"
+#include "components/kinds/multilines/XSatellites.h"
+#include "components/kinds/tails/ShirleyTail.h"
 
 namespace kiv {
 
@@ -40,8 +47,11 @@ void RegisterKinds() {
     // The order of each list is the order the creation commands offer.
     KindList& backgrounds = BackgroundKinds();
     backgrounds.clear();
-    // Polynom, Shirley, Tougaard, Wanier, ArcTan:
-    // backgrounds.push_back(std::make_unique<PolynomBackground>());
+    backgrounds.push_back(std::make_unique<PolynomBackground>());
+    backgrounds.push_back(std::make_unique<ShirleyBackground>());
+    backgrounds.push_back(std::make_unique<TougaardBackground>());
+    backgrounds.push_back(std::make_unique<WanierBackground>());
+    backgrounds.push_back(std::make_unique<ArcTanBackground>());
 
     KindList& peaks = PeakKinds();
     peaks.clear();
@@ -57,13 +67,14 @@ void RegisterKinds() {
 
     KindList& multilines = MultilineKinds();
     multilines.clear();
-    // XAlKAlpha, XMgKAlpha, XHeI, LinearVibrations:
-    // multilines.push_back(std::make_unique<XAlKAlpha>());
+    multilines.push_back(std::make_unique<XAlKAlpha>());
+    multilines.push_back(std::make_unique<XMgKAlpha>());
+    multilines.push_back(std::make_unique<XHeI>());
+    multilines.push_back(std::make_unique<LinearVibrations>());
 
     KindList& tails = TailKinds();
     tails.clear();
-    // ShirleyTail:
-    // tails.push_back(std::make_unique<ShirleyTail>());
+    tails.push_back(std::make_unique<ShirleyTail>());
 }
 
 }  // namespace kiv

@@ -1,0 +1,87 @@
+#include "components/kinds/backgrounds/ArcTanBackground.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "components/kinds/backgrounds/BackgroundMath.h"
+#include "components/kinds/backgrounds/BackgroundSupport.h"
+#include "components/kinds/backgrounds/TermsDialogs.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+
+using namespace bgsupport;
+
+ArcTanBackground::ArcTanBackground() {
+    KindName += "|ArcTan";
+    KindNumber = 6;
+    Terms = 15;
+    Option = 0;
+}
+
+std::unique_ptr<ComponentBase> ArcTanBackground::Clone() const { return std::make_unique<ArcTanBackground>(*this); }
+
+int ArcTanBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
+
+std::unique_ptr<TermsDialogSpec> ArcTanBackground::CreateTermsDialog() {
+    return termsdlg::Make(KindName, {"&Energy", "&Height", "&Width", "&Constant term"}, 0x7);
+}
+
+void ArcTanBackground::InitTermsDialog() {
+    Terms = 15;
+    Option = 0;
+    termsdlg::SetBoxes(TermsDialog.get(), Terms);
+}
+
+void ArcTanBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
+
+bool ArcTanBackground::Reset() {
+    if (!Background::Reset()) return false;
+    AllocateParameters(CountTerms());
+    const Spectrum1Dim* s = Data();
+    if (!s || ChannelCount(*this) == 0) return true;
+    const int ew = s->EnergyAxis.Width, ep = s->EnergyAxis.Precision;
+    const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
+    const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    const double e1 = GetEnergy(m1), e2 = GetEnergy(m2);
+    // The channel above m1, or the one below at the last channel.
+    const int m1n = ClampChannel(*this, m1 + 1) != m1 ? m1 + 1 : ClampChannel(*this, m1 - 1);
+    const double delta = std::abs(GetEnergy(m1n) - e1);
+    DefineParameter(0, "Energy", std::abs(e1 + e2) / 2, 2, float(GetEnergy(fs)), float(GetEnergy(ls)), delta,
+                    0.1 * delta, ew, ep);
+
+    const double L = MeanResidual(*this, fs, m1, false);
+    const double R = MeanResidual(*this, m2, ls, false);
+    const double u1 = UncertaintyAt(*this, m1), u2 = UncertaintyAt(*this, m2);
+    const double sigma = std::sqrt(u1 * u1 + u2 * u2);
+    int p = s->CountAxis.Precision;
+    if (sigma > 0) {
+        const double q = -std::log10(0.1 * sigma);
+        if (std::isfinite(q) && int(q) > p) p = int(q);
+    }
+    const double h = std::abs(R - L);
+    DefineParameter(1, "Height", h, 1, -h - 10 * sigma, h + 10 * sigma, sigma, 0.1 * sigma, s->CountAxis.Width, p);
+    double w = std::abs(e1 - e2) * 0.25;
+    if (R < L) w = -w;
+    DefineParameter(2, "Width", w, 0, 0.2 * w, 5 * w, delta, 0.1 * delta, ew, ep);
+    if (Terms & 8u) {
+        const double base = std::min(L, R);
+        DefineParameter(3, "BaseLevel", base, 0, base - 10 * delta, R + 10 * delta, delta, 0.1 * delta,
+                        s->CountAxis.Width, p);
+    }
+    return true;
+}
+
+void ArcTanBackground::Compute() {
+    Background::Compute();
+    if (Values.empty()) return;
+    const double e0 = ParameterValue(0), h = ParameterValue(1), w = ParameterValue(2);
+    const double base = (Terms & 8u) ? ParameterValue(3) : 0.0;
+    const int first = std::max(FirstChannel, ValueFirst);
+    const int last = std::min(LastChannel, ValueFirst + ValueCount() - 1);
+    for (int i = first; i <= last; ++i)
+        Values[size_t(i - ValueFirst)] = StoreValue(bgmath::ArcTanValue(GetEnergy(i), e0, h, w, base));
+}
+
+}  // namespace kiv

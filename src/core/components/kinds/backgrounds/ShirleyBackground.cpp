@@ -1,0 +1,99 @@
+#include "components/kinds/backgrounds/ShirleyBackground.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "components/kinds/backgrounds/BackgroundMath.h"
+#include "components/kinds/backgrounds/BackgroundSupport.h"
+#include "components/kinds/backgrounds/TermsDialogs.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+
+using namespace bgsupport;
+
+ShirleyBackground::ShirleyBackground() {
+    KindName += "|Shirley";
+    KindNumber = 4;
+    Terms = 3;
+    Option = 0;
+}
+
+std::unique_ptr<ComponentBase> ShirleyBackground::Clone() const { return std::make_unique<ShirleyBackground>(*this); }
+
+int ShirleyBackground::CountTerms() const { return std::popcount((Terms | 1u) & 15u); }
+
+std::unique_ptr<TermsDialogSpec> ShirleyBackground::CreateTermsDialog() {
+    auto d = termsdlg::Make(KindName, {"&Difference", "&Constant term", "&Iterated", "&Energy gap"}, 0x1);
+    termsdlg::SetBoxes(d.get(), 3);
+    return d;
+}
+
+void ShirleyBackground::InitTermsDialog() {
+    Terms = 3;
+    Option = 0;
+    termsdlg::SetBoxes(TermsDialog.get(), Terms);
+}
+
+void ShirleyBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
+
+bool ShirleyBackground::Reset() {
+    if (!Background::Reset()) return false;
+    AllocateParameters(CountTerms());
+    const Spectrum1Dim* s = Data();
+    if (!s || ChannelCount(*this) == 0) return true;
+    const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
+    const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    double L = MeanResidual(*this, fs, m1), sL = UncertaintyAt(*this, m1);
+    double R = MeanResidual(*this, m2, ls), sR = UncertaintyAt(*this, m2);
+    if (ScaleFlags & ScaleFlagBinding) {
+        std::swap(L, R);
+        std::swap(sL, sR);
+    }
+    double sigma = std::sqrt(sL * sL + sR * sR);
+    double d0 = L - R;
+    if (d0 < 0) {
+        // Never start with a negative step; the difference goes into the uncertainty.
+        sigma = std::sqrt(sigma * sigma + d0 * d0);
+        d0 = 0;
+    }
+    const int cw = s->CountAxis.Width, cp = s->CountAxis.Precision;
+    int index = 0;
+    DefineParameter(index++, "Difference", d0, 1, 0, 10 * sigma + d0, sigma, 0.1 * sigma, cw, cp);
+    if (Terms & 2u) DefineParameter(index++, "BaseLevel", R, 0, R - 10 * sR, R + 10 * sR, sR, 0.1 * sR, cw, cp);
+    if (Terms & 4u) DefineParameter(index++, "Iterations", 4, 0x80, 1.0, 10.0, 1.0, 1.0, 5, 0);
+    if (Terms & 8u)
+        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s->EnergyAxis.Width, s->EnergyAxis.Precision);
+    return true;
+}
+
+void ShirleyBackground::Compute() {
+    Background::Compute();
+    if (Values.empty() || ChannelCount(*this) == 0) return;
+    bgmath::ShirleySetup set;
+    int index = 0;
+    set.difference = ParameterValue(index++);
+    set.base = (Terms & 2u) ? ParameterValue(index++) : 0.0;
+    if (Terms & 4u) {
+        const double n = ParameterValue(index++);
+        set.iterations = std::isfinite(n) ? int(std::clamp(n, 1.0, 1000.0)) : 1;
+    } else {
+        set.iterations = 1;
+    }
+    set.gap = (Terms & 8u) ? ParameterValue(index++) : 0.0;
+    set.binding = (ScaleFlags & ScaleFlagBinding) != 0;
+    // The computed range lies inside the values and the spectrum.
+    set.lo = std::max({FirstChannel, ValueFirst, 0});
+    set.hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    set.first = FirstShown;
+    set.last = LastShown;
+    if (set.hi < set.lo) return;
+    FillEnergies(*this, energy_);
+    FillCounts(*this, counts_);
+    values_.resize(size_t(set.hi - set.lo + 1));
+    LastPasses = bgmath::ShirleyCompute(energy_, counts_, set, values_, work_);
+    for (int c = set.lo; c <= set.hi; ++c) Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(c - set.lo)]);
+}
+
+}  // namespace kiv

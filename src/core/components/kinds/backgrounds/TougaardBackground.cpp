@@ -1,0 +1,125 @@
+#include "components/kinds/backgrounds/TougaardBackground.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "components/kinds/backgrounds/BackgroundMath.h"
+#include "components/kinds/backgrounds/BackgroundSupport.h"
+#include "components/kinds/backgrounds/TermsDialogs.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+
+using namespace bgsupport;
+
+TougaardBackground::TougaardBackground() {
+    KindName += "|Tougaard";
+    KindNumber = 5;
+    Terms = 11;
+    Option = 0;
+}
+
+// The FFT workspace belongs to one component; a copy makes its own on use.
+TougaardBackground::TougaardBackground(const TougaardBackground& other) : Background(other) {}
+
+std::unique_ptr<ComponentBase> TougaardBackground::Clone() const { return std::make_unique<TougaardBackground>(*this); }
+
+int TougaardBackground::CountTerms() const { return std::popcount((Terms | 3u) & 31u); }
+
+std::unique_ptr<TermsDialogSpec> TougaardBackground::CreateTermsDialog() {
+    auto d = termsdlg::Make(KindName,
+                            {"Universal &B", "Universal &C", "3-parameter &D", "&Constant term", "&Energy gap"}, 0x3);
+    TermsRadioBox r;
+    r.Label = "Material &Type";
+    r.X = 113;
+    r.Y = 5;
+    r.Width = 125;
+    r.Height = 140;
+    r.Columns = 1;
+    r.Items = {"&Polymers", "Silicon &dioxide", "&Silicon", "&Germanium", "&Aluminium"};
+    r.Selection = 0;
+    r.Enabled = false;
+    d->Radios.push_back(r);
+    return d;
+}
+
+void TougaardBackground::OnMaterialBox(TermsDialogSpec& dialog) {
+    if (dialog.Boxes.size() > 2 && !dialog.Radios.empty()) dialog.Radios[0].Enabled = dialog.Boxes[2].Checked;
+}
+
+void TougaardBackground::InitTermsDialog() {
+    Terms = 11;
+    Option = 0;
+    termsdlg::SetBoxes(TermsDialog.get(), Terms);
+}
+
+void TougaardBackground::ReadTermsDialog() {
+    if (!TermsDialog) return;
+    Terms = termsdlg::ReadBoxes(TermsDialog.get());
+    int t = 0;
+    if ((Terms & 4u) && !TermsDialog->Radios.empty()) t = std::clamp(TermsDialog->Radios[0].Selection, 0, 4) + 1;
+    Option = (Option & ~0xf) | t;
+}
+
+bool TougaardBackground::Reset() {
+    if (!Background::Reset()) return false;
+    AllocateParameters(CountTerms());
+    const Spectrum1Dim* s = Data();
+    const int t = MaterialType();
+    const auto preset = bgmath::TougaardPreset(t);
+    int index = 0;
+    auto defineCross = [&](const char* name, double p) {
+        DefineParameter(index++, name, p, 2, 0.5 * p, 2 * p, 0.01 * p, 0.001 * p, 7, 1);
+    };
+    defineCross("Univ B", preset.b);
+    defineCross("Univ C", preset.c);
+    if (Terms & 4u) {
+        if (t > 0) defineCross("Univ D", preset.d);
+        else ++index;  // no material chosen: the record keeps its defaults
+    }
+    if (!s || ChannelCount(*this) == 0) return true;
+    const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
+    const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    double m = MeanResidual(*this, m2, ls), sm = UncertaintyAt(*this, m2);
+    if (ScaleFlags & ScaleFlagBinding) {
+        m = MeanResidual(*this, fs, m1);
+        sm = UncertaintyAt(*this, m1);
+    }
+    if (Terms & 8u)
+        DefineParameter(index++, "BaseLevel", m, 0, m - 10 * sm, m + 10 * sm, sm, 0.1 * sm, s->CountAxis.Width,
+                        s->CountAxis.Precision);
+    if (Terms & 16u)
+        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s->EnergyAxis.Width, s->EnergyAxis.Precision);
+    return true;
+}
+
+void TougaardBackground::Compute() {
+    Background::Compute();
+    if (Values.empty() || ChannelCount(*this) == 0) return;
+    const int t = MaterialType();
+    const auto preset = bgmath::TougaardPreset(t);
+    bgmath::TougaardSetup set;
+    int index = 0;
+    set.b = ParameterValue(index++);
+    set.c = ParameterValue(index++);
+    set.threeParameter = t > 0 && t <= 5;
+    set.d = preset.d;  // a material chosen without its D term keeps the table's D
+    if (Terms & 4u) {
+        const double d = ParameterValue(index++);
+        if (t > 0) set.d = d;
+    }
+    set.base = (Terms & 8u) ? ParameterValue(index++) : 0.0;
+    set.gap = (Terms & 16u) ? ParameterValue(index++) : 0.0;
+    set.lo = std::max({FirstChannel, ValueFirst, 0});
+    set.hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    if (set.hi < set.lo) return;
+    FillEnergies(*this, energy_);
+    FillCounts(*this, counts_);
+    values_.resize(size_t(set.hi - set.lo + 1));
+    if (!convolver_) convolver_ = std::make_unique<bgmath::TougaardConvolver>();
+    convolver_->Compute(energy_, counts_, set, values_);
+    for (int c = set.lo; c <= set.hi; ++c) Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(c - set.lo)]);
+}
+
+}  // namespace kiv

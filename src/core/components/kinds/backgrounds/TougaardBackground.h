@@ -1,0 +1,39 @@
+#pragma once
+// Tougaard loss background: universal or three-parameter cross-section
+// (material type t in the low four bits of Option), constant term and gap.
+#include <memory>
+#include <vector>
+
+#include "components/kinds/Background.h"
+#include "components/kinds/backgrounds/TougaardConvolver.h"
+
+namespace kiv {
+
+class TougaardBackground : public Background {
+public:
+    TougaardBackground();
+    TougaardBackground(const TougaardBackground& other);
+    const char* ClassName() const override { return "TougaardBackground"; }
+
+    bool Reset() override;
+    void Compute() override;
+    std::unique_ptr<ComponentBase> Clone() const override;
+    std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
+    void InitTermsDialog() override;
+    void ReadTermsDialog() override;
+    // Univ B and Univ C always exist.
+    int CountTerms() const override;
+
+    int MaterialType() const { return Option & 0xf; }
+
+    // Id of box 2, whose state enables the "Material &Type" radio box.
+    static constexpr int MaterialBoxId = 7022;
+    // What the dialog does when box 2 is clicked.
+    static void OnMaterialBox(TermsDialogSpec& dialog);
+
+private:
+    std::vector<double> energy_, counts_, values_;
+    std::unique_ptr<bgmath::TougaardConvolver> convolver_;
+};
+
+}  // namespace kiv

@@ -1,0 +1,73 @@
+#include "components/kinds/backgrounds/WanierBackground.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "components/kinds/backgrounds/BackgroundMath.h"
+#include "components/kinds/backgrounds/BackgroundSupport.h"
+#include "components/kinds/backgrounds/TermsDialogs.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+
+using namespace bgsupport;
+
+WanierBackground::WanierBackground() {
+    KindName += "|Wanier";
+    KindNumber = 7;
+    Terms = 15;
+    Option = 0;
+}
+
+std::unique_ptr<ComponentBase> WanierBackground::Clone() const { return std::make_unique<WanierBackground>(*this); }
+
+int WanierBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
+
+std::unique_ptr<TermsDialogSpec> WanierBackground::CreateTermsDialog() {
+    return termsdlg::Make(KindName, {"&Treshold E0", "&Multiplier A", "&Exponent B", "&Constant Bg"}, 0x7);
+}
+
+void WanierBackground::InitTermsDialog() {
+    Terms = 15;
+    Option = 0;
+    termsdlg::SetBoxes(TermsDialog.get(), Terms);
+}
+
+void WanierBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
+
+bool WanierBackground::Reset() {
+    if (!Background::Reset()) return false;
+    AllocateParameters(CountTerms());
+    const Spectrum1Dim* s = Data();
+    if (!s || ChannelCount(*this) == 0) return true;
+    const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
+    const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    const double e1 = GetEnergy(m1), e2 = GetEnergy(m2);
+    const int m1n = ClampChannel(*this, m1 + 1) != m1 ? m1 + 1 : ClampChannel(*this, m1 - 1);
+    const double step = std::abs(GetEnergy(m1n) - e1);
+    DefineParameter(0, "Treshold E0", e1, 2, GetEnergy(fs), GetEnergy(ls), step, step / 10, s->EnergyAxis.Width,
+                    s->EnergyAxis.Precision);
+    DefineParameter(2, "Exponent B", 0.45, 5, 0, 1.0, 0.01, 0.001, 6, 5);
+    const double y1 = CountAt(*this, m1), s1 = UncertaintyAt(*this, m1), s2 = UncertaintyAt(*this, m2);
+    const int cw = s->CountAxis.Width, cp = s->CountAxis.Precision;
+    if (Terms & 8u) DefineParameter(3, "BaseLevel", y1, 0, y1 - 10 * s1, y1 + 10 * s1, s1, 0.1 * s1, cw, cp);
+    double a0 = (CountAt(*this, m2) - y1) / std::exp(0.45 * std::log(std::abs(e2 - e1)));
+    if (!std::isfinite(a0)) a0 = CountAt(*this, m2) - y1;  // markers on one channel
+    DefineParameter(1, "Multiplier A", a0, 0, a0 - 10 * s2, a0 + 10 * s1, s2, 0.1 * s2, cw, cp);
+    return true;
+}
+
+void WanierBackground::Compute() {
+    Background::Compute();
+    if (Values.empty() || ChannelCount(*this) == 0) return;
+    const double e0 = ParameterValue(0), a = ParameterValue(1), b = ParameterValue(2);
+    const double base = (Terms & 8u) ? ParameterValue(3) : 0.0;
+    const int c0 = NearestChannelOf(*this, e0);
+    const int first = std::max({FirstShown, ValueFirst, 0});
+    const int last = std::min({LastShown, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    for (int c = first; c <= last; ++c)
+        Values[size_t(c - ValueFirst)] = StoreValue(bgmath::WanierValue(GetEnergy(c), e0, a, b, base, c > c0));
+}
+
+}  // namespace kiv
