@@ -116,8 +116,7 @@ public:
 
     void EstimateUncertainties(std::span<double> p, double best, int points, int& status) {
         const int n = static_cast<int>(free.size());
-        int degrees = points - n > 0 ? points - n : 1;
-        double threshold = best + best / degrees;
+        double threshold = UncertaintyThreshold(best, points, n);
         info.Title = "Estimating errors";
         Update();
         abort = false;
@@ -203,6 +202,11 @@ private:
 
 int LastFitStatus() { return lastFitStatus; }
 
+double UncertaintyThreshold(double best, int points, int freeParameters) {
+    int degrees = points - freeParameters > 0 ? points - freeParameters : 1;
+    return best + best / degrees;
+}
+
 void SetApplicationStartTime(std::chrono::system_clock::time_point start) {
     applicationStart = start;
 }
@@ -233,15 +237,20 @@ std::vector<FreeParameter> CollectFreeParameters(SpectrumBase& spectrum) {
 
 int CountUsedChannels(const SpectrumBase& spectrum) {
     const auto& list = spectrum.CurrentComponents();
-    if (list.empty() || !list[0]) return 0;
+    if (list.empty() || !list[0] || spectrum.PointCount <= 0) return 0;
     const ComponentBase& root = *list[0];
-    long position = root.FirstShown == -1 ? 0 : root.FirstShown;
+    const long last = std::min<long>(root.LastShown, spectrum.PointCount - 1);
     long used = 0;
+    auto count = [&](long from, long to) {  // channels from..to-1
+        from = std::max(from, 0L);
+        if (to > from) used += to - from;
+    };
+    long position = root.FirstShown == -1 ? 0 : root.FirstShown;
     for (const ExcludedRange& range : spectrum.CurrentExclusions()) {
-        if (range.First > position) used += range.First - position;
-        position = static_cast<long>(range.Last) + 1;
+        count(position, std::min<long>(range.First, last + 1));
+        position = std::max<long>(position, static_cast<long>(range.Last) + 1);
     }
-    if (root.LastShown >= position) used += root.LastShown - position + 1;
+    count(position, last + 1);
     return static_cast<int>(used);
 }
 

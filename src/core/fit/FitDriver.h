@@ -55,6 +55,10 @@ std::vector<FreeParameter> CollectFreeParameters(SpectrumBase& spectrum);
 // ranges, walked as the chi-square walks them.
 int CountUsedChannels(const SpectrumBase& spectrum);
 
+// The chi-square an uncertainty reaches: best + best / (points - n), or twice
+// best when there are not more points than free parameters.
+double UncertaintyThreshold(double best, int points, int freeParameters);
+
 // The application's start time printed on the "Iter#" lines; the start-up
 // code may set it, otherwise the time this library was loaded is used.
 void SetApplicationStartTime(std::chrono::system_clock::time_point start);
