@@ -3,6 +3,7 @@
 // dialogs; the headless runner without a display. Everything beyond the basic
 // boxes has a default, so a new dialog kind can be added without touching
 // every implementation.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@ namespace kiv {
 
 class CommandFrame;
 class wxParameters;
+class XSourceConfig;
 struct TermsDialogSpec;  // ui/TermsDialog.h
 
 // What the parameter adjusting dialog needs from the spectrum whose component
@@ -119,6 +121,21 @@ public:
                             const std::vector<std::string>& choices, int initial) {
         return SingleChoice(boxLabel, title, choices, initial);
     }
+
+    // The axis mode dialog of a spectrum window: radio choices "&Linear",
+    // "Sq&rt", "&Log", "&Transform" and the boxes "Reversed" (0x80),
+    // "Rounded" (0x40), "With error" (0x08), "Ticks inside" (0x10) for each
+    // of the two flag words. Writes the new words and answers true on OK.
+    // The scale bits of a choice: commands/SpectrumFrameModel.h,
+    // AxisScaleChoice and AxisScaleBits.
+    virtual bool ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {
+        return false;
+    }
+
+    // The X source configuration dialog (components/kinds/multilines/
+    // XSourceConfig.h) on a source set, modal; answers its end code, 5100 or
+    // 5101. Without a display nothing is configured.
+    virtual int ConfigureXSource(XSourceConfig& dialog) { return 5101; }
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }

@@ -1,0 +1,197 @@
+#include "commands/ResultFiles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+#include <filesystem>
+
+#include "batch/BatchProcessor.h"
+#include "components/Component1Dim.h"
+#include "format/FormatNumber.h"
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+
+namespace {
+
+std::string PadLeft(std::string s, std::size_t width) {
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string Hex(std::uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%x", v);
+    return buffer;
+}
+
+}  // namespace
+
+std::string ResultPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return (std::filesystem::path(dir) / name).string();
+}
+
+bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const std::string& l : lines) out << l << "\r\n";
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- comps.dat
+
+std::vector<std::string> ComponentTableLines(Spectrum1Dim& s) {
+    std::vector<std::string> lines;
+    auto& list = s.CurrentComponents();
+    if (list.empty() || s.PointCount < 1) return lines;
+    Component1Dim* root = list.front()->As1Dim();
+    if (!root) return lines;
+
+    int p = -std::min(0, static_cast<int>(std::trunc(std::log10(s.MinCountStep * 0.01))));
+    const double maxCount = std::fabs(s.MaxCount(0, s.PointCount - 1, false));
+    const int q = maxCount > 0 ? static_cast<int>(std::trunc(std::log10(maxCount))) : 0;
+    const int w = q + 2 + p;
+    if (q > 6) p = -1;
+
+    std::vector<Component1Dim*> columns;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        Component1Dim* c = list[i]->As1Dim();
+        if (c && c->ComponentClass != ClassEmpty && c->AllComponents) columns.push_back(c);
+    }
+    std::string header = "Energy";
+    if (root->AllComponents) header += "\tMeasured\tFitted";
+    for (Component1Dim* c : columns) header += "\t" + c->Label;
+    lines.push_back(header);
+
+    const AxisCalibration& ea = s.EnergyAxis;
+    for (int i = 0; i < s.PointCount; ++i) {
+        std::string l = FormatNumber(root->GetEnergy(i), ea.Precision, ea.Width, false);
+        if (root->AllComponents)
+            l += "\t" + FormatNumber(s.GetCount(i), p, w, false) + "\t" + FormatNumber(s.GetEnvelope(i), p, w, false);
+        for (Component1Dim* c : columns) l += "\t" + FormatNumber(c->GetValue(i), p, w, false);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+bool WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
+    return WriteLinesWhole(path, ComponentTableLines(s));
+}
+
+// ------------------------------------------------------------- peaks.dat
+
+double PeakAreaOf(const Component1Dim& peak) {
+    if ((peak.Terms & 0x2) == 0) return peak.ParameterValue(1);
+    double sum = 0;
+    for (int c = peak.FirstChannel; c < peak.LastChannel; ++c) {
+        const long i = c - peak.ValueFirst;
+        if (i < 0 || i + 1 >= static_cast<long>(peak.Values.size())) continue;
+        sum += (peak.Values[static_cast<std::size_t>(i)] + peak.Values[static_cast<std::size_t>(i) + 1]) *
+               (peak.GetEnergy(c + 1) - peak.GetEnergy(c));
+    }
+    return 0.5 * sum;
+}
+
+std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows) {
+    const std::string version = kVersionText;
+    std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|File prepared by " + "# Created by " + version,
+                                   "# ", "# Created by " + version,
+                                   "#Seq     Area(%) Energy  Intensity      Width      Label"};
+    auto& list = s.CurrentComponents();
+    std::vector<std::pair<int, Component1Dim*>> peaks;
+    for (std::size_t j = 1; j < list.size(); ++j) {
+        Component1Dim* c = list[j]->As1Dim();
+        if (c && c->ComponentClass == ClassPeak && c->AllComponents) {
+            c->GetValue(c->FirstChannel);  // the values an area by integral reads
+            peaks.emplace_back(static_cast<int>(j), c);
+        }
+    }
+    double largest = 0;
+    bool first = true;
+    for (auto& [j, c] : peaks) {
+        const double a = PeakAreaOf(*c);
+        if (first || a > largest) largest = a;
+        first = false;
+    }
+    for (auto& [j, c] : peaks) {
+        // With no area to compare with, every share is 0.
+        const double share = largest != 0 ? 100.0 * PeakAreaOf(*c) / largest : 0.0;
+        std::string l = PadLeft(std::to_string(j), 4);
+        l += " " + PadLeft(FormatNumber(share, 2, 5, false), 8);
+        const bool drude = c->KindNumber == 8 || c->KindNumber == 9;
+        for (int k = 0; k < c->Count(); ++k) {
+            const Parameter& p = (*c)[k];
+            double v = p.EffectiveValue(false);
+            int precision = p.Precision;
+            if (drude) {
+                const double factor = 0.03674849345601803;
+                v *= k == 1 ? factor * factor : factor;
+                if (precision >= 0) precision += k == 1 ? 2 : 1;
+            }
+            l += " " + PadLeft(FormatNumber(v, precision, p.PrintWidth(), p.IsIntegerValued()), 10);
+        }
+        l += " " + c->Label;
+        lines.push_back(l);
+        if (rows) rows->push_back(l);
+    }
+    return lines;
+}
+
+bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows) {
+    return WriteLinesWhole(path, PeakTableLines(s, bar, rows));
+}
+
+// ------------------------------------------------------------ params.lrn
+
+std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar) {
+    std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|File prepared by " + kVersionText,
+                                   "# "};
+    auto& list = s.CurrentComponents();
+    const AxisCalibration& ea = s.EnergyAxis;
+    const AxisCalibration& ca = s.CountAxis;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        ComponentBase& c = *list[i];
+        // "New" with an existing window number makes that window current, so
+        // the line both creates and reaches the window.
+        lines.push_back(MenuPath(bar, kIdNewComponent) + "|" + std::to_string(c.WindowNumber));
+        if (c.ComponentClass == ClassEmpty) continue;
+        Component1Dim* c1 = c.As1Dim();
+        if (!c1) continue;
+        auto energy = [&](int ch) { return FormatNumber(c1->GetEnergy(ch), ea.Precision, ea.Width, false); };
+        auto count = [&](double v) { return FormatNumber(v, ca.Precision, ca.Width, false); };
+        if (c1->FirstShown != 0 || c1->LastShown != s.PointCount - 1)
+            lines.push_back(MenuPath(bar, kIdZoom) + "|" + energy(c1->FirstShown) + "|" + energy(c1->LastShown) +
+                            "|" + count(c1->IntensityAxisStart) + "|" + count(c1->IntensityAxisEnd));
+        if (c1->FirstMarker != c1->FirstShown || c1->LastMarker != c1->LastShown)
+            lines.push_back(MenuPath(bar, kIdMarker) + "|" + energy(c1->FirstMarker) + "|" + energy(c1->LastMarker));
+        lines.push_back(MenuPath(bar, kIdChange) + "|" + c1->KindName + "|" + Hex(c1->Terms) + "|" +
+                        Hex(static_cast<std::uint32_t>(c1->Option)));
+    }
+    return lines;
+}
+
+bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path) {
+    return WriteLinesWhole(path, ParameterFileLines(s, bar));
+}
+
+}  // namespace kiv

@@ -1,0 +1,39 @@
+#pragma once
+// The three result files of a spectrum's current dataset: the component
+// table "comps.dat", the peak table "peaks.dat" and the saved batch file
+// "params.lrn" that rebuilds the component structure. Every line ends with
+// CR LF; each file is written whole (a temporary file in the same folder,
+// then renamed), and none of them goes near the batch recorder.
+#include <string>
+#include <vector>
+
+#include "menus/MenuTree.h"
+
+namespace kiv {
+
+class Component1Dim;
+class SpectrumBase;
+class Spectrum1Dim;
+
+// dir/name, or name alone when dir is empty.
+std::string ResultPath(const std::string& dir, const std::string& name);
+
+// Writes lines (each followed by CR LF) to path through a temporary file;
+// false when the file could not be written (an existing file is then kept).
+bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines);
+
+std::vector<std::string> ComponentTableLines(Spectrum1Dim& s);
+// rows receives the table rows without the header (for the Log page).
+std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows = nullptr);
+std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar);
+
+bool WriteComponentTable(Spectrum1Dim& s, const std::string& path);
+bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path,
+                    std::vector<std::string>* rows = nullptr);
+bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path);
+
+// The area a peak table lists: the intensity, or for a peak whose intensity
+// is its height (bit 1 of Terms) the trapezoid integral of its values.
+double PeakAreaOf(const Component1Dim& peak);
+
+}  // namespace kiv
