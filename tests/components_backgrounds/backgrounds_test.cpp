@@ -346,3 +346,24 @@ TEST(BackgroundProperty, NoNanOrInfinityOnRealSpectra) {
     }
     EXPECT_GT(spectra, 10);
 }
+
+TEST(ShirleyTail, GapAndSlopeTermsStayFinite) {
+    const auto d = StepData();
+    if (PeakKinds().empty()) RegisterKinds();
+    for (const char* terms : {"Shirley|0x3|0x0", "Shirley|0x5|0x0", "Shirley|0x7|0x0"}) {
+        auto s = MakeSpectrum(d.e, d.y);
+        Component1Dim* g = Create(*s, Prototypes(PeakKinds()), "Gauss|0x7|0x0", 180, 220);
+        Component1Dim* t = Create(*s, Prototypes(TailKinds()), terms);
+        ASSERT_NE(t, nullptr);
+        RemoveFromEnvelope(*g);
+        g->Attachments.push_back(t);
+        t->Dependents.push_back(g);
+        g->SetModified(true);
+        AddToEnvelope(*g);
+        for (int i = 0; i < s->PointCount; ++i) {
+            ASSERT_TRUE(std::isfinite(s->GetEnvelope(i))) << terms;
+            ASSERT_TRUE(std::isfinite(t->GetValue(i))) << terms;
+        }
+        EXPECT_GT(g->GetValue(20), 0.0f) << terms;
+    }
+}

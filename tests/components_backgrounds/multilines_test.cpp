@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "KindsFixture.h"
+#include "components/kinds/KindRegistry.h"
 #include "components/kinds/multilines/MultiLine.h"
 #include "components/kinds/multilines/Vibrations.h"
 #include "components/kinds/multilines/XSatellites.h"
@@ -325,4 +326,36 @@ TEST(LinearVibrations, AdjustChangesLineCount) {
     ASSERT_EQ(sticks.size(), 6u);
     EXPECT_EQ(sticks[2].Channel, 16);
     EXPECT_NEAR(sticks[2].Height, 0.08, 1e-6);
+}
+
+TEST(MultiLine, AlSatellitesOfRegisteredGaussPeak) {
+    if (PeakKinds().empty()) RegisterKinds();
+    std::vector<double> e, y;
+    for (int i = 0; i < 600; ++i) {
+        e.push_back(990 + 0.05 * i);
+        y.push_back(10 + 1000 * std::exp(-std::pow((990 + 0.05 * i - 1000) / 0.5, 2)));
+    }
+    auto s = MakeSpectrum(e, y);
+    Component1Dim* g = Create(*s, Prototypes(PeakKinds()), "Gauss|0x7|0x0", 180, 220);
+    ASSERT_NE(g, nullptr);
+    RemoveFromEnvelope(*g);
+    (*g)[2].SetValue(0.3, true);  // narrow lines, well apart
+    g->SetModified(true);
+    AddToEnvelope(*g);
+    const double e0 = g->ParameterValue(0), height = g->ParameterValue(1);
+    const double stored[3] = {(*g)[0].Value, (*g)[1].Value, (*g)[2].Value};
+    Component1Dim* al = Create(*s, Prototypes(MultilineKinds()), "X-satel/Al K-1234|0x3f|0x0");
+    ASSERT_NE(al, nullptr);
+    Link(*g, *al);
+    const auto& table = lines::AlKAlphaSet().lines;
+    for (int k : {2, 5}) {
+        const int c = PeakChannel(*g, e0 + table[size_t(k)].energy);
+        EXPECT_NEAR(g->GetValue(c), height * table[size_t(k)].intensity, 0.05 * height * table[size_t(k)].intensity)
+            << "line " << k;
+    }
+    // Alpha2 at -0.413 eV with half the height, on the flank of the main line.
+    const double flank = height * std::exp(-4 * std::log(2.0) * std::pow(0.413 / 0.3, 2));
+    EXPECT_NEAR(g->GetValue(PeakChannel(*g, e0 - 0.413)), 0.5 * height + flank, 0.05 * height);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*g)[i].Value, stored[i]);
+    for (int c = 0; c < 600; ++c) ASSERT_TRUE(std::isfinite(s->GetEnvelope(c)));
 }
