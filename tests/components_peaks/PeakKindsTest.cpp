@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "../components/Support.h"
+#include "components/kinds/Peak.h"
+#include "components/kinds/peaks/AsymmetricPeaks.h"
+#include "components/kinds/peaks/SymmetricPeaks.h"
+#include "components/kinds/peaks/VoigtFunctions.h"
+
+namespace kiv {
+namespace {
+
+using test::AddWindow;
+using test::CreateFromBatch;
+using test::MakeSpectrum;
+using test::RecordingUi;
+
+constexpr double K = 1.6651097890139386;
+constexpr double S = 0.832554611157698;
+
+// A 1001-channel spectrum over 0..100 with flat counts and a tiny count
+// resolution, and one peak of a kind whose parameters the test sets.
+struct PeakFixture : ::testing::Test {
+    PeakFixture() {
+        RegisterKinds();
+        s = MakeSpectrum(1001, 0.0, 0.1, [](int i) { return 1.0 + (i % 2); });
+        s->MinCountStep = 1e-6f;
+    }
+    Peak* Make(const std::string& fields) {
+        AddWindow(*s);
+        Component1Dim* c = CreateFromBatch(*s, PeakKinds(), fields, ui);
+        return dynamic_cast<Peak*>(c);
+    }
+    // Sets parameters 0.. to values (no clamping) and recomputes.
+    static void Set(Peak* p, std::initializer_list<double> values) {
+        int i = 0;
+        for (double v : values) {
+            (*p)[i].LowLimit = -1e30f;
+            (*p)[i].HighLimit = 1e30f;
+            (*p)[i++].SetValue(v, true);
+        }
+        p->SetModified(true);
+        p->GetValue(0);
+    }
+    double Energy(int c) const { return 0.1 * c; }
+    RecordingUi ui;
+    std::unique_ptr<Spectrum1Dim> s;
+};
+
+TEST_F(PeakFixture, RegistryOrderAndIdentification) {
+    const struct {
+        const char* kind;
+        const char* className;
+        int number;
+    } expected[] = {
+        {"Peak|Gauss", "GaussPeak", 1},          {"Peak|Lorentz", "LorentzPeak", 2},
+        {"Peak|pVoigt", "PseudoVoigtPeak", 11},  {"Peak|Voigt-2", "Voigt2Peak", 12},
+        {"Peak|Voigt-4", "Voigt4Peak", 13},      {"Peak|Voigt-6", "Voigt6Peak", 14},
+        {"Peak|Doniach-Sunjic", "DoniachSunjicPeak", 5},
+        {"Peak|PCI-Kuchiev", "PciKuchievPeak", 4}, {"Peak|Drude", "DrudePeak", 8},
+    };
+    const KindList& kinds = PeakKinds();
+    ASSERT_EQ(kinds.size(), std::size(expected));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(kinds[i]->KindName, expected[i].kind);
+        EXPECT_STREQ(kinds[i]->ClassName(), expected[i].className);
+        EXPECT_EQ(kinds[i]->KindNumber, expected[i].number);
+        EXPECT_EQ(kinds[i]->ComponentClass, ClassPeak);
+        EXPECT_TRUE(kinds[i]->Contributes);
+    }
+}
+
+TEST_F(PeakFixture, TermsDialogsAndWhatTheyGive) {
+    const struct {
+        std::size_t kind;
+        std::size_t boxes;
+        bool radioEnabled;
+        int radioSelection;
+        std::uint32_t termsRead;
+        bool asymmetric;
+    } cases[] = {
+        {0, 4, false, 1, 0x00, false},  // Gauss
+        {2, 5, false, 1, 0x10, false},  // pVoigt: mixing box always
+        {4, 5, true, 0, 0x10, false},   // Voigt-4: Lorentz width box, intensity as area
+        {6, 4, false, 1, 0x08, true},   // Doniach-Sunjic: fourth box always
+        {8, 4, false, 1, 0x00, false},  // Drude
+    };
+    for (const auto& c : cases) {
+        Component1Dim* proto = PeakKinds()[c.kind].get();
+        proto->TermsDialog = proto->CreateTermsDialog();
+        ASSERT_TRUE(proto->TermsDialog);
+        proto->InitTermsDialog();
+        const TermsDialogSpec& d = *proto->TermsDialog;
+        EXPECT_EQ(d.Title, "Select " + proto->KindName + " terms");
+        EXPECT_EQ(d.Boxes.size(), c.boxes) << proto->KindName;
+        ASSERT_EQ(d.Radios.size(), 1u);
+        EXPECT_EQ(d.Radios[0].Label, "Intensity is");
+        EXPECT_EQ(d.Radios[0].Enabled, c.radioEnabled) << proto->KindName;
+        EXPECT_EQ(d.Radios[0].Selection, c.radioSelection) << proto->KindName;
+        for (int k = 0; k < 3; ++k) EXPECT_FALSE(d.Boxes[k].Enabled);
+        proto->ReadTermsDialog();
+        EXPECT_EQ(proto->Terms, c.termsRead) << proto->KindName;
+        EXPECT_EQ(dynamic_cast<Peak*>(proto)->Asymmetric, c.asymmetric) << proto->KindName;
+        proto->TermsDialog.reset();
+    }
+    Component1Dim* voigt = PeakKinds()[5].get();
+    voigt->TermsDialog = voigt->CreateTermsDialog();
+    voigt->InitTermsDialog();
+    EXPECT_EQ(voigt->TermsDialog->Boxes[2].Label, "&Gauss Width");
+    EXPECT_EQ(voigt->TermsDialog->Boxes[2].Y, 65);
+    EXPECT_EQ(voigt->TermsDialog->Boxes[4].Label, "&Lorentz width");
+    voigt->TermsDialog->Radios[0].Selection = 1;  // "&Height"
+    voigt->ReadTermsDialog();
+    EXPECT_EQ(voigt->Terms, 0x12u);
+    voigt->TermsDialog.reset();
+}
+
+TEST_F(PeakFixture, EstimateFromTheResidualBetweenTheMarkers) {
+    const double counts[] = {0, 0, 1, 5, 20, 50, 20, 5, 1, 0, 0};
+    auto small = MakeSpectrum(11, 10, 1, [&](int i) { return counts[i]; });
+    AddWindow(*small);
+    auto* p = dynamic_cast<Peak*>(CreateFromBatch(*small, PeakKinds(), "Gauss|0x0|0x0", ui));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FirstMarker, 4);
+    EXPECT_EQ(p->LastMarker, 6);
+    EXPECT_DOUBLE_EQ((*p)[0].Value, 15.0);
+    EXPECT_FLOAT_EQ((*p)[0].LowLimit, 14.0f);
+    EXPECT_FLOAT_EQ((*p)[0].HighLimit, 16.0f);
+    EXPECT_DOUBLE_EQ((*p)[1].Value, 50.0);
+    EXPECT_FLOAT_EQ((*p)[1].Step, 1.0f);  // the uncertainty at the maximum
+    EXPECT_FLOAT_EQ((*p)[1].LowLimit, 10.0f);
+    EXPECT_FLOAT_EQ((*p)[1].HighLimit, 250.0f);
+    EXPECT_DOUBLE_EQ((*p)[2].Value, 2.0);
+    EXPECT_EQ((*p)[0].Precision, small->EnergyAxis.Precision + 1);
+    EXPECT_EQ((*p)[0].Name, "Energy");
+    EXPECT_EQ((*p)[1].Name, "Intensity");
+    EXPECT_EQ((*p)[2].Name, "Width");
+}
+
+TEST_F(PeakFixture, CoincidingMarkersWidenToThreeChannels) {
+    const struct {
+        int marker;
+        int first, last;
+    } cases[] = {{5, 4, 6}, {0, 0, 2}};
+    for (const auto& c : cases) {
+        auto flat = MakeSpectrum(11, 10, 1, [](int) { return 0.0; });
+        Component1Dim* w = AddWindow(*flat);
+        w->FirstMarker = w->LastMarker = c.marker;
+        auto* p = dynamic_cast<Peak*>(CreateFromBatch(*flat, PeakKinds(), "Gauss|0x0|0x0", ui));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->FirstMarker, c.first) << c.marker;
+        EXPECT_EQ(p->LastMarker, c.last) << c.marker;
+    }
+}
+
+TEST_F(PeakFixture, AsymmetryTermFromABatchLine) {
+    Peak* plain = Make("Gauss|0x8|0x0");
+    ASSERT_EQ(plain->Count(), 4);
+    EXPECT_EQ((*plain)[3].Name, "Default");
+    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = true;
+    Peak* skew = Make("Gauss|0x8|0x0");
+    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = false;
+    ASSERT_EQ(skew->Count(), 4);
+    EXPECT_EQ((*skew)[3].Name, "Asymmetry");
+}
+
+TEST_F(PeakFixture, WalkBelowTheCountResolutionKeepsTwoChannels) {
+    Peak* p = Make("Gauss|0x0|0x0");
+    s->MinCountStep = 1.0f;
+    Set(p, {50.0, 0.5, 2.0});
+    EXPECT_EQ(p->FirstChannel, 500);
+    EXPECT_EQ(p->LastChannel, 501);
+}
+
+TEST_F(PeakFixture, GaussIsExactlyZeroBeyondItsCutOff) {
+    Peak* p = Make("Gauss|0x0|0x0");
+    Set(p, {50.0, 1e6, 2.0});
+    // |d| k / W >= 3.4 from |d| >= 4.0836...: the walk stops there at the latest.
+    EXPECT_EQ(p->FirstChannel, 459);
+    EXPECT_EQ(p->LastChannel, 541);
+    EXPECT_EQ(p->GetValue(459), 0.0f);
+    EXPECT_GT(p->GetValue(460), 0.0f);
+    EXPECT_NEAR(p->GetValue(500), 1e6, 1e-6 * 1e6);
+    EXPECT_NEAR(p->GetValue(510), 1e6 * std::exp(-K * K / 4.0), 1.0);
+}
+
+TEST_F(PeakFixture, AHighLorentzWalksToTheEdges) {
+    Peak* p = Make("Lorentz|0x0|0x0");
+    Set(p, {50.0, 1e9, 2.0});
+    EXPECT_EQ(p->FirstChannel, 0);
+    EXPECT_EQ(p->LastChannel, 1000);
+}
+
+TEST_F(PeakFixture, AsymmetryStretchesOneSide) {
+    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = true;
+    Peak* p = Make("Gauss|0x8|0x0");
+    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = false;
+    Set(p, {50.0, 100.0, 2.0, 0.5});
+    // d > 0 is multiplied by 1.5, d < 0 by 0.5.
+    EXPECT_NEAR(p->GetValue(510), 100 * std::exp(-std::pow(1.5 * K / 2, 2)), 1e-3);
+    EXPECT_NEAR(p->GetValue(490), 100 * std::exp(-std::pow(0.5 * K / 2, 2)), 1e-3);
+}
+
+TEST_F(PeakFixture, ShapesAgainstTheirLimitingCases) {
+    Peak* lorentz = Make("Lorentz|0x0|0x0");
+    Set(lorentz, {50.0, 100.0, 2.0});
+    Peak* gauss = Make("Gauss|0x0|0x0");
+    Set(gauss, {50.0, 100.0, 2.0});
+    const struct {
+        const char* fields;
+        std::initializer_list<double> values;
+        Peak* like;
+    } cases[] = {
+        {"pVoigt|0x10|0x0", {50.0, 100.0, 2.0, 1.0}, lorentz},
+        {"pVoigt|0x10|0x0", {50.0, 100.0, 2.0, 0.0}, gauss},
+        {"Doniach-Sunjic|0x8|0x0", {50.0, 100.0, 2.0, 0.0}, lorentz},
+        {"PCI-Kuchiev|0x8|0x0", {50.0, 100.0, 2.0, 0.0}, lorentz},
+        {"PCI-Kuchiev|0x8|0x0", {50.0, 100.0, 2.0, 1e-7}, lorentz},  // factor 1 below 1e-6
+    };
+    for (const auto& c : cases) {
+        Peak* p = Make(c.fields);
+        Set(p, c.values);
+        for (int ch = 440; ch <= 560; ch += 7)
+            EXPECT_NEAR(p->GetValue(ch), c.like->GetValue(ch), 2e-5 * 100) << c.fields << " " << ch;
+    }
+}
+
+TEST_F(PeakFixture, AsymmetricShapesLeanTheRightWay) {
+    Peak* ds = Make("Doniach-Sunjic|0x8|0x0");
+    Set(ds, {50.0, 100.0, 2.0, 0.3});
+    // With the phase (1 - a) atan(d / g) + pi a / 2 the slow side is d < 0.
+    EXPECT_LT(ds->GetValue(530), ds->GetValue(470));
+    Peak* pci = Make("PCI-Kuchiev|0x8|0x0");
+    Set(pci, {50.0, 100.0, 2.0, 0.5});
+    EXPECT_GT(pci->GetValue(530), pci->GetValue(470));
+    Set(pci, {50.0, 100.0, 2.0, -0.5});
+    EXPECT_LT(pci->GetValue(530), pci->GetValue(470));
+}
+
+TEST_F(PeakFixture, DrudeHeightAtItsEnergy) {
+    Peak* p = Make("Drude|0x0|0x0");
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_EQ((*p)[0].Name, "Peak Energy");
+    Set(p, {50.0, 1000.0, 2.0});
+    EXPECT_NEAR(p->GetValue(500), 1000.0 / (50.0 * 2.0), 1e-4);
+}
+
+TEST_F(PeakFixture, VoigtWidthsAndIntensityOfANewPeak) {
+    auto estimate = [&](const std::string& fields) {
+        auto spectrum = MakeSpectrum(101, 280, 0.1, test::GaussCounts(280, 0.1, 285, 1000, 1.0, 10));
+        AddWindow(*spectrum);
+        Component1Dim* c = CreateFromBatch(*spectrum, PeakKinds(), fields, ui);
+        std::vector<Parameter> values(c->Parameters);
+        return values;
+    };
+    const std::vector<Parameter> gauss = estimate("Gauss|0x0|0x0");
+    const double w = 0.6097560975609756 * gauss[2].Value;
+    const double intensity = gauss[1].Value / voigt::Drayson(0.0, S);
+    for (const char* fields : {"Voigt-2|0x10|0x0", "Voigt-4|0x10|0x0", "Voigt-6|0x10|0x0"}) {
+        const std::vector<Parameter> v = estimate(fields);
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[2].Value, w, 1e-9) << fields;
+        EXPECT_NEAR(v[3].Value, w, 1e-9) << fields;
+        EXPECT_EQ(v[2].Name, "Lorentz width");
+        EXPECT_EQ(v[3].Name, "Gauss width");
+        EXPECT_NEAR(v[1].Value, intensity, 1e-6 * intensity) << fields;
+        EXPECT_NEAR(v[1].Step, gauss[1].Step / voigt::Drayson(0.0, S), 1e-5) << fields;
+    }
+    // Given as height, the intensity stays the estimate.
+    EXPECT_NEAR(estimate("Voigt-6|0x12|0x0")[1].Value, gauss[1].Value, 1e-9);
+}
+
+TEST_F(PeakFixture, AreasOfGaussAndOfAVoigtGivenAsHeight) {
+    Peak* gauss = Make("Gauss|0x0|0x0");
+    Set(gauss, {50.0, 100.0, 2.0});
+    EXPECT_DOUBLE_EQ(gauss->PeakArea(), 100.0);
+    EXPECT_NEAR(gauss->ShapeArea(), 1.064467 * 2.0 * 100.0, 1e-9);
+    Peak* voigt = Make("Voigt-6|0x12|0x0");
+    Set(voigt, {50.0, 100.0, 1.0, 1.0});
+    double trapezoid = 0;
+    for (int c = voigt->FirstChannel; c < voigt->LastChannel; ++c)
+        trapezoid += 0.5 * (voigt->GetValue(c) + voigt->GetValue(c + 1)) * 0.1;
+    EXPECT_NEAR(voigt->PeakArea(), trapezoid, 1e-6 * trapezoid);
+}
+
+TEST_F(PeakFixture, UnitAreaHeightsAndShapeAreas) {
+    const struct {
+        const char* fields;
+        std::initializer_list<double> values;
+        double unitHeight, shapeArea;
+    } cases[] = {
+        {"Gauss|0x0|0x0", {50, 10, 2}, 0.9394373 / 2, 1.064467 * 2 * 10},
+        {"Lorentz|0x0|0x0", {50, 10, 2}, 0.6366198 / 2, 1.570796 * 2 * 10},
+        {"pVoigt|0x10|0x0", {50, 10, 2, 0.25}, 0.9394373 / 2, (0.75 * 1.064467 + 0.25 * 1.570796) * 2 * 10},
+        {"Doniach-Sunjic|0x8|0x0", {50, 10, 2, 0.1}, 0.9394373 / 2, 1.570796 * 2 * 10},
+        {"PCI-Kuchiev|0x8|0x0", {50, 10, 2, 0.1}, 0.6366198 / 2, 1.570796 * 2 * 10},
+        {"Drude|0x0|0x0", {50, 10, 2}, 0.6366198 / 2, 1.570796 * 2 * 10},
+        {"Gauss|0x2|0x0", {50, 10, 2}, 0.9394373 / 2, 10},
+    };
+    for (const auto& c : cases) {
+        Peak* p = Make(c.fields);
+        Set(p, c.values);
+        EXPECT_NEAR(p->UnitAreaHeight(), c.unitHeight, 1e-12) << c.fields;
+        EXPECT_NEAR(p->ShapeArea(), c.shapeArea, 1e-9) << c.fields;
+    }
+    Peak* v = Make("Voigt-2|0x10|0x0");
+    Set(v, {50, 10, 1.5, 1.0});
+    const VoigtApproximation a = ApproximateVoigt(1.5, 1.0);
+    EXPECT_NEAR(v->UnitAreaHeight(), 0.9394373 / 1.5, 1e-12);
+    EXPECT_NEAR(v->ShapeArea(), a.R * ((1 - a.Eta) * 1.064467 + a.Eta * 1.570796) * 10, 1e-9);
+}
+
+TEST(VoigtFunctions, KnownValuesAndLimits) {
+    // A pure Gaussian Voigt-2 when the Gauss width is 0.
+    const VoigtApproximation a = ApproximateVoigt(2.0, 0.0);
+    EXPECT_NEAR(a.Eta, 0.0, 1e-12);
+    EXPECT_NEAR(a.R, 0.9999999 * 2.0, 1e-6);
+    EXPECT_EQ(voigt::SeriesTerms(0.0), 13);
+    EXPECT_EQ(voigt::SeriesTerms(1.9), 21);
+    EXPECT_EQ(voigt::SeriesTerms(10.0), 29);
+    EXPECT_DOUBLE_EQ(voigt::Drayson(0.0, 0.0), 1.0);
+    // Re w(x + i y) from the Faddeeva function.
+    const struct {
+        double x, y, v;
+    } values[] = {
+        {0.0, 1.0, 0.42758357615580700},  {0.0, 0.5, 0.61569034419292590},
+        {1.0, 1.0, 0.30474420525691259},  {2.0, 0.0, 0.01831563888873418},
+        {3.0, 2.0, 0.092710766426443436}, {0.5, 0.1, 0.71758774215759458},
+        {10.0, 10.0, 0.028279467454232453},
+    };
+    for (const auto& c : values) {
+        EXPECT_NEAR(voigt::Drayson(c.x, c.y), c.v, 1e-6) << c.x << " " << c.y;
+        // The rational approximations vanish on the real axis (y = 0).
+        if (c.y > 0) {
+            EXPECT_NEAR(voigt::ThreeRegion(c.x, c.y), c.v, 2e-4) << c.x << " " << c.y;
+        }
+    }
+    EXPECT_NEAR(voigt::Dawson(1.0), 0.5380795069127684, 1e-7);
+    EXPECT_NEAR(voigt::Dawson(10.0), 0.050253847187598538, 1e-9);
+}
+
+}  // namespace
+}  // namespace kiv
