@@ -1,6 +1,8 @@
 #include "batch/BatchProcessor.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -81,6 +83,20 @@ size_t ScanDecimal(const std::string& s, size_t pos) {
         if (k > j) i = k;
     }
     return i;
+}
+
+// For a decimal number out of the range of double: overflow (true) or
+// underflow (false), from its decimal exponent.
+bool TooLarge(const std::string& number) {
+    size_t e = number.find_first_of("eE");
+    std::string mantissa = number.substr(0, e);
+    long exponent = e == std::string::npos ? 0 : std::strtol(number.c_str() + e + 1, nullptr, 10);
+    size_t point = mantissa.find('.');
+    std::string whole = mantissa.substr(0, point);
+    size_t firstDigit = whole.find_first_not_of("+-0");
+    if (firstDigit != std::string::npos) return static_cast<long>(whole.size() - firstDigit) + exponent > 0;
+    return exponent > 0 && point != std::string::npos &&
+           exponent > static_cast<long>(mantissa.find_first_not_of('0', point + 1) - point);
 }
 
 size_t SkipBlanks(const std::string& s) {
@@ -229,7 +245,15 @@ double BatchProcessor::ReadReal() {
     size_t start = SkipBlanks(field);
     size_t end = ScanDecimal(field, start);
     if (end == start) end = 0;  // nothing converted: the whole field is left over
-    double value = end > 0 ? std::strtod(field.substr(start, end - start).c_str(), nullptr) : 0;
+    double value = 0;
+    if (end > 0) {
+        // from_chars ignores the C locale but takes no '+'.
+        size_t from = field[start] == '+' ? start + 1 : start;
+        auto result = std::from_chars(field.data() + from, field.data() + end, value);
+        if (result.ec == std::errc::result_out_of_range)
+            value = TooLarge(field.substr(from, end - from)) ? (field[from] == '-' ? -HUGE_VAL : HUGE_VAL)
+                                                          : 0.0;
+    }
     if (end < field.size()) {
         abortDetail_ = field.substr(end) + (currentText_.empty() ? "" : "|" + currentText_);
         Abort(kAbortBadNumber);

@@ -1,19 +1,21 @@
 #include "format/FormatNumber.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace kiv {
 
 namespace {
 
-std::string Printf(const char* fmt, int digits, double x) {
-    int n = std::snprintf(nullptr, 0, fmt, digits, x);
-    if (n <= 0) return {};
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(s.data(), s.size(), fmt, digits, x);
-    s.resize(static_cast<size_t>(n));
+// Independent of the C locale: batch lines and result files always use '.'.
+std::string ToChars(double x, std::chars_format format, int digits) {
+    std::array<char, 1024> buffer;
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, format, digits);
+    if (ec != std::errc()) return {};
+    std::string s(buffer.data(), end);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
     return s;
 }
 
@@ -58,9 +60,9 @@ std::string FormatNumber(double x, int precision, int width, bool integer) {
         long long d = static_cast<long long>(w) - e;
         if (d < 0) d = 0;
         if (p >= 0 && d > p) d = p;
-        if (d == 0 || integer) return Printf("%.*f", 0, x);
+        if (d == 0 || integer) return ToChars(x, std::chars_format::fixed, 0);
         if (d > 400) d = 400;
-        return Printf("%.*f", static_cast<int>(d), x);
+        return ToChars(x, std::chars_format::fixed, static_cast<int>(d));
     }
 
     long long d = static_cast<long long>(w) - 5;
@@ -69,7 +71,7 @@ std::string FormatNumber(double x, int precision, int width, bool integer) {
     if (x != 0 && std::log10(std::fabs(x)) >= 0) ++d;
     if (d < 0) d = 0;
     if (d > 400) d = 400;
-    return CleanScientific(Printf("%.*E", static_cast<int>(d), x));
+    return CleanScientific(ToChars(x, std::chars_format::scientific, static_cast<int>(d)));
 }
 
 }  // namespace kiv
