@@ -19,7 +19,7 @@ double Offset(int width) { return width % 2 ? 0.5 : 0.0; }
 
 }  // namespace
 
-CairoCanvas::CairoCanvas(cairo_t* context) : cr_(context) {
+CairoCanvas::CairoCanvas(cairo_t* context, bool smooth) : cr_(context) {
     cairo_save(cr_);
     cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, FontPixels);
@@ -29,6 +29,7 @@ CairoCanvas::CairoCanvas(cairo_t* context) : cr_(context) {
     height_ = int(std::ceil(fe.ascent + fe.descent));
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    if (!smooth) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
 }
 
 CairoCanvas::~CairoCanvas() { cairo_restore(cr_); }

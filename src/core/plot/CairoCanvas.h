@@ -11,8 +11,10 @@ namespace kiv {
 class CairoCanvas : public Canvas {
 public:
     // Draws on the context (not owned) in a 10-point sans-serif font at 96
-    // pixels per inch, the font the plot layout is made for.
-    explicit CairoCanvas(cairo_t* context);
+    // pixels per inch, the font the plot layout is made for. Lines are drawn
+    // on whole pixels like on screen unless smooth asks for anti-aliasing
+    // (about twice the time for dense plots).
+    explicit CairoCanvas(cairo_t* context, bool smooth = false);
     ~CairoCanvas() override;
     CairoCanvas(const CairoCanvas&) = delete;
     CairoCanvas& operator=(const CairoCanvas&) = delete;

@@ -33,7 +33,7 @@ void Paint(cairo_t* cr, double scale, int width, int height, const std::function
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
-    CairoCanvas canvas(cr);
+    CairoCanvas canvas(cr, true);
     draw(canvas);
 }
 

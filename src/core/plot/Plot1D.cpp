@@ -24,6 +24,27 @@ int Trunc(double v) {
 }
 
 bool Reversed(std::uint16_t flags) { return (flags & axisflags::Reversed) != 0; }
+
+// The scale transform, inlined for the per-channel loops.
+inline double Transform(double v, int scaleBits) {
+    if (scaleBits == 2) return v < 0 ? 0.0 : std::sqrt(v);
+    if (scaleBits == 3) return v > 0 ? std::log10(v) : 0.0;
+    return v;
+}
+
+// Pixel of a value along one axis: origin + (reversed ? extent - d : d)
+// times the direction, d = truncate((T(v) - t0) * scale).
+struct AxisMap {
+    int scaleBits = 0;
+    double t0 = 0, scale = 1;
+    bool reversed = false;
+    int extent = 0, origin = 0, direction = 1;
+
+    int operator()(double v) const {
+        const int d = Trunc((Transform(v, scaleBits) - t0) * scale);
+        return origin + direction * (reversed ? extent - d : d);
+    }
+};
 bool Nonlinear(std::uint16_t flags) { return (flags & 0x02) != 0; }
 
 // Axis span 1 when the limits coincide, so the scale stays finite.
@@ -99,20 +120,28 @@ void PlotLayout::Compute(bool withStrip, double energyStart, double energyEnd, s
     sy = Scale(mainHeight, AxisTransform(intensityEnd, iFlags) - y0);
 }
 
-int PlotLayout::X(double energy) const {
-    const int d = Trunc((AxisTransform(energy, energyFlags) - x0) * sx);
-    return (Reversed(energyFlags) ? plotWidth - d : d) + plotLeft;
+namespace {
+
+AxisMap EnergyMap(const PlotLayout& L) {
+    return {L.energyFlags & axisflags::ScaleMask, L.x0, L.sx, Reversed(L.energyFlags), L.plotWidth, L.plotLeft, 1};
 }
 
-int PlotLayout::Y(double intensity) const {
-    const int d = Trunc((AxisTransform(intensity, intensityFlags) - y0) * sy);
-    return bottom - (Reversed(intensityFlags) ? mainHeight - d : d);
+AxisMap IntensityMap(const PlotLayout& L) {
+    return {L.intensityFlags & axisflags::ScaleMask, L.y0, L.sy, Reversed(L.intensityFlags), L.mainHeight, L.bottom, -1};
 }
 
-int PlotLayout::YNormalised(double value) const {
-    const int d = Trunc(AxisTransform(value, intensityFlags) * mainHeight);
-    return bottom - (Reversed(intensityFlags) ? mainHeight - d : d);
+AxisMap NormalisedMap(const PlotLayout& L) {
+    AxisMap m = IntensityMap(L);
+    m.t0 = 0;
+    m.scale = L.mainHeight;
+    return m;
 }
+
+}  // namespace
+
+int PlotLayout::X(double energy) const { return EnergyMap(*this)(energy); }
+int PlotLayout::Y(double intensity) const { return IntensityMap(*this)(intensity); }
+int PlotLayout::YNormalised(double value) const { return NormalisedMap(*this)(value); }
 
 double PlotLayout::EnergyAt(int x) const {
     double d = x - plotLeft;
@@ -332,34 +361,36 @@ std::vector<int> ResidualHistogram(const PlotData& data) {
 
 namespace {
 
-// Collects a polyline and drops the points that cannot change its pixels:
-// of a run of points in one pixel column only the first, the lowest, the
-// highest and the last are kept.
+// Collects a polyline and drops the points that cannot change its pixels.
+// Within one pixel column every line is vertical, so of a run of points in a
+// column the first, the lowest, the highest and the last cover the same
+// pixels as the whole run. The value-to-pixel map is monotonic, so the
+// extremes are found among the values and only four points per column are
+// mapped.
+template <class Map>
 class ColumnPolyline {
 public:
-    explicit ColumnPolyline(std::vector<Point>& out) : out_(out) { out_.clear(); }
+    ColumnPolyline(std::vector<Point>& out, const Map& map) : out_(out), map_(map) { out_.clear(); }
 
-    void Add(int x, int y) {
+    void Add(int x, double v) {
         if (!open_ || x != x_) {
             Flush();
             open_ = true;
             x_ = x;
-            first_ = low_ = high_ = last_ = y;
+            first_ = low_ = high_ = last_ = v;
             return;
         }
-        low_ = std::min(low_, y);
-        high_ = std::max(high_, y);
-        last_ = y;
+        low_ = std::min(low_, v);
+        high_ = std::max(high_, v);
+        last_ = v;
     }
 
-    // Within a column every line is vertical, so first, lowest, highest,
-    // last covers the same pixels as the whole run.
     void Flush() {
         if (!open_) return;
-        Push(first_);
-        Push(low_);
-        Push(high_);
-        Push(last_);
+        Push(map_(first_));
+        Push(map_(low_));
+        Push(map_(high_));
+        Push(map_(last_));
         open_ = false;
     }
 
@@ -370,14 +401,22 @@ private:
     }
 
     std::vector<Point>& out_;
+    const Map& map_;
     bool open_ = false;
-    int x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
+    int x_ = 0;
+    double first_ = 0, low_ = 0, high_ = 0, last_ = 0;
 };
 
 class PlotPainter {
 public:
     PlotPainter(Canvas& canvas, const PlotData& data, const PlotLayout& layout)
-        : c_(canvas), d_(data), L_(layout), n_(data.ChannelCount()) {}
+        : c_(canvas), d_(data), L_(layout), n_(data.ChannelCount()), y_(IntensityMap(layout)),
+          yNormalised_(NormalisedMap(layout)) {
+        // Every curve shares the channels' x pixels.
+        const AxisMap x = EnergyMap(layout);
+        xs_.resize(std::size_t(n_));
+        for (std::size_t j = 0; j < xs_.size(); ++j) xs_[j] = x(data.energies[j]);
+    }
 
     void Draw() {
         c_.SetPen(colours::Black);
@@ -389,7 +428,6 @@ public:
 
 private:
     int Clamp(int channel) const { return std::clamp(channel, 0, std::max(0, n_ - 1)); }
-    double Energy(long j) const { return d_.energies[std::size_t(j)]; }
 
     void DrawText(const PlotText& t) { c_.DrawText(t.text, t.x, t.y); }
 
@@ -431,8 +469,8 @@ private:
         bool haveColumn = false;
         const int first = Clamp(d_.firstShown), last = std::min(d_.lastShown, n_ - 1);
         for (int j = first; j <= last; ++j) {
-            const int x = L_.X(Energy(j));
-            const int y = L_.Y(d_.counts[std::size_t(j)]);
+            const int x = xs_[std::size_t(j)];
+            const int y = y_(d_.counts[std::size_t(j)]);
             if (x < r.x - margin || x >= r.x + r.width + margin || y < top || y >= bottom) continue;
             if (!haveColumn || x != column) {
                 std::fill(seen.begin(), seen.end(), 0);
@@ -452,11 +490,11 @@ private:
     void Envelope() {
         if (d_.envelope.size() < std::size_t(n_)) return;
         c_.SetPen(colours::Green);
-        ColumnPolyline line(points_);
+        ColumnPolyline line(points_, y_);
         const int first = Clamp(d_.firstShown);
         const int last = std::min(d_.lastShown, n_ - 1);
         // Lines (j - 1, j) for j from FirstShown + 1 while j < LastShown.
-        for (int j = first; j < last; ++j) line.Add(L_.X(Energy(j)), L_.Y(d_.envelope[std::size_t(j)]));
+        for (int j = first; j < last; ++j) line.Add(xs_[std::size_t(j)], d_.envelope[std::size_t(j)]);
         line.Flush();
         if (points_.size() >= 2) c_.DrawPolyline(points_);
     }
@@ -466,15 +504,18 @@ private:
         c_.SetPen(colours::Cyan);
         const double lift = curve.componentClass == 2 ? d_.intensityStart : 0.0;
         const bool normalised = !curve.contributes;
-        ColumnPolyline line(points_);
         const int firstJ = std::max(curve.firstChannel, 1);
         // The current component's lines reach LastChannel, the others stop before it.
         const int lastJ = std::min(isCurrent ? curve.lastChannel : curve.lastChannel - 1, n_ - 1);
         if (firstJ > lastJ) return;
-        for (int j = firstJ - 1; j <= lastJ; ++j) {
-            const double v = curve.Value(j) + lift;
-            line.Add(L_.X(Energy(j)), normalised ? L_.YNormalised(v) : L_.Y(v));
-        }
+        ColumnPolyline line(points_, normalised ? yNormalised_ : y_);
+        // Channel firstJ - 1 may lie before the component's values (value 0).
+        line.Add(xs_[std::size_t(firstJ - 1)], curve.Value(firstJ - 1) + lift);
+        const long stored = std::min<long>(lastJ, curve.firstChannel + long(curve.values.size()) - 1);
+        int j = firstJ;
+        for (; j <= stored; ++j)
+            line.Add(xs_[std::size_t(j)], curve.values[std::size_t(j - curve.firstChannel)] + lift);
+        for (; j <= lastJ; ++j) line.Add(xs_[std::size_t(j)], lift);
         line.Flush();
         if (points_.size() >= 2) c_.DrawPolyline(points_);
     }
@@ -485,8 +526,8 @@ private:
         c_.SetBrush(colours::Cyan);
         for (int m : {d_.firstMarker, d_.lastMarker}) {
             if (m < 0 || m >= n_) continue;
-            const int x = L_.X(Energy(m));
-            const int y = L_.Y(d_.counts[std::size_t(m)]);
+            const int x = xs_[std::size_t(m)];
+            const int y = y_(d_.counts[std::size_t(m)]);
             const int s = L_.markerSize;
             if (d_.markerStyle == 2) {
                 c_.DrawLine(x - s, y - s, x + s, y + s);
@@ -509,11 +550,9 @@ private:
 
         if (d_.envelope.size() >= std::size_t(n_) && n_ > 1) {
             c_.SetPen(colours::Green);
-            ColumnPolyline line(points_);
-            for (int j = 0; j < n_; ++j) {
-                const double r = std::clamp(NormalisedResidual(d_, j), -1e5, 1e5);
-                line.Add(L_.X(Energy(j)), top + strip - Trunc((r + 4) * strip / 8.0));
-            }
+            const auto map = [&](double r) { return top + strip - Trunc((r + 4) * strip / 8.0); };
+            ColumnPolyline line(points_, map);
+            for (int j = 0; j < n_; ++j) line.Add(xs_[std::size_t(j)], NormalisedResidual(d_, j));
             line.Flush();
             if (points_.size() >= 2) c_.DrawPolyline(points_);
         }
@@ -572,8 +611,8 @@ private:
         c_.SetBrush(colours::LightGrey, BrushStyle::CrossHatch);
         for (auto [a, b] : d_.excluded) {
             const int first = Clamp(std::min(a, b)), last = Clamp(std::max(a, b));
-            const int x1 = L_.X(Energy(first)), x2 = L_.X(Energy(last));
-            const int y1 = L_.Y(MinMaxCount(first, last, false)), y2 = L_.Y(MinMaxCount(first, last, true));
+            const int x1 = xs_[std::size_t(first)], x2 = xs_[std::size_t(last)];
+            const int y1 = y_(MinMaxCount(first, last, false)), y2 = y_(MinMaxCount(first, last, true));
             c_.DrawRectangle(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
         }
         c_.SetDrawMode(DrawMode::Copy);
@@ -585,6 +624,8 @@ private:
     const PlotData& d_;
     const PlotLayout& L_;
     const int n_;
+    const AxisMap y_, yNormalised_;
+    std::vector<int> xs_;
     std::vector<Point> points_;
 };
 
