@@ -46,8 +46,8 @@ public:
                                           const std::string&, const std::string&, bool) override {
         return std::nullopt;
     }
-    void AppendLog(const std::string& text) override { log += text + "\n"; }
-    void AppendPrint(const std::string& text) override { print += text + "\n"; }
+    void AppendLog(const std::string& text) override { log += text; }
+    void AppendPrint(const std::string& text) override { print += text; }
     void Redraw(CommandFrame*) override { ++redraws; }
     int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) override {
         adjustTitles.push_back(title);

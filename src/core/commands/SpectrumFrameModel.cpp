@@ -12,6 +12,8 @@
 #include "commands/ResultFiles.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
+#include "components/kinds/KindRegistry.h"
+#include "spectrum/SpectrumLoader.h"
 #include "fit/FitDriver.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
@@ -402,7 +404,7 @@ void SpectrumFrameModel::Fit() {
 void SpectrumFrameModel::PrintSpectrum() {
     std::vector<std::string> lines;
     SpectrumReport(*spectrum_, name_, lines);
-    for (const std::string& l : lines) ui_.AppendPrint(l);
+    for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
 }
 
 void SpectrumFrameModel::PrintComponent() {
@@ -412,7 +414,7 @@ void SpectrumFrameModel::PrintComponent() {
         SpectrumReport(*spectrum_, name_, lines);
     else
         c.GetInfo(lines);
-    for (const std::string& l : lines) ui_.AppendPrint(l);
+    for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
 }
 
 void SpectrumFrameModel::SaveComponentTable() {
@@ -428,7 +430,7 @@ void SpectrumFrameModel::SaveParameterFile() {
 void SpectrumFrameModel::SavePeakTable() {
     std::vector<std::string> rows;
     if (Spectrum1Dim* s = Data()) WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows);
-    for (const std::string& r : rows) ui_.AppendLog(r);
+    for (const std::string& r : rows) ui_.AppendLog(r + "\n");
     Record(kIdSavePeaks);
 }
 
@@ -1022,6 +1024,32 @@ void SpectrumFrameModel::ConfigureXSource() {
         return;
     }
     RefreshView();
+}
+
+void PrepareSpectrumCommands() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterKinds();
+    InstallSpectrumReport();
+}
+
+std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,
+                                                                    CommandFrame* parent) {
+    PrepareSpectrumCommands();
+    std::vector<std::unique_ptr<SpectrumFrameModel>> frames;
+    LoadOutcome outcome = LoadSpectrumFile(path, &ui);
+    if (!outcome.Ok) return frames;
+    for (LoadedSpectrum& loaded : outcome.Spectra) {
+        if (!loaded.Spectrum) continue;
+        frames.push_back(std::make_unique<SpectrumFrameModel>(std::move(loaded.Spectrum), loaded.Name, ui, parent));
+    }
+    if (!frames.empty()) {
+        CommandFrame* where = parent ? parent : frames.front().get();
+        Batch().Record(where, kIdSpectrumLoad, {LoadBatchAnswer(path)});
+    }
+    for (auto& f : frames) f->RefreshView();
+    return frames;
 }
 
 }  // namespace kiv

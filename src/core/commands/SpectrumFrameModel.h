@@ -138,3 +138,16 @@ std::uint16_t AxisScaleBits(int choice);
 std::vector<Component1Dim*> KindPrototypes(int componentClass);
 
 }  // namespace kiv
+
+namespace kiv {
+
+// Reads the spectrum file at path and makes one frame per spectrum it holds
+// (children of parent); records the load line in parent's menus. Empty when
+// the file could not be read (the loader said why through ui).
+std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,
+                                                                    CommandFrame* parent);
+
+// Registers the component kinds and the spectrum report once per process.
+void PrepareSpectrumCommands();
+
+}  // namespace kiv

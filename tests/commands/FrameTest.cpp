@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestUi.h"
+#include "batch/BatchProcessor.h"
+#include "commands/ResultFiles.h"
+#include "commands/SpectrumFrameModel.h"
+#include "components/Component1Dim.h"
+#include "menus/CommandIds.h"
+#include "settings/EvaluationSettings.h"
+#include "spectrum/Spectrum1Dim.h"
+
+namespace kiv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestUi;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Every test runs in a folder of its own (kiv.log, result files).
+        static fs::path dir = fs::temp_directory_path() / ("kiv_frames_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+
+    void SetUp() override {
+        ResetSettings();
+        Batch().SetUi(&ui);
+        frame = Open();
+        ASSERT_NE(frame, nullptr);
+    }
+
+    std::unique_ptr<SpectrumFrameModel> Open() {
+        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+        if (frames.size() != 1) return nullptr;
+        return std::move(frames.front());
+    }
+
+    // Executes lines as a batch file with f as the target.
+    void Run(SpectrumFrameModel& f, std::vector<std::string> lines) {
+        Batch().SetTarget(&f);
+        ASSERT_TRUE(Batch().PushInput("test.lrn", std::move(lines)));
+        for (int guard = 0; Batch().Executing() && guard < 10000; ++guard) Batch().Step();
+    }
+    void Run(std::vector<std::string> lines) { Run(*frame, std::move(lines)); }
+
+    std::vector<std::string> Windows(SpectrumFrameModel& f) {
+        std::vector<std::string> out;
+        for (auto& c : f.Spectrum().CurrentComponents())
+            out.push_back(std::to_string(c->WindowNumber) + ":" + c->KindName + ":" + c->Label);
+        return out;
+    }
+
+    std::string LastLogLine() {
+        std::string log = ui.log;
+        if (!log.empty() && log.back() == '\n') log.pop_back();
+        return log.substr(log.rfind('\n') + 1);
+    }
+
+    TestUi ui;
+    std::unique_ptr<SpectrumFrameModel> frame;
+};
+
+// A small model: Shirley background in window 1, two peaks, a satellite set.
+const std::vector<std::string> kModel = {
+    "Component|Change|New|1",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Component|Change|Background|Shirley|0x3|0x0",
+    "Component|Change|New|2",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Settings|Display|Marker...|290|280",
+    "Component|Change|Peak|Gauss|0x0|0x0",
+    "Component|Change|New|3",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Settings|Display|Marker...|286|283",
+    "Component|Change|Peak|Lorentz|0x0|0x0",
+};
+
+TEST_F(FrameTest, NavigationWrapsAround) {
+    Run({"Component|Change|New|1", "Component|Change|New|2"});
+    ASSERT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
+    EXPECT_EQ(frame->Current().WindowNumber, 2);
+    struct Step {
+        int id;
+        int window;
+    };
+    for (Step s : {Step{kIdNext, 0}, Step{kIdPrevious, 2}, Step{kIdRoot, 0}, Step{kIdPrevious, 2},
+                   Step{kIdLast, 2}, Step{kIdNext, 0}}) {
+        ASSERT_TRUE(frame->HandleCommand(s.id));
+        EXPECT_EQ(frame->Current().WindowNumber, s.window) << s.id;
+    }
+    EXPECT_EQ(LastLogLine(), "Component|Advance|Next");
+}
+
+TEST_F(FrameTest, NewTakesTheSmallestFreeNumberAfterTheCurrent) {
+    Run({"Component|Change|New|1", "Component|Change|New|3", "Component|Advance|Root"});
+    ASSERT_TRUE(frame->HandleCommand(kIdNewComponent));
+    EXPECT_EQ(frame->Current().WindowNumber, 2);
+    EXPECT_EQ(frame->Spectrum().CurrentComponents()[1]->WindowNumber, 2);
+    EXPECT_EQ(LastLogLine(), "Component|Change|New|2");
+    // A batch New naming an existing window goes there instead of doubling it.
+    Run({"Component|Change|New|3"});
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 4u);
+    EXPECT_EQ(frame->Current().WindowNumber, 3);
+}
+
+TEST_F(FrameTest, DeleteRefusalsAndConfirmation) {
+    ASSERT_TRUE(frame->HandleCommand(kIdDeleteComponent));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Cannot remove root component");
+
+    Run(kModel);
+    ASSERT_EQ(frame->Spectrum().CurrentComponents().size(), 4u);
+    // Peak in window 3 follows the energy of the peak in window 2.
+    Run({"Component|Link|Parameter...|0|+|2|0"});
+    ASSERT_TRUE(frame->Current()[0].IsLinked());
+    Run({"Component|Advance|Select...|2"});
+    ui.messages.clear();
+    ASSERT_TRUE(frame->HandleCommand(kIdDeleteComponent));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Cannot remove a master component");
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 4u);
+
+    Settings().ConfirmationLevel = 0;
+    Run({"Component|Advance|Last"});
+    ui.messages.clear();
+    ui.answers.push_back(Answer::Cancel);
+    ASSERT_TRUE(frame->HandleCommand(kIdDeleteComponent));
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 4u);
+    ui.answers.push_back(Answer::Ok);
+    ASSERT_TRUE(frame->HandleCommand(kIdDeleteComponent));
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
+    EXPECT_EQ(frame->Current().WindowNumber, 0);  // the last one went: the root is current
+}
+
+TEST_F(FrameTest, LinkRulesAndMessages) {
+    Run(kModel);
+    struct Case {
+        const char* line;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"Component|Link|Parameter...|0|=|3|0", "Must not link to itself"},
+        {"Component|Link|Parameter...|0|*|2|0", nullptr},
+        {"Component|Link|Parameter...|1|=|3|0", "Must not link to a linked parameter"},
+        {"Component|Link|Parameter...|9|=|2|0", nullptr},  // no such slave: nothing happens
+        {"Component|Link|Parameter...|1|=|7|0", nullptr},  // no such window
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        Run({c.line});
+        if (c.message) {
+            ASSERT_EQ(ui.messages.size(), 1u) << c.line;
+            EXPECT_EQ(ui.messages[0].text, c.message) << c.line;
+        } else {
+            EXPECT_TRUE(ui.messages.empty()) << c.line;
+        }
+    }
+    ComponentBase& peak3 = frame->Current();
+    EXPECT_EQ(peak3[0].LinkMark(), '*');
+    EXPECT_FALSE(peak3[1].IsLinked());
+    EXPECT_EQ(LastLogLine(), "Component|Link|Parameter...|0|*|2|0");
+    // Unlinking keeps the value shown and the fixed bit.
+    const double shown = peak3[0].EffectiveValue();
+    Run({"Component|Link|Parameter...|0|@"});
+    EXPECT_FALSE(peak3[0].IsLinked());
+    EXPECT_DOUBLE_EQ(peak3[0].Value, shown);
+    EXPECT_TRUE(peak3[0].Flags & FixedValue);
+}
+
+TEST_F(FrameTest, BatchAdjustChangesTheParameterAndRecordsIt) {
+    Run(kModel);
+    Run({"Component|Change|Adjust|2|0|0.1|1.5|3|0.05|0.005|8|3"});
+    const ComponentBase& c = frame->Current();
+    EXPECT_DOUBLE_EQ(c[2].Value, 1.5);
+    EXPECT_EQ(LastLogLine(), "Component|Change|Adjust|2|0|0.100|1.500|3.000|5E-2|5E-3|8|3");
+    // Out of range: nothing.
+    Run({"Component|Change|Adjust|7|0|0|0|0|0|0|8|3"});
+    EXPECT_DOUBLE_EQ(c[2].Value, 1.5);
+}
+
+TEST_F(FrameTest, ZoomRefusesTheRootAndRepeatsIdempotently) {
+    Run({"Settings|Display|Zoom...|300|275|0|4000"});
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].caption, "Cannot zoom root window");
+    Run({"Component|Change|New|1", "Settings|Display|Zoom...|300|275|0|4000"});
+    const ComponentBase& c = frame->Current();
+    const int first = c.FirstShown, last = c.LastShown;
+    EXPECT_GT(first, 0);
+    Run({"Settings|Display|Zoom...|300|275|0|4000"});
+    EXPECT_EQ(c.FirstShown, first);
+    EXPECT_EQ(c.LastShown, last);
+}
+
+TEST_F(FrameTest, ExcludeMergesAndRecordsEnergies) {
+    Run({"Component|Change|New|1", "Spectrum|Evaluate|Exclude|299|298", "Spectrum|Evaluate|Exclude|297.9|296"});
+    const auto& ranges = frame->Spectrum().CurrentExclusions();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].Last - ranges[0].First, 30);  // 296..299 in steps of 0.1
+}
+
+TEST_F(FrameTest, NotImplementedAndLabel) {
+    ASSERT_TRUE(frame->HandleCommand(kIdEnergyCalibrate));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "SpectrumView : Very sorry, but ...");
+    EXPECT_EQ(ui.messages[0].text, "this is not (yet) implemented");
+    EXPECT_FALSE(frame->HandleCommand(kIdConvolver));  // no handler
+
+    Run({"Component|Change|New|1", "Component|Change|Label|Carbon"});
+    EXPECT_EQ(frame->Current().Label, "Carbon");
+    ui.texts.push_back(std::string("a|b"));
+    ASSERT_TRUE(frame->HandleCommand(kIdLabel));
+    EXPECT_EQ(frame->Current().Label, "Carbon");
+}
+
+TEST_F(FrameTest, ReportListsComponentsAndExclusions) {
+    Run(kModel);
+    Run({"Spectrum|Evaluate|Exclude|299|298", "Spectrum|Correct|Smooth|Quadratic Classic|7"});
+    frame->PrintSpectrum();
+    EXPECT_NE(ui.print.find("It contains 3 components, with "), std::string::npos);
+    EXPECT_NE(ui.print.find("\nExluded regions:"), std::string::npos);
+    EXPECT_NE(ui.print.find("Classic 7 point quadratic smoothing"), std::string::npos) << ui.print;
+    EXPECT_NE(ui.print.find("2 Peak_Gauss2"), std::string::npos);
+}
+
+TEST_F(FrameTest, ResultFilesAreWholeWithCrLfAndStable) {
+    Run(kModel);
+    Run({"Spectrum|Save|Peaks", "Spectrum|Save|Components", "Spectrum|Save|Parameters"});
+    const std::string peaks = Slurp("peaks.dat"), comps = Slurp("comps.dat"), params = Slurp("params.lrn");
+    EXPECT_NE(peaks.find("#Seq     Area(%) Energy  Intensity      Width      Label\r\n"), std::string::npos);
+    EXPECT_EQ(comps.rfind("Energy\tMeasured\tFitted", 0), 0u);
+    EXPECT_EQ(std::count(params.begin(), params.end(), '\n'), std::count(params.begin(), params.end(), '\r'));
+    EXPECT_FALSE(fs::exists("peaks.dat.tmp"));
+    Run({"Spectrum|Save|Peaks", "Spectrum|Save|Parameters"});
+    EXPECT_EQ(Slurp("peaks.dat"), peaks);
+    EXPECT_EQ(Slurp("params.lrn"), params);
+    // The save commands are what the log holds, not the files' lines.
+    EXPECT_EQ(LastLogLine(), "Spectrum|Save|Parameters");
+    EXPECT_EQ(ui.log.find("#Seq"), std::string::npos);
+}
+
+TEST_F(FrameTest, ParameterFileRebuildsTheComponents) {
+    Run(kModel);
+    Run({"Component|Advance|Select...|2", "Component|Change|Label|Main"});
+    ASSERT_TRUE(frame->HandleCommand(kIdSaveParameters));
+    auto again = Open();
+    ASSERT_NE(again, nullptr);
+    std::ifstream in("params.lrn");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    Run(*again, lines);
+    std::vector<std::string> want = Windows(*frame), got = Windows(*again);
+    want[2] = "2:Peak|Gauss:Peak_Gauss2";  // labels are not part of the structure
+    EXPECT_EQ(got, want);
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        const auto* a = frame->Spectrum().CurrentComponents()[i]->As1Dim();
+        const auto* b = again->Spectrum().CurrentComponents()[i]->As1Dim();
+        EXPECT_EQ(a->Terms, b->Terms);
+        EXPECT_EQ(a->FirstMarker, b->FirstMarker);
+        EXPECT_EQ(a->FirstShown, b->FirstShown);
+        EXPECT_EQ(a->Count(), b->Count());
+    }
+}
+
+TEST_F(FrameTest, PeakTableWithZeroAreasListsZeroShares) {
+    Run(kModel);
+    for (auto& c : frame->Spectrum().CurrentComponents())
+        if (c->ComponentClass == ClassPeak) (*c)[1].Value = 0;
+    const std::vector<std::string> lines = PeakTableLines(*frame->Data(), frame->Menus());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5].substr(0, 13), "   2     0.00");
+}
+
+TEST_F(FrameTest, DisplayTogglesRecordTheirState) {
+    Run({"Component|Change|New|1"});
+    ASSERT_TRUE(frame->HandleCommand(kIdTextMode));
+    EXPECT_TRUE(frame->Current().TextMode);
+    EXPECT_EQ(LastLogLine(), "Settings|Display|TextMode|1");
+    Run({"Settings|Display|TextMode|0", "Settings|Display|Axis Mode...|0x43|0x82"});
+    EXPECT_FALSE(frame->Current().TextMode);
+    EXPECT_FALSE(frame->IsChecked(kIdTextMode));
+    EXPECT_EQ(frame->Current().DisplayFlags, 0x43);
+    EXPECT_EQ(LastLogLine(), "Settings|Display|Axis Mode...|0x43|0x82");
+    for (int choice = 0; choice < 4; ++choice) EXPECT_EQ(AxisScaleChoice(AxisScaleBits(choice)), choice);
+}
+
+TEST_F(FrameTest, CorrectionRefusalShowsWhyAndRecordsNothing) {
+    frame->Data()->Regions[0].DwellTime = 0;
+    const std::string before = ui.log;
+    Run({"Spectrum|Correct|Deadtime|Linear|0.5"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Press OK to continue");
+    EXPECT_EQ(ui.log, before);
+}
+
+}  // namespace
+}  // namespace kiv
