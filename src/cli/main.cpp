@@ -11,6 +11,7 @@
 #include "app/HeadlessUi.h"
 #include "app/Session.h"
 #include "batch/BatchProcessor.h"
+#include "commands/SpectrumFrameModel.h"
 
 namespace {
 
@@ -65,8 +66,16 @@ int main(int argc, char** argv) {
     kiv::Session session(ui, batch);
     batch.SetDefaultExtension("LRN");
 
-    // Spectrum files: the spectrum frames' provider sets session.spectrumOpener
-    // here (it reads the file and adds one frame per spectrum).
+    // Spectrum files: one frame per spectrum the file holds.
+    session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
+        auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+        for (auto& f : frames) {
+            kiv::SpectrumFrameModel* frame = f.get();
+            frame->onClose = [&s, frame] { s.CloseFrame(frame); };
+            s.AddFrame(std::move(f));
+        }
+        return !frames.empty();
+    };
 
     kiv::CommandFrame* target = &session.MainFrame();
     for (size_t i = 1; i < files.size(); ++i) {

@@ -1,0 +1,116 @@
+#!/bin/sh
+# A whole evaluation in kiv-batch: load, correct, build a Shirley background,
+# three peaks with links and an X-ray satellite set, exclude a range, adjust,
+# fit, write the three result files and the reports. Then:
+#  - a second run gives byte-identical result files;
+#  - the saved params.lrn, run after the same load and corrections, rebuilds
+#    the same components (it saves an identical params.lrn);
+#  - the lines the first run recorded in kiv.log, replayed, give the same
+#    peaks.dat.
+set -u
+BUILD=$1
+SOURCE=$2
+BIN="$BUILD/kiv-batch"
+DATA="$SOURCE/tests/data/columns/C1s_sample.csv"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+LOAD="File|Spectrum|Load...|$DATA"
+CORRECT='Spectrum|Correct|Energy scale|Adjust|0.1|1
+Spectrum|Correct|Smooth|Quadratic Classic|5'
+
+cat > "$WORK/model.lrn" <<BATCH
+# Evaluation of a C 1s spectrum
+$LOAD
+$CORRECT
+Component|Change|New|1
+Settings|Display|Zoom...|295|278|0|10000
+Component|Change|Background|Shirley|0x3|0x0
+Component|Change|New|2
+Settings|Display|Zoom...|295|278|0|10000
+Settings|Display|Marker...|285.4|283.9
+Component|Change|Peak|Gauss|0x0|0x0
+Component|Change|New|3
+Settings|Display|Zoom...|295|278|0|10000
+Settings|Display|Marker...|287|285.5
+Component|Change|Peak|Gauss|0x0|0x0
+Component|Change|New|4
+Settings|Display|Zoom...|295|278|0|10000
+Settings|Display|Marker...|284.2|283
+Component|Change|Peak|Gauss|0x0|0x0
+Component|Change|New|5
+Component|Change|MultiLine|X-satel/Al K-1234|0x3f|0x0
+Component|Advance|Select...|2
+Component|Link|MultiLine...|5
+Component|Advance|Select...|3
+Component|Link|Parameter...|2|=|2|2
+Component|Advance|Select...|4
+Component|Link|Parameter...|2|=|2|2
+Spectrum|Evaluate|Exclude|293|291
+Component|Advance|Select...|2
+Component|Change|Adjust|2|0|0.3|1.2|3|0.02|0.002|8|3
+Spectrum|Evaluate|Fit
+Spectrum|Save|Components
+Spectrum|Save|Peaks
+Spectrum|Save|Parameters
+Spectrum|Print|Print...
+Component|Print|Print
+BATCH
+
+# run DIR BATCHFILE: a fresh working directory per run (kiv.log, result files).
+run() {
+    mkdir -p "$WORK/$1"
+    (cd "$WORK/$1" && "$BIN" "$2" > out.txt 2> err.txt) || {
+        cat "$WORK/$1/err.txt" >&2
+        fail "kiv-batch failed in $1"
+    }
+}
+
+run first "$WORK/model.lrn"
+run second "$WORK/model.lrn"
+for f in comps.dat peaks.dat params.lrn; do
+    [ -s "$WORK/first/$f" ] || fail "$f missing or empty"
+    cmp -s "$WORK/first/$f" "$WORK/second/$f" || fail "$f differs between two runs"
+done
+
+# CR LF on every line of every file.
+for f in comps.dat peaks.dat params.lrn; do
+    lines=$(wc -l < "$WORK/first/$f")
+    crlf=$(grep -c "$(printf '\r')\$" "$WORK/first/$f")
+    [ "$lines" -eq "$crlf" ] || fail "$f has lines without CR LF"
+done
+
+# Three peaks in the table, the largest at 100.00.
+[ "$(grep -c 'Peak_Gauss' "$WORK/first/peaks.dat")" -eq 3 ] || fail "peaks.dat does not list three peaks"
+grep -q ' 100.00 ' "$WORK/first/peaks.dat" || fail "no peak at 100.00 in peaks.dat"
+
+# The reports reached the Print page.
+grep -q 'It contains 5 components' "$WORK/first/out.txt" || fail "spectrum report missing"
+grep -q 'slave parameters are linked to' "$WORK/first/out.txt" || fail "link map missing"
+
+# The result files stay out of the log: it holds the commands only.
+grep -q '^Spectrum|Save|Parameters$' "$WORK/first/kiv.log" || fail "save command not logged"
+if grep -q 'Created by' "$WORK/first/kiv.log"; then fail "result file lines in kiv.log"; fi
+
+# params.lrn rebuilds the same components.
+{
+    echo "$LOAD"
+    echo "$CORRECT"
+    tr -d '\r' < "$WORK/first/params.lrn"
+    echo "Spectrum|Save|Parameters"
+} > "$WORK/rebuild.lrn"
+run rebuild "$WORK/rebuild.lrn"
+cmp -s "$WORK/first/params.lrn" "$WORK/rebuild/params.lrn" || fail "params.lrn does not rebuild the same components"
+
+# The recorded lines replay to the same peak table (the line that started the
+# batch itself is left out).
+grep -v '^Batch|Execute|' "$WORK/first/kiv.log" > "$WORK/replay.lrn"
+run replay "$WORK/replay.lrn"
+cmp -s "$WORK/first/peaks.dat" "$WORK/replay/peaks.dat" || fail "replaying kiv.log gives another peaks.dat"
+
+echo "commands round trip: ok"
