@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "plot/PlotFormat.h"
+#include "format/FormatNumber.h"
 
 namespace kiv {
 
@@ -80,6 +80,12 @@ double FirstTick(const RoundedAxis& r, double axisStart, std::uint16_t flags) {
     if (scale == 3 && r.start <= 0) t = r.step;
     for (int i = 0; i < 100000 && t < axisStart; ++i) t += r.step;
     return t;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto b = text.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 // Tolerance that keeps the last tick when the summed steps land a hair
@@ -227,7 +233,7 @@ AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canva
             const int m = TickIndex(t, d);
             int length = m % 5 == 0 ? L.MajorTick() : L.tickLength;
             const bool wanted = nonlinear ? DecadeLabelWanted(m, decades) : true;
-            std::string label = Trimmed(PlotNumber(t / power, g.decimals, data.energyAxis.width, false));
+            std::string label = Trimmed(FormatNumber(t / power, g.decimals, data.energyAxis.width, false));
             const TextExtent ext = measure.MeasureText(label);
             const int leftEdge = o - ext.width / 2;
             const int rightEdge = leftEdge + ext.width;
@@ -254,7 +260,7 @@ AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canva
     g.texts.push_back({title, L.plotLeft + (L.plotWidth - te.width) / 2,
                        L.plotTop + 2 * h + L.mainHeight + L.stripHeight});
     if (g.exponent != 0) {
-        const std::string text = "*1E" + PlotNumber(g.exponent, 0, 3, true);
+        const std::string text = "*1E" + FormatNumber(g.exponent, 0, 3, true);
         const TextExtent ee = measure.MeasureText(text);
         g.texts.push_back({text, L.plotLeft + L.plotWidth - ee.width,
                            L.plotTop + L.mainHeight + ee.height + L.stripHeight + 5});
@@ -291,7 +297,7 @@ AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& L, Ca
     g.exponent = LabelExponent(std::log10(d), (S + E) / 2);
     const double power = std::pow(10.0, g.exponent);
     if (g.exponent != 0) {
-        const std::string text = "*1E" + PlotNumber(g.exponent, 0, 3, true);
+        const std::string text = "*1E" + FormatNumber(g.exponent, 0, 3, true);
         const TextExtent ext = measure.MeasureText(text);
         g.texts.push_back({text, L.plotLeft - h / 2 - ext.width, y});
         used += ext.height;
@@ -313,7 +319,7 @@ AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& L, Ca
                 wanted = DecadeLabelWanted(TickIndex(t, d), decades);
                 length = wanted ? L.MajorTick() : L.tickLength;
             }
-            std::string label = Trimmed(PlotNumber(t / power, g.decimals, data.countAxis.width, false));
+            std::string label = Trimmed(FormatNumber(t / power, g.decimals, data.countAxis.width, false));
             const TextExtent ext = measure.MeasureText(label);
             if (occupied < o + 1.5 * ext.height && o + ext.height / 2.0 < L.mainHeight - used &&
                 (wanted || 8 * d >= span)) {
@@ -630,6 +636,21 @@ private:
 };
 
 }  // namespace
+
+PointerReadings PointerReadings1D(const PlotData& data, double energy, double intensity, bool difference) {
+    const PlotAxisText& e = data.energyAxis;
+    const PlotAxisText& c = data.countAxis;
+    PointerReadings r;
+    r.energy = difference ? "d" : "";
+    if (data.bindingScale) r.energy += "B";
+    else if (data.excitation > 0) r.energy += "K";
+    r.energy += "E=" + FormatNumber(energy, e.precision, e.width, false);
+    if (data.excitation > 0 && !difference)
+        r.energy += std::string(data.bindingScale ? " K" : " B") + "E=" +
+                    FormatNumber(data.excitation - energy, e.precision, e.width, false);
+    r.count = std::string(difference ? "d" : "") + "C=" + FormatNumber(intensity, c.precision, c.width, false);
+    return r;
+}
 
 PlotLayout DrawPlot(Canvas& canvas, const PlotData& data) {
     PlotLayout layout;

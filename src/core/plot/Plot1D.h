@@ -96,6 +96,15 @@ double NormalisedResidual(const PlotData& data, long channel);
 // Histogram of the normalised residuals of channels 1 .. n-1 in 16 bins.
 std::vector<int> ResidualHistogram(const PlotData& data);
 
+// Status fields 1 and 2 while the pointer is over the plot: its energy
+// ("BE=" on the binding scale, "KE=" with an excitation energy, then the
+// other scale's energy) and its intensity; during a right-button drag the
+// values are differences from the drag start and the texts start with "d".
+struct PointerReadings {
+    std::string energy, count;
+};
+PointerReadings PointerReadings1D(const PlotData& data, double energy, double intensity, bool difference);
+
 // Draws the plot (or the text lines in text mode) and answers the layout used.
 PlotLayout DrawPlot(Canvas& canvas, const PlotData& data);
 

@@ -29,7 +29,9 @@ struct RoundedAxis {
     double end = 1;
 };
 
-// Tick step and, with the Rounded bit, limits rounded outward to whole steps.
+// Tick step and, with the Rounded bit, limits rounded outward to whole steps;
+// the rule of the components' axis state (RoundAxisLimits), with limits that
+// are not finite passed through.
 RoundedAxis RoundAxis(double min, double max, std::uint16_t flags);
 
 // Whether a tick of a square-root or logarithmic axis gets a label:
