@@ -11,7 +11,9 @@
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
 #include "settings/EvaluationSettings.h"
+#include "components/ComponentTree.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "spectrum/Spectrum2Dim.h"
 
 namespace kiv {
 namespace {
@@ -306,6 +308,135 @@ TEST_F(FrameTest, CorrectionRefusalShowsWhyAndRecordsNothing) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Press OK to continue");
     EXPECT_EQ(ui.log, before);
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// Bad batch input leaves the model as it was.
+TEST_F(FrameTest, BadBatchInputChangesNothing) {
+    Run(kModel);
+    auto snapshot = [&] {
+        std::vector<std::string> s = Windows(*frame);
+        s.push_back(std::to_string(frame->Spectrum().CurrentComponent));
+        for (auto& c : frame->Spectrum().CurrentComponents())
+            for (const Parameter& p : c->Parameters)
+                s.push_back(std::to_string(p.Value) + (p.Master ? "L" : "") + std::to_string(p.Flags));
+        return s;
+    };
+    const std::vector<std::string> before = snapshot();
+    const char* const lines[] = {
+        "Component|Advance|Select...|42",           // no such window
+        "Component|Link|MultiLine...|42",           // no such window
+        "Component|Link|Tail...|2",                 // window 2 is no tail
+        "Component|Link|Parameter...|17|=|2|0",     // no such slave
+        "Component|Link|Parameter...|0|=|2|9",      // no such master parameter
+        "Component|Change|Adjust|-1|0|0|1|2|0|0|8|3",  // no such parameter
+        "Spectrum|Dataset|Select...|3",             // one dataset only
+        "Component|Change|Peak|Gaussian|0x0|0x0",   // unknown subtype: batch error
+    };
+    for (const char* line : lines) {
+        Run({line});
+        EXPECT_EQ(snapshot(), before) << line;
+    }
+}
+
+TEST_F(FrameTest, SupplementsAttachOnceAndNeverInACircle) {
+    Run(kModel);
+    Run({"Component|Change|New|4", "Component|Change|MultiLine|X-satel/Mg K-1234|0x3f|0x0",
+         "Component|Advance|Select...|2", "Component|Link|MultiLine...|4"});
+    ComponentBase* peak = frame->Spectrum().CurrentComponents()[2].get();
+    ComponentBase* satellites = frame->Spectrum().CurrentComponents()[4].get();
+    ASSERT_EQ(peak->Attachments.size(), 1u);
+    EXPECT_EQ(peak->Attachments[0], satellites);
+    EXPECT_EQ(LastLogLine(), "Component|Link|MultiLine...|4");
+    // The satellite set acting on itself would recompute forever.
+    ui.messages.clear();
+    Run({"Component|Advance|Select...|4", "Component|Link|MultiLine...|4"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Link error");
+    EXPECT_TRUE(satellites->Attachments.empty());
+}
+
+TEST_F(FrameTest, SubtractLowersTheCountsByThePeak) {
+    Run(kModel);
+    Run({"Component|Advance|Select...|2"});
+    Spectrum1Dim& s = *frame->Data();
+    ComponentBase& peak = frame->Current();
+    const int first = peak.FirstChannel, last = peak.LastChannel;
+    std::vector<float> before(s.Counts(), s.Counts() + s.PointCount), values;
+    for (int ch = first; ch <= last; ++ch) values.push_back(peak.GetValue(ch));
+    Run({"Component|Change|Subtract"});
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
+    for (int ch = first; ch <= last; ++ch)
+        EXPECT_NEAR(s.GetCount(ch), before[ch] - values[ch - first], 1e-3) << ch;
+    EXPECT_EQ(s.GetCount(0), before[0]);
+}
+
+TEST_F(FrameTest, ExcitationEnergyCommands) {
+    Run({"Settings|XPS|Adjust X energy...|1486.6"});
+    EXPECT_FLOAT_EQ(frame->Current1D()->Excitation, 1486.6f);
+    EXPECT_EQ(LastLogLine().rfind("Settings|XPS|Adjust X energy...|1486.6", 0), 0u);
+    // Interactive selection of "None", then the list opens with "None" chosen.
+    ui.choices.push_back(0);
+    ASSERT_TRUE(frame->HandleCommand(kIdSelectXEnergy));
+    EXPECT_FLOAT_EQ(frame->Current1D()->Excitation, -1.0f);
+    ASSERT_TRUE(frame->HandleCommand(kIdSelectXEnergy));  // cancelled
+    EXPECT_EQ(ui.lastInitial, 0);
+    ASSERT_GE(ui.lastChoices.size(), 3u);
+    EXPECT_EQ(ui.lastChoices[1], "Continuous");
+    // A source name selects its photon energy; reopening preselects it.
+    ui.choices.push_back(2);
+    ASSERT_TRUE(frame->HandleCommand(kIdSelectXEnergy));
+    EXPECT_GT(frame->Current1D()->Excitation, 1000.0f);
+    ASSERT_TRUE(frame->HandleCommand(kIdSelectXEnergy));
+    EXPECT_EQ(ui.lastInitial, 2);
+    Run({"Settings|XPS|BindingE scale...|0"});
+    EXPECT_EQ(frame->Current().ScaleFlags & ScaleFlagBinding, 0u);
+    EXPECT_EQ(LastLogLine(), "Settings|XPS|BindingE scale...|0");
+}
+
+TEST_F(FrameTest, LinkAcrossSpectraInMultiMode) {
+    Run(kModel);
+    auto other = Open();
+    ASSERT_NE(other, nullptr);
+    Run(*other, {"Component|Change|New|1", "Settings|Display|Zoom...|300|275|0|4000",
+                 "Settings|Display|Marker...|290|280", "Component|Change|Peak|Gauss|0x0|0x0"});
+    Settings().EvaluationMode = 2;
+    // Datasets are numbered over the open frames: frame 0, then frame 1.
+    Run(*other, {"Component|Link|Parameter...|0|=|0|2|0"});
+    ComponentBase& slave = other->Current();
+    ASSERT_TRUE(slave[0].IsLinked());
+    EXPECT_EQ(slave[0].Master, frame->Spectrum().CurrentComponents()[2].get());
+    EXPECT_EQ(LastLogLine(), "Component|Link|Parameter...|0|=|0|2|0");
+    EXPECT_DOUBLE_EQ(slave[0].EffectiveValue(), frame->Spectrum().CurrentComponents()[2]->ParameterValue(0));
+    other.reset();  // closing the slave's spectrum releases the link
+    EXPECT_FALSE(frame->Spectrum().CurrentComponents()[2]->IsMaster());
+}
+
+TEST(TwoDimFrame, ComponentCommandsWithoutFunctions) {
+    InstallComponentHooks();
+    TestUi ui;
+    Batch().SetUi(&ui);
+    auto s = std::make_unique<Spectrum2Dim>();
+    s->PointCount = 4;
+    s->Rows = s->Columns = 2;
+    ASSERT_TRUE(s->Allocate(nullptr));
+    SpectrumFrameModel frame(std::move(s), "matrix.bin", ui);
+    EXPECT_FALSE(frame.IsOneDim());
+    EXPECT_FALSE(frame.HandleCommand(kIdExclude));          // not in this frame's menus
+    EXPECT_FALSE(frame.HandleCommand(kIdBindingEnergyScale));
+    ASSERT_TRUE(frame.HandleCommand(kIdNewComponent));
+    EXPECT_EQ(frame.Spectrum().CurrentComponents().size(), 2u);
+    EXPECT_EQ(frame.Current().WindowNumber, 1);
+    ASSERT_TRUE(frame.HandleCommand(kIdPeak));  // 2-D components hold no function
+    EXPECT_EQ(ui.messages.back().text, "this is not (yet) implemented");
+    ASSERT_TRUE(frame.HandleCommand(kIdPrevious));
+    EXPECT_EQ(frame.Current().WindowNumber, 0);
+    EXPECT_EQ(frame.StatusText(0).rfind("Component#0/2: ", 0), 0u) << frame.StatusText(0);
 }
 
 }  // namespace
