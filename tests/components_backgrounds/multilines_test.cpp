@@ -6,6 +6,7 @@
 
 #include "KindsFixture.h"
 #include "components/kinds/KindRegistry.h"
+#include "components/kinds/Peak.h"
 #include "components/kinds/multilines/MultiLine.h"
 #include "components/kinds/multilines/Vibrations.h"
 #include "components/kinds/multilines/XSatellites.h"
@@ -358,4 +359,26 @@ TEST(MultiLine, AlSatellitesOfRegisteredGaussPeak) {
     EXPECT_NEAR(g->GetValue(PeakChannel(*g, e0 - 0.413)), 0.5 * height + flank, 0.05 * height);
     for (int i = 0; i < 3; ++i) EXPECT_EQ((*g)[i].Value, stored[i]);
     for (int c = 0; c < 600; ++c) ASSERT_TRUE(std::isfinite(s->GetEnvelope(c)));
+}
+
+TEST(MultiLine, PeakCacheDescribesMainLineAfterwards) {
+    if (PeakKinds().empty()) RegisterKinds();
+    std::vector<double> e, y;
+    for (int i = 0; i < 400; ++i) {
+        e.push_back(980 + 0.1 * i);
+        y.push_back(10 + 500 * std::exp(-std::pow((980 + 0.1 * i - 1000) / 0.8, 2)));
+    }
+    auto s = MakeSpectrum(e, y);
+    auto* g = dynamic_cast<Peak*>(Create(*s, Prototypes(PeakKinds()), "Gauss|0x7|0x0", 190, 210));
+    ASSERT_NE(g, nullptr);
+    const int c0 = PeakChannel(*g, g->ParameterValue(0));
+    const double plain = g->GetValue(c0 + 4), h = g->ParameterValue(1);
+    Component1Dim* v = Create(*s, Prototypes(MultilineKinds()), "Vibration/linear|0x7|0x0");
+    ASSERT_NE(v, nullptr);
+    Link(*g, *v);
+    g->GetValue(0);
+    EXPECT_EQ(g->CentreEnergy, g->ParameterValue(0));
+    EXPECT_EQ(g->PeakHeightValue, g->ParameterValue(1));
+    // Four lines 0.4 eV apart with Poisson heights 1, 0.4, 0.08, ...: line 1 sits on channel c0 + 4.
+    EXPECT_GT(g->GetValue(c0 + 4) - plain, 0.4 * h);
 }

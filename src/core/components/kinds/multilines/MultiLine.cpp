@@ -1,7 +1,9 @@
 #include "components/kinds/multilines/MultiLine.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "components/kinds/Peak.h"
 #include "spectrum/SpectrumBase.h"
 
 namespace kiv {
@@ -31,6 +33,17 @@ void MultiLine::ApplyTo(ComponentBase& component) {
     // read exactly as before.
     const double stored[3] = {(*p)[0].Value, (*p)[1].Value, (*p)[2].Value};
     int lo = p->FirstChannel, hi = p->LastChannel;
+    // The cached values of a peak describe its own parameters again afterwards
+    // (a tail applied next reads the peak's intensity and centre from them).
+    Peak* peak = dynamic_cast<Peak*>(p);
+    struct Cached {
+        double centre, height, width, asymmetry, shape;
+        int channel;
+    };
+    std::optional<Cached> cached;
+    if (peak)
+        cached = Cached{peak->CentreEnergy, peak->PeakHeightValue, peak->PeakWidthValue, peak->AsymmetryValue,
+                        peak->ShapeFactor, peak->CentreChannel};
     const bool binding = (p->ScaleFlags & ScaleFlagBinding) != 0;
     for (int k = 1; k < LineCount; ++k) {
         LineShape line = GetLine(k);
@@ -51,6 +64,14 @@ void MultiLine::ApplyTo(ComponentBase& component) {
         (*p)[i].Value = stored[i];
     }
     if (changed) p->Modified = true;
+    if (peak && cached) {
+        peak->CentreEnergy = cached->centre;
+        peak->PeakHeightValue = cached->height;
+        peak->PeakWidthValue = cached->width;
+        peak->AsymmetryValue = cached->asymmetry;
+        peak->ShapeFactor = cached->shape;
+        peak->CentreChannel = cached->channel;
+    }
     p->FirstChannel = lo;
     p->LastChannel = hi;
     for (int i = 0; i < p->ValueCount(); ++i) {
