@@ -312,6 +312,31 @@ TEST_F(PeakFixture, UnitAreaHeightsAndShapeAreas) {
     EXPECT_NEAR(v->ShapeArea(), a.R * ((1 - a.Eta) * 1.064467 + a.Eta * 1.570796) * 10, 1e-9);
 }
 
+TEST(VoigtFunctions, PairsGiveTheSingleResults) {
+    for (double y : {1e-9, 1e-4, 0.3, 0.9, 1.5, 3.0})
+        for (double x = 0.0; x < 8.0; x += 0.37) {
+            double a = 0, b = 0;
+            voigt::DraysonPair(x, x + 0.11, y, a, b);
+            EXPECT_EQ(a, voigt::Drayson(x, y)) << x << " " << y;
+            EXPECT_EQ(b, voigt::Drayson(x + 0.11, y)) << x << " " << y;
+        }
+}
+
+TEST_F(PeakFixture, VoigtSixWalkMatchesTheFunction) {
+    s->MinCountStep = 0.01f;
+    Peak* p = Make("Voigt-6|0x12|0x0");
+    Set(p, {50.03, 100.0, 0.5, 1.0});
+    const double xFactor = 2 * S / 1.0, y = S * 0.5 / 1.0;
+    for (int c = p->FirstChannel; c <= p->LastChannel; ++c)
+        EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * voigt::Drayson(std::fabs((p->GetEnergy(c) - 50.03) * xFactor), y)))
+            << c;
+    // Each direction ends at the first channel below the count resolution.
+    EXPECT_LT(std::fabs(p->GetValue(p->FirstChannel)), 0.01);
+    EXPECT_GE(std::fabs(p->GetValue(p->FirstChannel + 1)), 0.01);
+    EXPECT_LT(std::fabs(p->GetValue(p->LastChannel)), 0.01);
+    EXPECT_GE(std::fabs(p->GetValue(p->LastChannel - 1)), 0.01);
+}
+
 TEST(VoigtFunctions, KnownValuesAndLimits) {
     // A pure Gaussian Voigt-2 when the Gauss width is 0.
     const VoigtApproximation a = ApproximateVoigt(2.0, 0.0);

@@ -264,7 +264,12 @@ void Voigt6Peak::Compute() {
     if (!(Terms & PeakTermHeight)) amplitude *= voigt::Drayson(0.0, w2 != 0.0 ? 2.0 * S * w3 / w2 : 1e9);
     const double e0 = CentreEnergy;
     ShapeFactor = xFactor;
-    Walk([=](double e) { return amplitude * voigt::Drayson(std::fabs((e - e0) * xFactor), y); });
+    WalkPairs([=](double e) { return amplitude * voigt::Drayson(std::fabs((e - e0) * xFactor), y); },
+              [=](double ea, double eb, double& va, double& vb) {
+                  voigt::DraysonPair(std::fabs((ea - e0) * xFactor), std::fabs((eb - e0) * xFactor), y, va, vb);
+                  va *= amplitude;
+                  vb *= amplitude;
+              });
 }
 
 }  // namespace kiv

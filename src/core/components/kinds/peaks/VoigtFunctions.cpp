@@ -25,6 +25,15 @@ constexpr double kWeights[10] = {0.46224367,     0.286675505,    0.109017206,   
                                  4.3994099e-10,  2.22939365e-13};
 constexpr double kOneOverPi = 0.318309886;
 
+// -2 / n for the recurrence of the derivatives D(n).
+struct MinusTwoOverN {
+    double value[52];
+    constexpr MinusTwoOverN() : value{} {
+        for (int n = 1; n < 52; ++n) value[n] = -2.0 / n;
+    }
+};
+constexpr MinusTwoOverN kMinusTwoOverN;
+
 double DraysonRegionI(double x, double y) {
     const double a = (x * x - y * y > 70.0) ? 0.0 : std::exp(y * y - x * x) * std::cos(2.0 * x * y);
     const double f = Dawson(x);
@@ -32,19 +41,20 @@ double DraysonRegionI(double x, double y) {
     double dLast = 1.0 - 2.0 * x * f;      // D(n-1)
     double s = y * dLast;
     if (y > 1e-8) {
-        double yPower = y;  // y^(n-1)
-        double lastOddTerm = s;
-        for (int n = 2; n <= 51; ++n) {
-            const double d = -2.0 * (dPrevious + x * dLast) / n;
-            dPrevious = dLast;
-            dLast = d;
-            yPower *= y;
-            if (n & 1) {
-                const double term = (((n - 1) / 2) & 1 ? -d : d) * yPower;
-                s += term;
-                lastOddTerm = term;
-            }
-            if (std::fabs(lastOddTerm / s) < 1e-8) break;
+        // Two orders per pass: the even one only feeds the recurrence, the
+        // odd one adds its term; the series ends when that term is below
+        // 1e-8 of the sum (an even order never changes the last term).
+        const double y2 = y * y;
+        double yPower = y;  // y^(n-2) at the top of each pass
+        for (int n = 2; n + 1 <= 51; n += 2) {
+            const double even = kMinusTwoOverN.value[n] * (dPrevious + x * dLast);
+            const double odd = kMinusTwoOverN.value[n + 1] * (dLast + x * even);
+            dPrevious = even;
+            dLast = odd;
+            yPower *= y2;
+            const double term = ((n / 2) & 1 ? -odd : odd) * yPower;
+            s += term;
+            if (std::fabs(term) < 1e-8 * std::fabs(s)) break;
         }
     }
     return a - 1.12837917 * s;
@@ -93,7 +103,8 @@ double Dawson(double x) {
     for (int j = 33; j >= 0; --j) {
         b2 = b1;
         b1 = b;
-        b = m * b1 - b2 + kDawsonCoefficients[j];
+        // c - b'' does not wait for the product: a shorter dependency chain.
+        b = m * b1 + (kDawsonCoefficients[j] - b2);
     }
     return q * (b - b1);
 }
@@ -135,6 +146,84 @@ double ThreeRegion(double x, double y) {
         factor = -factor / (k + 1);
     }
     return std::exp(y * y - x * x) * (std::cos(-v) * (1.0 - 1.128379167 * sr) + std::sin(-v) * 1.128379167 * si);
+}
+
+namespace {
+
+void DawsonPair(double x0, double x1, double& f0, double& f1) {
+    if (x0 > 5.0 || x1 > 5.0) {
+        f0 = Dawson(x0);
+        f1 = Dawson(x1);
+        return;
+    }
+    const double q0 = x0 / 5.0, q1 = x1 / 5.0;
+    const double m0 = 4.0 * q0 * q0 - 2.0, m1 = 4.0 * q1 * q1 - 2.0;
+    double b0 = 0.0, b01 = 0.0, b02 = 0.0;
+    double b1 = 0.0, b11 = 0.0, b12 = 0.0;
+    for (int j = 33; j >= 0; --j) {
+        b02 = b01;
+        b01 = b0;
+        b0 = m0 * b01 + (kDawsonCoefficients[j] - b02);
+        b12 = b11;
+        b11 = b1;
+        b1 = m1 * b11 + (kDawsonCoefficients[j] - b12);
+    }
+    f0 = q0 * (b0 - b01);
+    f1 = q1 * (b1 - b11);
+}
+
+// Region I at two abscissae with the same y, the two recurrences interleaved;
+// each ends exactly where DraysonRegionI would.
+void DraysonRegionIPair(double x0, double x1, double y, double& v0, double& v1) {
+    const double y2 = y * y;
+    const double a0 = (x0 * x0 - y2 > 70.0) ? 0.0 : std::exp(y2 - x0 * x0) * std::cos(2.0 * x0 * y);
+    const double a1 = (x1 * x1 - y2 > 70.0) ? 0.0 : std::exp(y2 - x1 * x1) * std::cos(2.0 * x1 * y);
+    double f0, f1;
+    DawsonPair(x0, x1, f0, f1);
+    double p0 = f0, l0 = 1.0 - 2.0 * x0 * f0, s0 = y * l0;
+    double p1 = f1, l1 = 1.0 - 2.0 * x1 * f1, s1 = y * l1;
+    if (y > 1e-8) {
+        bool done0 = false, done1 = false;
+        double yPower = y;
+        for (int n = 2; n + 1 <= 51 && !(done0 && done1); n += 2) {
+            yPower *= y2;
+            const double c0 = kMinusTwoOverN.value[n], c1 = kMinusTwoOverN.value[n + 1];
+            const bool negative = (n / 2) & 1;
+            if (!done0) {
+                const double even = c0 * (p0 + x0 * l0);
+                const double odd = c1 * (l0 + x0 * even);
+                p0 = even;
+                l0 = odd;
+                const double term = (negative ? -odd : odd) * yPower;
+                s0 += term;
+                done0 = std::fabs(term) < 1e-8 * std::fabs(s0);
+            }
+            if (!done1) {
+                const double even = c0 * (p1 + x1 * l1);
+                const double odd = c1 * (l1 + x1 * even);
+                p1 = even;
+                l1 = odd;
+                const double term = (negative ? -odd : odd) * yPower;
+                s1 += term;
+                done1 = std::fabs(term) < 1e-8 * std::fabs(s1);
+            }
+        }
+    }
+    v0 = a0 - 1.12837917 * s0;
+    v1 = a1 - 1.12837917 * s1;
+}
+
+bool InRegionI(double x, double y) { return (y < 1.0 && x < 4.0) || y < 1.8 / (x + 1.0); }
+
+}  // namespace
+
+void DraysonPair(double x0, double x1, double y, double& v0, double& v1) {
+    if (InRegionI(x0, y) && InRegionI(x1, y)) {
+        DraysonRegionIPair(x0, x1, y, v0, v1);
+        return;
+    }
+    v0 = Drayson(x0, y);
+    v1 = Drayson(x1, y);
 }
 
 }  // namespace kiv::voigt

@@ -9,6 +9,10 @@ namespace kiv::voigt {
 // integrated form in between.
 double Drayson(double x, double y);
 
+// Drayson at two abscissae with the same y, with the same results as two
+// calls; faster where both lie near the axis (the work interleaves).
+void DraysonPair(double x0, double x1, double y, double& v0, double& v1);
+
 // Three-region approximation for x, y >= 0: rational approximations far from
 // the origin, a Maclaurin series of the error function near it.
 double ThreeRegion(double x, double y);
