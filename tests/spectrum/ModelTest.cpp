@@ -208,7 +208,7 @@ TEST(Spectrum, RootFactoryAndSetUpHookRunPerDataset) {
     std::vector<int> created, prepared;
     SpectrumBase::RootFactory = [&](SpectrumBase&, int d) {
         created.push_back(d);
-        return std::unique_ptr<ComponentBase>();
+        return ComponentPtr();
     };
     SpectrumBase::RootSetUp = [&](SpectrumBase& s, int d) {
         EXPECT_EQ(s.CurrentDataset, d);

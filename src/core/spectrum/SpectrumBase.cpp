@@ -14,7 +14,14 @@
 
 namespace kiv {
 
-std::function<std::unique_ptr<ComponentBase>(SpectrumBase&, int)> SpectrumBase::RootFactory;
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
+void ComponentDelete::operator()(ComponentBase* component) const {
+    delete component;
+}
+
+std::function<ComponentPtr(SpectrumBase&, int)> SpectrumBase::RootFactory;
 std::function<void(SpectrumBase&, int)> SpectrumBase::RootSetUp;
 std::function<std::string(const ComponentBase&)> SpectrumBase::ComponentLabel;
 
@@ -100,13 +107,16 @@ int SpectrumBase::NearestChannel(double energy) const {
     return std::fabs(EnergyTable[lo] - energy) > std::fabs(EnergyTable[hi] - energy) ? hi : lo;
 }
 
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
 std::string SpectrumBase::UniqueComponentLabel(const std::string& base, int firstNumber) const {
     for (int n = firstNumber;; ++n) {
         std::string label = base + std::to_string(n);
         bool used = false;
         if (ComponentLabel && CurrentDataset >= 0 && CurrentDataset < static_cast<int>(ComponentLists.size()))
             for (const auto& c : ComponentLists[CurrentDataset])
-                if (c && ComponentLabel(*c) == label) {
+                if (c && ComponentLabel(*c.get()) == label) {
                     used = true;
                     break;
                 }

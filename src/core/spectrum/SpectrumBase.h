@@ -74,14 +74,27 @@ enum : uint16_t { DisplayLogScale = 0x03, DisplayReversed = 0x80 };
 // The view kind a template shows: its index among the two spectrum templates.
 enum class ViewKind { OneDim = 0, TwoDim = 1 };
 
+// Deletes a component. Defined apart from the component module, so that this
+// module destroys components through their virtual destructor alone without
+// linking the component module; converts from std::default_delete so that
+// std::unique_ptr<ComponentBase> moves into a component list unchanged.
+struct ComponentDelete {
+    constexpr ComponentDelete() noexcept = default;
+    template <class T>
+    ComponentDelete(const std::default_delete<T>&) noexcept {}
+    void operator()(ComponentBase* component) const;
+};
+using ComponentPtr = std::unique_ptr<ComponentBase, ComponentDelete>;
+
 class SpectrumBase {
 public:
-    using ComponentList = std::vector<std::unique_ptr<ComponentBase>>;
+    using ComponentList = std::vector<ComponentPtr>;
     using ExclusionList = std::vector<ExcludedRange>;
 
     // Creates the root component of a dataset; set by the component module.
     // Called by Allocate for every dataset, in order.
-    static std::function<std::unique_ptr<ComponentBase>(SpectrumBase&, int dataset)> RootFactory;
+    // (A function answering std::unique_ptr<ComponentBase> fits as well.)
+    static std::function<ComponentPtr(SpectrumBase&, int dataset)> RootFactory;
     // Hands a dataset's RootSettings to its root and lets the root compute its
     // axes; called by SetUp for every dataset with that dataset selected.
     static std::function<void(SpectrumBase&, int dataset)> RootSetUp;
