@@ -4,6 +4,7 @@
 #include <wx/cmdproc.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/versioninfo.h>
 
 #include "GuiGlobals.h"
 #include "KIVDocManager.h"
@@ -13,6 +14,7 @@
 #include "SpectrumView.h"
 #include "MenuBuilder.h"
 #include "WxUi.h"
+#include "app/MainFrameModel.h"
 #include "batch/BatchProcessor.h"
 #include "menus/MenuTables.h"
 
@@ -52,6 +54,7 @@ bool KIVApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("kiv");
     kiv::Batch().SetUi(&TheUi());
+    kiv::AboutToolkitText() = std::string(wxGetLibraryVersionInfo().GetVersionString().utf8_str());
 
     // 1. Text colours of the pages.
     Globals().textForeground = wxColour("YELLOW");

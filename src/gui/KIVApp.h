@@ -29,9 +29,9 @@ private:
     std::vector<wxString> spectrumFiles_;
 };
 
-wxDECLARE_APP(KIVApp);
-
 // Main frame size for a display of the given width.
 wxSize MainFrameSizeFor(int displayWidth);
 
 }  // namespace kivgui
+
+wxDECLARE_APP(kivgui::KIVApp);

@@ -27,6 +27,15 @@ wxView* KIVDocManager::CreateView(wxDocument* doc, long flags) {
     return view;
 }
 
+wxDocTemplate* KIVDocManager::FindTemplateForPath(const wxString&) {
+    for (wxList::compatibility_iterator node = GetTemplates().GetFirst(); node;
+         node = node->GetNext()) {
+        auto* temp = static_cast<wxDocTemplate*>(node->GetData());
+        if (temp->IsVisible()) return temp;
+    }
+    return nullptr;
+}
+
 wxDocTemplate* KIVDocManager::SelectViewType(wxDocTemplate** templates, int noTemplates,
                                              bool /*sort*/) {
     if (viewTemplateIndex >= 0 && viewTemplateIndex < noTemplates)

@@ -15,6 +15,10 @@ public:
     wxDocTemplate* SelectViewType(wxDocTemplate** templates, int noTemplates,
                                   bool sort = false) override;
 
+    // Any file goes to the first template: its content, not its name,
+    // decides how it is shown.
+    wxDocTemplate* FindTemplateForPath(const wxString& path) override;
+
     // Index of the template whose view the next document gets; set while a
     // file is recognised.
     int viewTemplateIndex = -1;

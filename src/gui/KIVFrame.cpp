@@ -8,13 +8,13 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include <wx/versioninfo.h>
 
 #include "GuiGlobals.h"
 #include "MenuBuilder.h"
 #include "Resources.h"
 #include "WxUi.h"
 #include "ui/Confirm.h"
+#include "app/MainFrameModel.h"
 #include "batch/BatchProcessor.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
@@ -26,19 +26,21 @@ KIVFrame* gMainFrame = nullptr;
 
 constexpr int kNotebookId = 1000;
 constexpr int kToolBarId = 1109;
-constexpr int kPrintPageId = 1007;
 }  // namespace
 
 KIVFrame* MainFrame() { return gMainFrame; }
 
 // The main frame as the core sees it: the target of its menu commands and of
-// batch lines.
-struct KIVFrame::Core : kiv::CommandFrame {
-    explicit Core(KIVFrame* f) : frame(f) {}
-    const kiv::MenuBar& Menus() const override { return kiv::MainFrameMenuBar(); }
+// batch lines. Ids the core leaves alone go to the document framework.
+struct KIVFrame::Core : kiv::MainFrameModel {
+    explicit Core(KIVFrame* f) : kiv::MainFrameModel(TheUi()), frame(f) {
+        interactiveLoad = [f] { f->ForwardToFramework(wxID_OPEN); };
+        openSpectrum = [f](const std::string& path) { return f->OpenSpectrum(path); };
+        editCommand = [f](int id) { f->EditCommand(id); };
+        onExit = [f] { f->CallAfter([f] { f->Close(true); }); };
+    }
     bool HandleCommand(int id) override {
-        if (frame->HandleWindowCommand(id)) return true;
-        if (kiv::Batch().HandleMenuCommand(*this, id)) return true;
+        if (kiv::MainFrameModel::HandleCommand(id)) return true;
         return frame->ForwardToFramework(id);
     }
     KIVFrame* frame;
@@ -163,54 +165,28 @@ wxString KIVFrame::SelectedLabel() const {
     return page == wxNOT_FOUND ? wxString() : notebook_->GetPageText(page);
 }
 
-void KIVFrame::PrintPage() {
-    wxString label = SelectedLabel();
-    wxString caption = label;
-    wxString text;
-    if (label == "Log")
-        text = logText_->GetValue();
-    else if (label == "Print")
-        text = printText_->GetValue();
-    else if (label == "Batch")
-        text = "batch page";
-    else {
-        text = "tab page";
-        caption = "Unknown";
-    }
-    wxMessageBox(text, caption, wxOK | wxCENTRE, this);
+std::string KIVFrame::PageText(const wxString& label) const {
+    wxTextCtrl* text = label == "Log" ? logText_ : label == "Print" ? printText_ : nullptr;
+    return text ? std::string(text->GetValue().utf8_str()) : std::string();
 }
 
-bool KIVFrame::HandleWindowCommand(int id) {
+void KIVFrame::EditCommand(int id) {
     // Edit commands act on the Print page only while it is selected.
+    if (SelectedLabel() != "Print") return;
     switch (id) {
-    case wxID_CUT:
-    case wxID_COPY:
-    case wxID_PASTE:
-    case wxID_UNDO:
-    case wxID_REDO:
-        if (SelectedLabel() == "Print") {
-            if (id == wxID_CUT) printText_->Cut();
-            if (id == wxID_COPY) printText_->Copy();
-            if (id == wxID_PASTE) printText_->Paste();
-            if (id == wxID_UNDO) printText_->Undo();
-            if (id == wxID_REDO) printText_->Redo();
-        }
-        return true;
-    case kPrintPageId:
-        PrintPage();
-        return true;
-    case kiv::kIdExit:
-        Close(true);
-        return true;
-    case kiv::kIdAbout:
-        About();
-        return true;
-    case kiv::kIdSpectrumLoad:
-        LoadSpectrum();
-        return true;
-    default:
-        return false;
+    case wxID_CUT: printText_->Cut(); break;
+    case wxID_COPY: printText_->Copy(); break;
+    case wxID_PASTE: printText_->Paste(); break;
+    case wxID_UNDO: printText_->Undo(); break;
+    case wxID_REDO: printText_->Redo(); break;
+    default: break;
     }
+}
+
+bool KIVFrame::OpenSpectrum(const std::string& path) {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return false;
+    return manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
 }
 
 bool KIVFrame::ForwardToFramework(int id) {
@@ -228,30 +204,11 @@ bool KIVFrame::TryBefore(wxEvent& event) {
         int id = event.GetId();
         if (id == wxID_CUT || id == wxID_COPY || id == wxID_PASTE || id == wxID_UNDO ||
             id == wxID_REDO) {
-            OnMenu(static_cast<wxCommandEvent&>(event));
+            kiv::DispatchCommand(core_.get(), id);
             return true;
         }
     }
     return wxDocParentFrame::TryBefore(event);
-}
-
-void KIVFrame::About() {
-    wxString text = wxString("  This is ") + kVersionText + " (with " +
-                    wxGetLibraryVersionInfo().GetVersionString() + ")\n" +
-                    "  Written by the KIV developers, who hold the rights to it.";
-    wxMessageBox(text, "About wxWin KIV", wxOK | wxCENTRE, this);
-    kiv::Batch().Record(core_.get(), kiv::kIdAbout);
-}
-
-void KIVFrame::LoadSpectrum() {
-    wxDocManager* manager = GetDocumentManager();
-    if (!manager) return;
-    if (kiv::Batch().Executing()) {
-        std::string path = kiv::Batch().ReadText();
-        if (!path.empty()) manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
-    } else {
-        ForwardToFramework(wxID_OPEN);
-    }
 }
 
 void KIVFrame::OnMenu(wxCommandEvent& event) {
@@ -259,7 +216,7 @@ void KIVFrame::OnMenu(wxCommandEvent& event) {
     const kiv::MenuBar& menus = core_->Menus();
     if (!kiv::FindEntry(menus, id)) {
         // Tools and ids outside the table: only the window's own handlers.
-        if (!HandleWindowCommand(id)) event.Skip();
+        event.Skip();
         return;
     }
     if (IsCheckItem(menus, id)) core_->Check(id, event.IsChecked());
@@ -274,7 +231,7 @@ void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
 
 void KIVFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (kiv::Batch().Executing()) {
+    if (kiv::Batch().Executing() && !closing_) {
         kiv::Batch().Step();
         if (GetMenuBar()) SyncMenuState(GetMenuBar(), *core_);
         event.RequestMore();
@@ -294,6 +251,7 @@ void KIVFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    closing_ = true;
     // Views first: their documents go with them, without questions.
     if (wxDocManager* manager = GetDocumentManager()) manager->CloseDocuments(true);
     UnregisterFrame(core_.get());

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <memory>
+#include <string>
 
 namespace kiv {
 class CommandFrame;
@@ -35,13 +36,21 @@ public:
     // The core side of this frame: the target of its commands.
     kiv::CommandFrame* Model() const;
 
-    // Commands that only the window can carry out (its pages); false for
-    // every other id.
-    bool HandleWindowCommand(int id);
+    // Cut, copy, paste, undo, redo on the selected page.
+    void EditCommand(int id);
+    // Opens a spectrum file as if chosen in the file dialog.
+    bool OpenSpectrum(const std::string& path);
+    // Label of the selected page and the text of a page.
+    wxString SelectedLabel() const;
+    std::string PageText(const wxString& label) const;
 
     // Sends a standard id to the document framework (print set-up, preview,
     // open). False when the framework does not take it.
     bool ForwardToFramework(int id);
+
+    // True once the frame has agreed to close: the spectrum windows then go
+    // without asking.
+    bool IsClosing() const { return closing_; }
 
     // Close without asking.
     void ForceClose() { Close(true); }
@@ -56,10 +65,6 @@ private:
     void OnUpdateEdit(wxUpdateUIEvent& event);
 
     wxTextCtrl* SelectedText() const;
-    wxString SelectedLabel() const;
-    void PrintPage();
-    void About();
-    void LoadSpectrum();
 
     wxPanel* panel_ = nullptr;
     wxNotebook* notebook_ = nullptr;
@@ -68,6 +73,7 @@ private:
     wxTextCtrl* batchText_ = nullptr;
     wxLog* previousLog_ = nullptr;
     wxLog* pageLog_ = nullptr;
+    bool closing_ = false;
     struct Core;
     std::unique_ptr<Core> core_;
 };

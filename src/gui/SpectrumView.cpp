@@ -1,9 +1,435 @@
 #include "SpectrumView.h"
 
+#include <wx/dcbuffer.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+#include "KIVApp.h"
+#include "KIVFrame.h"
+#include "MenuBuilder.h"
+#include "Resources.h"
+#include "SpectrumDocument.h"
+#include "WxCanvas.h"
+#include "WxUi.h"
+#include "batch/BatchProcessor.h"
+#include "commands/SpectrumFrameModel.h"
+#include "components/Component1Dim.h"
+#include "format/FormatNumber.h"
+#include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
+#include "plot/SpectrumPlot.h"
+#include "spectrum/Spectrum1Dim.h"
+#include "spectrum/Spectrum2Dim.h"
+#include "ui/Confirm.h"
+
 namespace kivgui {
+
+namespace {
+
+std::vector<SpectrumView*>& OpenViews() {
+    static std::vector<SpectrumView*> views;
+    return views;
+}
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- canvas
+
+SpectrumCanvas::SpectrumCanvas(SpectrumView* view, wxWindow* parent)
+    : wxScrolledWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(640, 550),
+                       wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER, "panel"),
+      view_(view) {
+    SetBackgroundColour(wxColour("white"));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_MOTION, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_LEFT_DOWN, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_LEFT_UP, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_RIGHT_DOWN, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_RIGHT_UP, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_MIDDLE_DOWN, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_MIDDLE_UP, &SpectrumCanvas::OnMouse, this);
+    Bind(wxEVT_ENTER_WINDOW, &SpectrumCanvas::OnEnter, this);
+    Bind(wxEVT_LEAVE_WINDOW, &SpectrumCanvas::OnLeave, this);
+    Bind(wxEVT_SIZE, &SpectrumCanvas::OnSize, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(this);
+        DoPrepareDC(dc);
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+        OnDraw(dc);
+    });
+}
+
+void SpectrumCanvas::OnDraw(wxDC& dc) {
+    if (view_) view_->OnDraw(&dc);
+}
+
+void SpectrumCanvas::OnMouse(wxMouseEvent& event) {
+    if (view_) view_->CanvasMouse(event);
+    event.Skip();
+}
+
+void SpectrumCanvas::OnEnter(wxMouseEvent& event) {
+    if (view_) view_->MouseEntered();
+    event.Skip();
+}
+
+void SpectrumCanvas::OnLeave(wxMouseEvent& event) {
+    if (view_) view_->MouseLeft();
+    event.Skip();
+}
+
+void SpectrumCanvas::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (view_) view_->CanvasResized();
+}
+
+// ---------------------------------------------------------------- view
 
 wxIMPLEMENT_ABSTRACT_CLASS(SpectrumView, wxView);
 wxIMPLEMENT_DYNAMIC_CLASS(SpectrumView1Dim, SpectrumView);
 wxIMPLEMENT_DYNAMIC_CLASS(SpectrumView2Dim, SpectrumView);
+
+const std::vector<SpectrumView*>& SpectrumView::Views() { return OpenViews(); }
+
+SpectrumView::SpectrumView() = default;
+
+SpectrumView::~SpectrumView() {
+    auto& views = OpenViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    if (canvas_) canvas_ = nullptr;
+    if (model_) {
+        UnregisterFrame(model_.get());
+        kiv::Batch().FrameClosed(model_.get());
+    }
+}
+
+bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
+    OpenViews().push_back(this);
+    auto* document = dynamic_cast<SpectrumDocument*>(doc);
+    model_ = document ? document->TakeModel() : nullptr;
+    if (!model_) return false;
+
+    frame_ = wxGetApp().CreateChildFrame(doc, this, true);
+    SetFrame(frame_);
+    auto* panel = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+
+    frame_->SetClientSize(640, 550);
+    const int n = int(OpenViews().size());
+    frame_->Move(20 * n - 20, 10 * n - 10);
+
+    wxToolBar* bar = frame_->CreateToolBar(wxTB_HORIZONTAL | wxTB_DOCKABLE | wxNO_BORDER,
+                                           kiv::kIdMainToolBar, "toolbar");
+    bar->SetMargins(2, 2);
+    struct Tool {
+        int id;
+        const char* bitmap;
+        const char* tip;
+    };
+    const Tool tools[] = {
+        {kiv::kIdNewComponent, "bmp_compnew", "Create comp"},
+        {kiv::kIdBackground, "bmp_compbgnd", "Change background"},
+        {kiv::kIdPeak, "bmp_comppeak", "Change peak"},
+        {kiv::kIdAdjust, "bmp_compadj", "Adjust component"},
+        {kiv::kIdPrevious, "bmp_prevcomp", "Previous comp"},
+        {kiv::kIdSelectComponent, "bmp_compslct", "Select comp"},
+        {kiv::kIdNext, "bmp_nextcomp", "Next comp"},
+    };
+    for (int i = 0; i < 7; ++i) {
+        bar->AddTool(tools[i].id, wxEmptyString, ResourceBitmap(tools[i].bitmap), tools[i].tip);
+        if (i == 3 || i == 6) bar->AddSeparator();
+    }
+    bar->Realize();
+
+    canvas_ = new SpectrumCanvas(this, panel);
+    canvas_->SetScrollbars(66, 51, 10, 10);
+    canvas_->SetCursor(wxCursor(wxCURSOR_CROSS));
+    UpdateTitle();
+
+    sizer->Add(canvas_, 1, wxEXPAND | wxALL, 2);
+    panel->SetSizer(sizer);
+    panel->SetAutoLayout(true);
+    sizer->Fit(panel);
+
+    frame_->CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
+    const int widths[3] = {-1, 150, 100};
+    frame_->SetStatusWidths(3, widths);
+    // The bars take their room from the frame: the drawing keeps 640 by 550.
+    frame_->SetClientSize(640, 550);
+
+    const kiv::MenuBar& menus = model_->Menus();
+    wxMenuBar* old = frame_->GetMenuBar();
+    frame_->SetMenuBar(BuildMenuBar(menus));
+    delete old;
+    kiv::Batch().InitBatchMenu(*model_);
+
+    frame_->Bind(wxEVT_MENU, &SpectrumView::OnMenu, this);
+    frame_->Bind(wxEVT_MENU_OPEN, &SpectrumView::OnMenuOpen, this);
+    frame_->Bind(wxEVT_ACTIVATE, &SpectrumView::OnFrameActivate, this);
+    model_->onClose = [this] {
+        wxDocChildFrame* frame = frame_;
+        frame->CallAfter([frame] { frame->Close(); });
+    };
+
+    RegisterFrame(model_.get(), frame_, canvas_);
+    kiv::Batch().FrameOpened(model_.get());
+    model_->RefreshView();
+    UpdateStatus();
+    frame_->Show(true);
+    Activate(true);
+    return true;
+}
+
+void SpectrumView::UpdateTitle() {
+    if (frame_ && model_) frame_->SetTitle(Wx(model_->Title()));
+}
+
+void SpectrumView::UpdateStatus() {
+    if (!frame_ || !model_) return;
+    for (int f = 0; f < 3; ++f) ShowStatus(frame_, f, Wx(model_->StatusText(f)));
+}
+
+void SpectrumView::MouseEntered() {
+    if (frame_ && model_) ShowStatus(frame_, 0, Wx(model_->StatusText(0)));
+    if (canvas_) canvas_->SetCursor(wxCursor(wxCURSOR_CROSS));
+}
+
+void SpectrumView::MouseLeft() {
+    UpdateStatus();
+    if (canvas_) canvas_->SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+bool SpectrumView::OnClose(bool deleteWindow) {
+    if (!closing_ && !(MainFrame() && MainFrame()->IsClosing())) {
+        wxString name = GetDocument() ? GetDocument()->GetUserReadableName() : wxString();
+        std::string text = "About deleting window " + std::string(name.utf8_str());
+        if (kiv::Confirm(TheUi(), 1, text) != kiv::Answer::Ok) return false;
+        closing_ = true;
+    }
+    return wxView::OnClose(deleteWindow);
+}
+
+void SpectrumView::OnDraw(wxDC*) {}
+
+void SpectrumView::OnUpdate(wxView*, wxObject*) {
+    if (canvas_) canvas_->Refresh();
+}
+
+void SpectrumView::OnActivateView(bool activate, wxView*, wxView*) {
+    if (activate && model_) kiv::Batch().FrameActivated(model_.get());
+}
+
+void SpectrumView::OnFrameActivate(wxActivateEvent& event) {
+    if (model_) {
+        if (event.GetActive())
+            kiv::Batch().FrameActivated(model_.get());
+        else
+            kiv::Batch().FrameDeactivated(model_.get());
+    }
+    event.Skip();
+}
+
+void SpectrumView::OnMenu(wxCommandEvent& event) {
+    if (!model_) {
+        event.Skip();
+        return;
+    }
+    int id = event.GetId();
+    const kiv::MenuBar& menus = model_->Menus();
+    if (!kiv::FindEntry(menus, id)) {
+        event.Skip();
+        return;
+    }
+    if (IsCheckItem(menus, id)) model_->Check(id, event.IsChecked());
+    if (!kiv::DispatchCommand(model_.get(), id)) event.Skip();
+    if (frame_ && model_) SyncMenuState(frame_->GetMenuBar(), *model_);
+}
+
+void SpectrumView::OnMenuOpen(wxMenuEvent& event) {
+    if (frame_ && model_) {
+        model_->Current().UpdateMenus(*model_);
+        SyncMenuState(frame_->GetMenuBar(), *model_);
+    }
+    event.Skip();
+}
+
+// ---------------------------------------------------------------- one-dimensional
+
+void SpectrumView1Dim::OnDraw(wxDC* dc) {
+    if (!model_ || !dc) return;
+    model_->Current().UpdateMenus(*model_);
+    if (frame_) SyncMenuState(frame_->GetMenuBar(), *model_);
+    dc->SetFont(*wxNORMAL_FONT);
+    dc->SetPen(*wxBLACK_PEN);
+    dc->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc->SetBackgroundMode(wxTRANSPARENT);
+    kiv::Spectrum1Dim* spectrum = model_->Data();
+    if (!spectrum) return;
+    data_ = kiv::CollectPlotData(*spectrum);
+    WxCanvas canvas(*dc);
+    layout_ = kiv::DrawPlot(canvas, data_);
+    DrawDragGuide(*dc);
+}
+
+// ---------------------------------------------------------------- two-dimensional
+
+void SpectrumView2Dim::OnDraw(wxDC* dc) {
+    if (!model_ || !dc) return;
+    auto* spectrum = dynamic_cast<kiv::Spectrum2Dim*>(&model_->Spectrum());
+    if (!spectrum) return;
+    if (thresholds_.empty()) thresholds_ = kiv::SpectrumThresholds(*spectrum);
+    kiv::Image2D image = kiv::SpectrumImage(*spectrum, thresholds_);
+    wxSize client = canvas_ ? canvas_->GetClientSize() : wxSize(640, 550);
+    const int side = std::max(image.columns, image.rows);
+    zoom_ = kiv::ZoomFactor(client.x, client.y, side > 0 ? side : 256);
+    dc->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc->SetBackgroundMode(wxTRANSPARENT);
+    WxCanvas canvas(*dc);
+    kiv::DrawImage2D(canvas, image, zoom_, cross_);
+    kiv::DrawLegend(canvas, kiv::LegendGeometry(thresholds_, client.x));
+}
+
+void SpectrumView2Dim::CanvasResized() {
+    if (canvas_) canvas_->Refresh();
+}
+
+void SpectrumView1Dim::CanvasMouse(wxMouseEvent& event) {
+    kiv::Component1Dim* c = model_ ? model_->Current1D() : nullptr;
+    kiv::Spectrum1Dim* s = model_ ? model_->Data() : nullptr;
+    if (!c || !s || !canvas_ || !frame_ || data_.textMode || s->PointCount < 1) return;
+    const wxPoint p = canvas_->CalcUnscrolledPosition(event.GetPosition());
+    const bool held = event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown();
+
+    // Cursor: magnifier while zooming, hand while dragging or over a marker.
+    auto near = [&](int channel) { return kiv::NearChannel(layout_, data_, channel, p.x, p.y); };
+    if (zoomMode_)
+        canvas_->SetCursor(wxCursor(wxCURSOR_MAGNIFIER));
+    else if (dragging_ || near(c->FirstMarker) || near(c->LastMarker))
+        canvas_->SetCursor(wxCursor(wxCURSOR_HAND));
+    else
+        canvas_->SetCursor(wxCursor(wxCURSOR_CROSS));
+
+    double energy = layout_.EnergyAt(p.x), intensity = layout_.IntensityAt(p.y);
+    if (held && !dragging_) {
+        dragging_ = true;
+        start_ = p;
+        startEnergy_ = energy;
+        startIntensity_ = intensity;
+        rightAtStart_ = event.RightIsDown();
+        firstMarkerHit_ = near(c->FirstMarker);
+        markerHit_ = firstMarkerHit_ || near(c->LastMarker);
+        zoomMode_ = !markerHit_ && !rightAtStart_;
+    }
+    if (held && dragging_) {
+        last_ = p;
+        if (markerHit_ && !rightAtStart_) {
+            const int channel = model_->ChannelOfShownEnergy(energy);
+            if (channel != c->FirstMarker && channel != c->LastMarker) {
+                (firstMarkerHit_ ? c->FirstMarker : c->LastMarker) = channel;
+            }
+            if (channel >= 0 && channel < s->PointCount) intensity = s->GetCount(channel);
+        }
+        canvas_->Refresh();
+    } else if (!held && dragging_) {
+        const bool wasRight = rightAtStart_;
+        dragging_ = false;
+        if (markerHit_ && !wasRight) {
+            if (c->LastMarker < c->FirstMarker) std::swap(c->FirstMarker, c->LastMarker);
+            kiv::Batch().Record(model_.get(), kiv::kIdMarker,
+                                {model_->EnergyText(c->FirstMarker), model_->EnergyText(c->LastMarker)});
+        } else if (zoomMode_ && !c->IsRoot()) {
+            ZoomTo(p);
+        }
+        zoomMode_ = markerHit_ = firstMarkerHit_ = rightAtStart_ = false;
+        canvas_->Refresh();
+        model_->RefreshView();
+    }
+
+    const bool difference = dragging_ && rightAtStart_;
+    if (difference) {
+        energy -= startEnergy_;
+        intensity -= startIntensity_;
+    }
+    kiv::PointerReadings r = kiv::PointerReadings1D(data_, energy, intensity, difference);
+    ShowStatus(frame_, 1, Wx(r.energy));
+    ShowStatus(frame_, 2, Wx(r.count));
+}
+
+void SpectrumView1Dim::ZoomTo(const wxPoint& end) {
+    kiv::Component1Dim* c = model_->Current1D();
+    kiv::Spectrum1Dim* s = model_->Data();
+    const int last = s->PointCount - 1;
+    double e1, e2, i1, i2;
+    const int dx = end.x - start_.x, dy = end.y - start_.y;
+    if (dx * dx + dy * dy <= 100 * 100) {
+        // A short drag shows the whole spectrum again.
+        e1 = c->GetEnergy(0);
+        e2 = c->GetEnergy(last);
+        i1 = s->MinCount(0, last, false);
+        i2 = s->MaxCount(0, last, false);
+    } else {
+        e1 = startEnergy_;
+        e2 = layout_.EnergyAt(end.x);
+        i1 = startIntensity_;
+        i2 = layout_.IntensityAt(end.y);
+    }
+    if (e1 > e2) std::swap(e1, e2);
+    if (i1 > i2) std::swap(i1, i2);
+    c->ComputeAxes(e1, i1, e2, i2);
+    int first = model_->ChannelOfShownEnergy(e1), lastShown = model_->ChannelOfShownEnergy(e2);
+    if (first > lastShown) std::swap(first, lastShown);
+    c->FirstShown = first;
+    c->LastShown = lastShown;
+    if (c->FirstMarker < first) c->FirstMarker = first;
+    if (c->LastMarker > lastShown) c->LastMarker = lastShown;
+    const kiv::AxisCalibration& ca = s->CountAxis;
+    kiv::Batch().Record(model_.get(), kiv::kIdZoom,
+                        {model_->EnergyText(first), model_->EnergyText(lastShown),
+                         kiv::FormatNumber(i1, ca.Precision, ca.Width, false),
+                         kiv::FormatNumber(i2, ca.Precision, ca.Width, false)});
+}
+
+void SpectrumView1Dim::DrawDragGuide(wxDC& dc) {
+    if (!dragging_) return;
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    if (rightAtStart_) {
+        dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_DOT));
+        dc.DrawLine(start_.x, start_.y, start_.x, last_.y);
+        dc.DrawLine(start_.x, last_.y, last_.x, last_.y);
+    } else if (markerHit_) {
+        dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_DOT));
+        dc.DrawLine(start_, last_);
+    } else if (zoomMode_) {
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH));
+        dc.DrawRectangle(wxRect(start_, last_));
+    }
+}
+
+void SpectrumView2Dim::CanvasMouse(wxMouseEvent& event) {
+    auto* spectrum = model_ ? dynamic_cast<kiv::Spectrum2Dim*>(&model_->Spectrum()) : nullptr;
+    if (!spectrum || !frame_ || !canvas_) return;
+    wxPoint p = canvas_->CalcUnscrolledPosition(event.GetPosition());
+    const bool right = event.RightIsDown();
+    if (right && event.RightDown()) start_ = p;
+    const int columns = spectrum->Columns, rows = spectrum->Rows;
+    auto count = [spectrum](int column, int row) { return spectrum->GetMatrixValue(0, row, column); };
+    kiv::Readings2D r = kiv::PointerReadings2D(p.x, p.y, zoom_, columns, rows, count, right,
+                                               start_.x, start_.y);
+    ShowStatus(frame_, 1, Wx(r.column + " " + r.row));
+    ShowStatus(frame_, 2, Wx(r.count));
+    if (event.LeftDown()) {
+        cross_.column = p.x / std::max(zoom_, 1);
+        cross_.row = p.y / std::max(zoom_, 1);
+        canvas_->Refresh();
+    }
+}
 
 }  // namespace kivgui

@@ -1,23 +1,121 @@
 #pragma once
 // Views of a spectrum: one child frame each, with tool bar, drawing canvas and
-// status fields.
+// status fields; every command goes to the core's spectrum frame model.
 #include <wx/docview.h>
+#include <wx/scrolwin.h>
+
+#include <memory>
+#include <vector>
+
+#include "plot/Plot1D.h"
+#include "plot/Plot2D.h"
+#include "plot/PlotData.h"
+
+namespace kiv {
+class SpectrumFrameModel;
+}
 
 namespace kivgui {
+
+class SpectrumView;
+
+// The drawing area: paints through the view and hands mouse events to it.
+class SpectrumCanvas : public wxScrolledWindow {
+public:
+    SpectrumCanvas(SpectrumView* view, wxWindow* parent);
+    void OnDraw(wxDC& dc) override;
+
+private:
+    void OnMouse(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    SpectrumView* view_;
+};
 
 class SpectrumView : public wxView {
     wxDECLARE_ABSTRACT_CLASS(SpectrumView);
 
 public:
-    void OnDraw(wxDC* dc) override {}
+    SpectrumView();
+    ~SpectrumView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
+
+    kiv::SpectrumFrameModel* Model() const { return model_.get(); }
+    wxDocChildFrame* Frame() const { return frame_; }
+    SpectrumCanvas* Canvas() const { return canvas_; }
+
+    // Status fields and title from the model.
+    void UpdateStatus();
+    void UpdateTitle();
+
+    virtual void CanvasMouse(wxMouseEvent& event) {}
+    virtual void CanvasResized() {}
+    void MouseEntered();
+    void MouseLeft();
+
+    // Every open spectrum view, in opening order.
+    static const std::vector<SpectrumView*>& Views();
+
+protected:
+    virtual bool OneDim() const = 0;
+    void OnMenu(wxCommandEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnFrameActivate(wxActivateEvent& event);
+
+    std::unique_ptr<kiv::SpectrumFrameModel> model_;
+    wxDocChildFrame* frame_ = nullptr;
+    SpectrumCanvas* canvas_ = nullptr;
+    kiv::PlotLayout layout_;
+    bool closing_ = false;
 };
 
 class SpectrumView1Dim : public SpectrumView {
     wxDECLARE_DYNAMIC_CLASS(SpectrumView1Dim);
+
+public:
+    void OnDraw(wxDC* dc) override;
+    void CanvasMouse(wxMouseEvent& event) override;
+
+protected:
+    bool OneDim() const override { return true; }
+
+private:
+    void ZoomTo(const wxPoint& end);
+    void DrawDragGuide(wxDC& dc);
+
+    // Mouse drag state.
+    bool dragging_ = false;
+    bool rightAtStart_ = false;
+    bool markerHit_ = false;
+    bool firstMarkerHit_ = false;
+    bool zoomMode_ = false;
+    wxPoint start_, last_;
+    double startEnergy_ = 0, startIntensity_ = 0;
+    kiv::PlotData data_;
 };
 
 class SpectrumView2Dim : public SpectrumView {
     wxDECLARE_DYNAMIC_CLASS(SpectrumView2Dim);
+
+public:
+    void OnDraw(wxDC* dc) override;
+    void CanvasMouse(wxMouseEvent& event) override;
+    void CanvasResized() override;
+
+protected:
+    bool OneDim() const override { return false; }
+
+private:
+    std::vector<double> thresholds_;
+    kiv::CrossHair cross_;
+    wxPoint start_;
+    int zoom_ = 1;
 };
 
 }  // namespace kivgui

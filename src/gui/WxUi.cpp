@@ -6,11 +6,19 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
+#include "AdjustDialog.h"
+#include "AxisModeDialog.h"
+#include "FitProgressDialog.h"
 #include "KIVFrame.h"
 #include "TermsDialog.h"
+#include "commands/AdjustDialogModel.h"
 
 namespace kivgui {
 
@@ -51,6 +59,21 @@ wxWindow* DialogParent() {
     wxWindow* active = wxGetActiveWindow();
     if (active) return wxGetTopLevelParent(active);
     return MainFrame();
+}
+
+void ShowStatus(wxFrame* frame, int field, const wxString& text) {
+    if (!frame || !frame->GetStatusBar() || field < 0 ||
+        field >= frame->GetStatusBar()->GetFieldsCount())
+        return;
+    frame->SetStatusText(text, field);
+    static const char* log = std::getenv("KIV_STATUS_LOG");
+    if (log && *log) {
+        if (std::FILE* f = std::fopen(log, "a")) {
+            std::fprintf(f, "%s\t%d\t%s\n", static_cast<const char*>(frame->GetTitle().utf8_str()),
+                         field, static_cast<const char*>(text.utf8_str()));
+            std::fclose(f);
+        }
+    }
 }
 
 kiv::Answer WxUi::Message(const std::string& caption, const std::string& text, kiv::Icon icon,
@@ -105,10 +128,7 @@ void WxUi::AppendPrint(const std::string& text) {
 }
 
 void WxUi::SetStatus(kiv::CommandFrame* frame, int field, const std::string& text) {
-    wxFrame* shown = FrameOf(frame);
-    if (shown && shown->GetStatusBar() && field >= 0 &&
-        field < shown->GetStatusBar()->GetFieldsCount())
-        shown->SetStatusText(Wx(text), field);
+    ShowStatus(FrameOf(frame), field, Wx(text));
 }
 
 void WxUi::Redraw(kiv::CommandFrame* frame) {
@@ -122,8 +142,71 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
 }
 
 bool WxUi::PumpEvents() {
-    if (wxTheApp) wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_ALL);
-    return !stopRequested_;
+    // Only the progress dialog takes input while a computation runs.
+    if (wxTheApp) wxTheApp->SafeYieldFor(progress_, wxEVT_CATEGORY_ALL);
+    bool stop = stopRequested_ || (progress_ && progress_->TakeAbort());
+    stopRequested_ = false;
+    return !stop;
+}
+
+bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {
+    AxisModeDialog dialog(DialogParent(), *this, energyFlags, intensityFlags);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    energyFlags = dialog.EnergyFlags();
+    intensityFlags = dialog.IntensityFlags();
+    return true;
+}
+
+void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
+    FitEnd();
+    progress_ = new FitProgressDialog(DialogParent(), *this);
+    progress_->ShowProgress(info);
+    progress_->Show(true);
+    wxBeginBusyCursor();
+}
+
+void WxUi::FitUpdate(const kiv::FitProgressInfo& info) {
+    if (progress_) progress_->ShowProgress(info);
+}
+
+void WxUi::FitEnd() {
+    if (!progress_) return;
+    progress_->Destroy();
+    progress_ = nullptr;
+    if (wxIsBusy()) wxEndBusyCursor();
+}
+
+std::string WxUi::SelectedPage() const {
+    return MainFrame() ? Std(MainFrame()->SelectedLabel()) : std::string();
+}
+
+std::string WxUi::PageText(const std::string& label) const {
+    return MainFrame() ? MainFrame()->PageText(Wx(label)) : std::string();
+}
+
+int WxUi::RadioChoice(const std::string& title, const std::string& boxLabel,
+                      const std::vector<std::string>& choices, int initial) {
+    wxDialog dialog(DialogParent(), wxID_ANY, Wx(title));
+    wxArrayString items;
+    for (const std::string& c : choices) items.Add(Wx(c));
+    auto* radio = new wxRadioBox(&dialog, wxID_ANY, Wx(boxLabel), wxDefaultPosition,
+                                 wxDefaultSize, items, 1, wxRA_SPECIFY_COLS);
+    if (initial >= 0 && initial < int(items.size())) radio->SetSelection(initial);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(radio, 1, wxEXPAND | wxALL, 8);
+    sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    dialog.SetSizerAndFit(sizer);
+    dialog.CentreOnParent();
+    if (dialog.ShowModal() != wxID_OK) return -1;
+    return radio->GetSelection();
+}
+
+int WxUi::AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
+                           const std::string& title) {
+    kiv::AdjustDialogModel model(set, *this, host, title);
+    AdjustDialogBox dialog(DialogParent(), model, host != nullptr);
+    dialog.ShowModal();
+    return model.Ended() ? model.EndCode() : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseTerms(kiv::TermsDialogSpec& spec) {

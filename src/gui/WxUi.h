@@ -6,6 +6,8 @@
 
 namespace kivgui {
 
+class FitProgressDialog;
+
 class WxUi : public kiv::Ui {
 public:
     kiv::Answer Message(const std::string& caption, const std::string& text, kiv::Icon icon,
@@ -25,6 +27,16 @@ public:
     void Redraw(kiv::CommandFrame* frame) override;
     bool PumpEvents() override;
     bool ChooseTerms(kiv::TermsDialogSpec& dialog) override;
+    int AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
+                         const std::string& title) override;
+    std::string SelectedPage() const override;
+    std::string PageText(const std::string& label) const override;
+    int RadioChoice(const std::string& title, const std::string& boxLabel,
+                    const std::vector<std::string>& choices, int initial) override;
+    bool ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) override;
+    void FitBegin(const kiv::FitProgressInfo& info) override;
+    void FitUpdate(const kiv::FitProgressInfo& info) override;
+    void FitEnd() override;
     bool Interactive() const override { return true; }
 
     // Stop request of a long computation (the fit's Abort button).
@@ -33,6 +45,7 @@ public:
 
 private:
     bool stopRequested_ = false;
+    FitProgressDialog* progress_ = nullptr;
 };
 
 // The one GUI user interface.
@@ -42,6 +55,10 @@ WxUi& TheUi();
 void RegisterFrame(kiv::CommandFrame* model, wxFrame* frame, wxWindow* canvas);
 void UnregisterFrame(kiv::CommandFrame* model);
 wxFrame* FrameOf(kiv::CommandFrame* model);
+
+// Sets a status field; with KIV_STATUS_LOG naming a file, also appends
+// "title<TAB>field<TAB>text" to it, so scripted runs can check what was shown.
+void ShowStatus(wxFrame* frame, int field, const wxString& text);
 
 // The window dialogs are centred on: the active frame, else the main frame.
 wxWindow* DialogParent();

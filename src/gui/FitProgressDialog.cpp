@@ -1,0 +1,80 @@
+#include "FitProgressDialog.h"
+
+#include <wx/button.h>
+#include <wx/dcbuffer.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+
+#include "fit/FitHistoryPlot.h"
+#include "ui/Confirm.h"
+
+namespace kivgui {
+
+namespace {
+constexpr int kAbortId = 1108;
+
+void SetGauge(wxGauge* gauge, int value, int range) {
+    if (range < 1) range = 1;
+    if (gauge->GetRange() != range) gauge->SetRange(range);
+    gauge->SetValue(std::max(0, std::min(value, range)));
+}
+}  // namespace
+
+FitProgressDialog::FitProgressDialog(wxWindow* parent, kiv::Ui& ui)
+    : wxDialog(parent, wxID_ANY, "Optimizing parameters", wxDefaultPosition, wxSize(500, 400),
+               wxDEFAULT_DIALOG_STYLE, "dialogBox"),
+      ui_(ui) {
+    parameters_ = new wxGauge(this, wxID_ANY, 1, wxPoint(5, 5), wxSize(400, 20));
+    components_ = new wxGauge(this, wxID_ANY, 1, wxPoint(5, 30), wxSize(400, 20));
+    iterations_ = new wxGauge(this, wxID_ANY, 1, wxPoint(5, 55), wxSize(400, 20));
+    plot_ = new wxPanel(this, wxID_ANY, wxPoint(5, 85), wxSize(400, 275));
+    plot_->SetBackgroundColour(*wxWHITE);
+    plot_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    plot_->Bind(wxEVT_PAINT, &FitProgressDialog::OnPaintPlot, this);
+    new wxButton(this, kAbortId, "&Abort", wxPoint(410, 333));
+    Bind(wxEVT_BUTTON, &FitProgressDialog::OnAbort, this, kAbortId);
+    // The close box asks like Abort does.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        wxCommandEvent event(wxEVT_BUTTON, kAbortId);
+        OnAbort(event);
+    });
+}
+
+void FitProgressDialog::ShowProgress(const kiv::FitProgressInfo& info) {
+    if (GetTitle() != wxString::FromUTF8(info.Title) && !info.Title.empty())
+        SetTitle(wxString::FromUTF8(info.Title));
+    SetGauge(parameters_, info.Parameter, info.ParameterRange);
+    SetGauge(components_, info.Component, info.ComponentRange);
+    SetGauge(iterations_, info.Iteration, info.IterationRange);
+    chi_.assign(info.ChiSquareHistory.begin(), info.ChiSquareHistory.end());
+    ac_.assign(info.AutocorrelationHistory.begin(), info.AutocorrelationHistory.end());
+    count_ = info.IterationCount;
+    plot_->Refresh();
+}
+
+bool FitProgressDialog::TakeAbort() {
+    bool a = abort_;
+    abort_ = false;
+    return a;
+}
+
+void FitProgressDialog::OnAbort(wxCommandEvent&) {
+    if (kiv::Confirm(ui_, 1, "You are about to abort fitting.") != kiv::Answer::Ok) return;
+    abort_ = true;
+    Hide();
+}
+
+void FitProgressDialog::OnPaintPlot(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(plot_);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    wxSize size = plot_->GetClientSize();
+    int count = std::min<int>(count_, int(std::min(chi_.size(), ac_.size())) - 1);
+    kiv::FitHistoryLines lines = kiv::ComputeFitHistoryLines(chi_, ac_, count, size.x, size.y);
+    dc.SetPen(*wxBLACK_PEN);
+    for (const kiv::PlotSegment& s : lines.ChiSquare) dc.DrawLine(s.X1, s.Y1, s.X2, s.Y2);
+    dc.SetPen(*wxRED_PEN);
+    for (const kiv::PlotSegment& s : lines.Autocorrelation) dc.DrawLine(s.X1, s.Y1, s.X2, s.Y2);
+}
+
+}  // namespace kivgui

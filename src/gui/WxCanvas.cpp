@@ -1,0 +1,96 @@
+#include "WxCanvas.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+#include <vector>
+
+namespace kivgui {
+
+namespace {
+wxColour Wx(kiv::Colour c) { return wxColour(c.r, c.g, c.b); }
+wxString Text(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+std::vector<wxPoint> Points(std::span<const kiv::Point> points) {
+    std::vector<wxPoint> out;
+    out.reserve(points.size());
+    for (const kiv::Point& p : points) out.emplace_back(p.x, p.y);
+    return out;
+}
+}  // namespace
+
+void WxCanvas::SetPen(kiv::Colour colour, int width, kiv::PenStyle style) {
+    if (style == kiv::PenStyle::Transparent)
+        dc_.SetPen(*wxTRANSPARENT_PEN);
+    else
+        dc_.SetPen(wxPen(Wx(colour), width, wxPENSTYLE_SOLID));
+}
+
+void WxCanvas::SetBrush(kiv::Colour colour, kiv::BrushStyle style) {
+    switch (style) {
+    case kiv::BrushStyle::Transparent: dc_.SetBrush(*wxTRANSPARENT_BRUSH); break;
+    case kiv::BrushStyle::CrossHatch: dc_.SetBrush(wxBrush(Wx(colour), wxBRUSHSTYLE_CROSSDIAG_HATCH)); break;
+    case kiv::BrushStyle::Solid: dc_.SetBrush(wxBrush(Wx(colour), wxBRUSHSTYLE_SOLID)); break;
+    }
+}
+
+void WxCanvas::SetDrawMode(kiv::DrawMode mode) {
+    switch (mode) {
+    case kiv::DrawMode::Copy: dc_.SetLogicalFunction(wxCOPY); break;
+    case kiv::DrawMode::Invert: dc_.SetLogicalFunction(wxINVERT); break;
+    case kiv::DrawMode::Xor: dc_.SetLogicalFunction(wxXOR); break;
+    }
+}
+
+void WxCanvas::DrawLine(int x1, int y1, int x2, int y2) { dc_.DrawLine(x1, y1, x2, y2); }
+
+void WxCanvas::DrawPolyline(std::span<const kiv::Point> points) {
+    if (points.size() < 2) return;
+    std::vector<wxPoint> p = Points(points);
+    dc_.DrawLines(int(p.size()), p.data());
+}
+
+void WxCanvas::DrawRectangle(int x, int y, int width, int height) {
+    dc_.DrawRectangle(x, y, width, height);
+}
+
+void WxCanvas::DrawPolygon(std::span<const kiv::Point> points) {
+    if (points.size() < 3) return;
+    std::vector<wxPoint> p = Points(points);
+    dc_.DrawPolygon(int(p.size()), p.data());
+}
+
+void WxCanvas::DrawCircle(int cx, int cy, int radius) { dc_.DrawCircle(cx, cy, radius); }
+
+void WxCanvas::DrawText(std::string_view text, int x, int y) { dc_.DrawText(Text(text), x, y); }
+
+kiv::TextExtent WxCanvas::MeasureText(std::string_view text) {
+    wxSize size = dc_.GetTextExtent(Text(text));
+    return {size.x, size.y};
+}
+
+int WxCanvas::CharHeight() { return dc_.GetCharHeight(); }
+
+void WxCanvas::SetClip(int x, int y, int width, int height) {
+    dc_.DestroyClippingRegion();
+    dc_.SetClippingRegion(x, y, width, height);
+}
+
+void WxCanvas::ResetClip() { dc_.DestroyClippingRegion(); }
+
+void WxCanvas::DrawImage(std::span<const std::uint32_t> pixels, int width, int height, int x,
+                         int y, int zoom) {
+    if (width <= 0 || height <= 0 || zoom <= 0 || pixels.size() < std::size_t(width) * height)
+        return;
+    wxImage image(width, height, false);
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
+        rgb[3 * i] = (pixels[i] >> 16) & 0xff;
+        rgb[3 * i + 1] = (pixels[i] >> 8) & 0xff;
+        rgb[3 * i + 2] = pixels[i] & 0xff;
+    }
+    if (zoom > 1) image.Rescale(width * zoom, height * zoom, wxIMAGE_QUALITY_NEAREST);
+    dc_.DrawBitmap(wxBitmap(image), x, y, false);
+}
+
+}  // namespace kivgui
