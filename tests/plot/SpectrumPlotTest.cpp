@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "batch/BatchProcessor.h"
 #include "components/Component1Dim.h"
@@ -11,6 +12,7 @@
 #include "plot/RecordingCanvas.h"
 #include "plot/SpectrumPlot.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "spectrum/Spectrum2Dim.h"
 #include "spectrum/SpectrumLoader.h"
 #include "ui/Ui.h"
 
@@ -122,6 +124,52 @@ TEST_F(SpectrumPlot, ExportedPngOfTheModel) {
     const ExportResult r = ExportSpectrumPlot(path.string(), *s);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_GT(fs::file_size(path), 10000u);
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// A 16 by 16 matrix file: side, value size 2, one energy point, then the
+// values row by row (little-endian 16-bit).
+std::string WriteMatrixFile(const fs::path& path) {
+    std::string bytes;
+    auto put = [&](unsigned v) {
+        bytes.push_back(char(v & 0xFF));
+        bytes.push_back(char(v >> 8));
+    };
+    put(16);
+    put(2);
+    put(1);
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column) put(unsigned(row * 100 + column));
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+TEST(SpectrumPlot2D, ImageLegendAndExport) {
+    const fs::path dir = fs::path(KIV_BINARY_DIR) / "test-output" / "plot";
+    fs::create_directories(dir);
+    LoadOutcome out = LoadSpectrumFile(WriteMatrixFile(dir / "matrix16.bin"), nullptr);
+    ASSERT_TRUE(out.Ok) << out.Caption;
+    auto* s = dynamic_cast<Spectrum2Dim*>(out.Spectra.front().Spectrum.get());
+    ASSERT_NE(s, nullptr);
+    const std::vector<double> t = SpectrumThresholds(*s);
+    ASSERT_EQ(t.size(), 16u);
+    EXPECT_NEAR(t[1], 1515.0 / 17, 1e-9);  // values 0 .. 1515
+    const Image2D image = SpectrumImage(*s, t);
+    ASSERT_EQ(image.columns, 16);
+    ASSERT_EQ(image.rows, 16);
+    EXPECT_EQ(image.pixels.front(), ColourTable()[0]);
+    EXPECT_EQ(image.pixels.back(), ColourTable()[15]);  // 1515, above the highest threshold
+
+    const fs::path png = dir / "matrix16.png";
+    fs::remove(png);
+    const ExportResult r = ExportSpectrumPlot(png.string(), *s);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GT(fs::file_size(png), 1000u);
 }
 
 }  // namespace
