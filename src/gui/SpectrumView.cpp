@@ -159,9 +159,17 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     panel->SetAutoLayout(true);
     sizer->Fit(panel);
 
-    frame_->CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
-    const int widths[3] = {-1, 150, 100};
-    frame_->SetStatusWidths(3, widths);
+    if (OneDim()) {
+        frame_->CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
+        const int widths[3] = {-1, 150, 100};
+        frame_->SetStatusWidths(3, widths);
+    } else {
+        frame_->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
+        const int widths[4] = {-1, 100, 100, 100};
+        frame_->SetStatusWidths(4, widths);
+    }
+    AddPanes(panel, sizer);
+    panel->Layout();
     // The bars take their room from the frame: the drawing keeps 640 by 550.
     frame_->SetClientSize(640, 550);
 
@@ -287,18 +295,49 @@ void SpectrumView2Dim::OnDraw(wxDC* dc) {
     if (!spectrum) return;
     if (thresholds_.empty()) thresholds_ = kiv::SpectrumThresholds(*spectrum);
     kiv::Image2D image = kiv::SpectrumImage(*spectrum, thresholds_);
-    wxSize client = canvas_ ? canvas_->GetClientSize() : wxSize(640, 550);
-    const int side = std::max(image.columns, image.rows);
-    zoom_ = kiv::ZoomFactor(client.x, client.y, side > 0 ? side : 256);
-    dc->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    dc->SetBackgroundMode(wxTRANSPARENT);
     WxCanvas canvas(*dc);
     kiv::DrawImage2D(canvas, image, zoom_, cross_);
-    kiv::DrawLegend(canvas, kiv::LegendGeometry(thresholds_, client.x));
+}
+
+int SpectrumView2Dim::Side() const {
+    auto* spectrum = model_ ? dynamic_cast<kiv::Spectrum2Dim*>(&model_->Spectrum()) : nullptr;
+    int side = spectrum ? std::max(spectrum->Columns, spectrum->Rows) : 0;
+    return side > 0 ? side : 256;
 }
 
 void SpectrumView2Dim::CanvasResized() {
-    if (canvas_) canvas_->Refresh();
+    if (!canvas_) return;
+    // The matrix is laid out by its own side: zoom from the client size.
+    wxSize client = canvas_->GetClientSize();
+    const int side = Side();
+    zoom_ = kiv::ZoomFactor(client.x, client.y, side);
+    canvas_->SetScrollbars(zoom_, zoom_, side, side);
+    canvas_->Refresh();
+}
+
+void SpectrumView2Dim::AddPanes(wxWindow* panel, wxSizer* sizer) {
+    legend_ = new wxScrolledWindow(panel, wxID_ANY, wxDefaultPosition, wxSize(160, 550),
+                                   wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER);
+    legend_->SetBackgroundColour(wxColour("white"));
+    legend_->SetCursor(wxCursor(wxCURSOR_CROSS));
+    legend_->SetScrollbars(15, kiv::ColourCount, 10, 20);
+    legend_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    legend_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(legend_);
+        legend_->DoPrepareDC(dc);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        dc.SetBackgroundMode(wxTRANSPARENT);
+        WxCanvas canvas(dc);
+        kiv::DrawLegend(canvas, kiv::LegendGeometry(thresholds_, legend_->GetClientSize().x));
+    });
+    sizer->Add(legend_, 0, wxEXPAND | wxALL, 2);
+    auto* spectrum = dynamic_cast<kiv::Spectrum2Dim*>(&model_->Spectrum());
+    if (spectrum) thresholds_ = kiv::SpectrumThresholds(*spectrum);
+    // The cross-hair starts at the centre of the matrix, whatever its size.
+    cross_.column = cross_.row = Side() / 2;
+    CanvasResized();
 }
 
 void SpectrumView1Dim::CanvasMouse(wxMouseEvent& event) {
@@ -423,8 +462,9 @@ void SpectrumView2Dim::CanvasMouse(wxMouseEvent& event) {
     auto count = [spectrum](int column, int row) { return spectrum->GetMatrixValue(0, row, column); };
     kiv::Readings2D r = kiv::PointerReadings2D(p.x, p.y, zoom_, columns, rows, count, right,
                                                start_.x, start_.y);
-    ShowStatus(frame_, 1, Wx(r.column + " " + r.row));
-    ShowStatus(frame_, 2, Wx(r.count));
+    ShowStatus(frame_, 1, Wx(r.column));
+    ShowStatus(frame_, 2, Wx(r.row));
+    ShowStatus(frame_, 3, Wx(r.count));
     if (event.LeftDown()) {
         cross_.column = p.x / std::max(zoom_, 1);
         cross_.row = p.y / std::max(zoom_, 1);

@@ -64,6 +64,8 @@ public:
 
 protected:
     virtual bool OneDim() const = 0;
+    // Further panes beside the canvas.
+    virtual void AddPanes(wxWindow* panel, wxSizer* sizer) {}
     void OnMenu(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnFrameActivate(wxActivateEvent& event);
@@ -110,12 +112,16 @@ public:
 
 protected:
     bool OneDim() const override { return false; }
+    void AddPanes(wxWindow* panel, wxSizer* sizer) override;
 
 private:
+    int Side() const;
+
+    wxScrolledWindow* legend_ = nullptr;
     std::vector<double> thresholds_;
     kiv::CrossHair cross_;
     wxPoint start_;
-    int zoom_ = 1;
+    int zoom_ = 2;
 };
 
 }  // namespace kivgui

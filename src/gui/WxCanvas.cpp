@@ -34,12 +34,12 @@ void WxCanvas::SetBrush(kiv::Colour colour, kiv::BrushStyle style) {
     }
 }
 
-void WxCanvas::SetDrawMode(kiv::DrawMode mode) {
-    switch (mode) {
-    case kiv::DrawMode::Copy: dc_.SetLogicalFunction(wxCOPY); break;
-    case kiv::DrawMode::Invert: dc_.SetLogicalFunction(wxINVERT); break;
-    case kiv::DrawMode::Xor: dc_.SetLogicalFunction(wxXOR); break;
-    }
+void WxCanvas::SetDrawMode(kiv::DrawMode) {
+    // The windows repaint everything from the model on every change (double
+    // buffered), so nothing is ever erased by drawing it twice; and the
+    // cairo-based GTK device contexts do not invert pixels. Everything is
+    // drawn plainly, in the pen and brush given.
+    dc_.SetLogicalFunction(wxCOPY);
 }
 
 void WxCanvas::DrawLine(int x1, int y1, int x2, int y2) { dc_.DrawLine(x1, y1, x2, y2); }
