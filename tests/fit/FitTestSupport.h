@@ -10,6 +10,7 @@
 #include "components/kinds/KindRegistry.h"
 #include "fit/Synthetic.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "ui/TermsDialog.h"
 #include "ui/Ui.h"
 
 namespace kiv::test {
@@ -52,6 +53,12 @@ public:
         history.assign(info.ChiSquareHistory.begin(), info.ChiSquareHistory.end());
     }
     void FitEnd() override { ++ends; }
+    bool ChooseTerms(TermsDialogSpec& dialog) override {
+        if (termsMask >= 0)
+            for (std::size_t k = 0; k < dialog.Boxes.size(); ++k)
+                dialog.Boxes[k].Checked = (termsMask >> k) & 1;
+        return true;
+    }
 
     bool Has(const std::string& line) const {
         for (const auto& l : log)
@@ -60,6 +67,7 @@ public:
     }
 
     std::string choice;  // subtype to pick from a single-choice list
+    int termsMask = -1;  // boxes to check in a terms dialog; -1 keeps the defaults
     std::vector<std::string> log;
     std::vector<std::string> titles;
     std::vector<int> abortOnPump;
@@ -88,7 +96,8 @@ inline std::unique_ptr<Spectrum1Dim> MakeSpectrum(const SyntheticSpectrum& synth
 // Adds a window, puts its markers on first..last (channels) and fills it with
 // the subtype of the given registry. Answers the new component.
 inline Component1Dim* AddComponent(Spectrum1Dim& s, KindList& kinds, const std::string& subtype,
-                                   int firstMarker, int lastMarker, FitUi& ui) {
+                                   int firstMarker, int lastMarker, FitUi& ui, int termsMask = -1) {
+    ui.termsMask = termsMask;
     auto& list = s.CurrentComponents();
     auto window = std::make_unique<Component1Dim>(&s, FreeWindowNumber(s), "");
     window->FirstMarker = firstMarker;

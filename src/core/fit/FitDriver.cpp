@@ -22,6 +22,7 @@ std::chrono::system_clock::time_point applicationStart = std::chrono::system_clo
 constexpr double kFitTolerance = 1e-4;
 constexpr int kCrossingExpansions = 50;
 constexpr int kCrossingBisections = 19;
+constexpr int kMaxBisections = 60;
 
 std::string ClockText(std::time_t t, bool local) {
     std::tm parts{};
@@ -59,11 +60,15 @@ public:
             Parameter& parameter = component[free[k].Index];
             double x = p[k];
             // A point the search could not compute keeps the value it had.
-            if (std::isnan(x)) x = parameter.Value;
-            bool changed = std::fabs(x - parameter.Value) > 1e-6 * std::fabs(x + parameter.Value);
-            if (changed) RemoveFromEnvelope(component);
-            if (parameter.SetValue(x, false, false)) component.SetModified(true);
-            if (changed) AddToEnvelope(component);
+            if (std::isnan(x) || x == parameter.Value) continue;
+            // Any difference counts: the parameter set's relative test would
+            // hide steps below 1e-6 of the value (half a meV at 500 eV, less
+            // than a position's uncertainty) from the model and leave values
+            // the envelope does not show.
+            RemoveFromEnvelope(component);
+            parameter.SetValue(x, false, false);
+            component.SetModified(true);
+            AddToEnvelope(component);
         }
         return root ? root->ComputeChiSquare() : 0.0;
     }
@@ -169,11 +174,17 @@ public:
                 double low = ga < 0 ? a : b;
                 double d = (ga < 0 ? b : a) - low;
                 double previous = gb;
-                for (int i = 0; i < kCrossingBisections; ++i) {
+                // The resolution is a hundredth of the step, but never coarser
+                // than a hundredth of the distance found so far: a crossing
+                // much closer than the step would otherwise end at the best
+                // value itself, an uncertainty of 0 that also leaves the next
+                // fit without a convergence scale.
+                for (int i = 0; i < kCrossingBisections || (low == u && i < kMaxBisections); ++i) {
                     d /= 2;
                     double m = low + d;
                     double gm = g(m);
-                    if (std::fabs(d) < 0.01 * parameter.Step) break;
+                    double resolution = 0.01 * std::min<double>(parameter.Step, std::fabs(low - u));
+                    if (std::fabs(d) < resolution) break;
                     if (std::fabs(gm - previous) < gm * Settings().RequestedPrecision) break;
                     if (gm <= 0) low = m;
                     previous = gm;

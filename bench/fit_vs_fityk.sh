@@ -1,0 +1,74 @@
+#!/bin/sh
+# Side by side with fityk (cfityk): the same synthetic files and the same
+# starting values (the program's own estimates), fitted by our Powell fit and
+# by fityk's Levenberg-Marquardt and Nelder-Mead. Prints wall time, objective
+# evaluations and the final weighted sum of squared residuals (WSSR, which is
+# our chi-square times the number of channels). "wall s" is the whole process
+# (loading, estimates, fit); "fit s" is the fit alone (for fityk the CPU time
+# it reports, to 0.01 s).
+#
+#   bench/fit_vs_fityk.sh [BUILD_DIR]      (default: build)
+#
+# Installs the Debian packages fityk and bc when they are missing.
+set -eu
+
+build=${1:-build}
+bench="$build/bench_fit_vs_fityk"
+[ -x "$bench" ] || { echo "missing $bench (build the bench_fit_vs_fityk target)" >&2; exit 1; }
+
+install() {
+    if [ "$(id -u)" = 0 ]; then apt-get install -y "$@" >/dev/null; else sudo apt-get install -y "$@" >/dev/null; fi
+}
+command -v cfityk >/dev/null 2>&1 || install fityk
+command -v bc >/dev/null 2>&1 || install bc
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+now() { date +%s.%N; }
+
+# fityk_run DIR METHOD -> "wall_seconds cpu_seconds evaluations wssr"
+fityk_run() {
+    dir=$1 method=$2
+    {
+        echo "set max_wssr_evaluations = 100000"
+        echo "set max_fitting_time = 600"
+        echo "@0 < '$dir/data.dat':1:2:3:"
+        cat "$dir/start.fit"
+        echo "set fitting_method = $method"
+        echo "fit"
+        echo "info fit"
+    } >"$dir/$method.fit"
+    t0=$(now)
+    cfityk -n -I -q "$dir/$method.fit" >"$dir/$method.out" 2>&1 || true
+    t1=$(now)
+    report=$(grep "^$method: .* evaluations" "$dir/$method.out" | tail -1)
+    evals=$(echo "$report" | sed -n 's/.*: \([0-9][0-9]*\) evaluations.*/\1/p')
+    cpu=$(echo "$report" | sed -n 's/.*evaluations, \([0-9.]*\) s\. of CPU.*/\1/p')
+    wssr=$(sed -n 's/^WSSR=\([-0-9.eE+]*\) .*/\1/p' "$dir/$method.out" | tail -1)
+    echo "$(echo "$t1 - $t0" | bc -l) ${cpu:-?} ${evals:-?} ${wssr:-?}"
+}
+
+printf '%-34s %-30s %9s %9s %12s %14s\n' "case" "method" "wall s" "fit s" "evaluations" "WSSR"
+
+run_case() {
+    name=$1 shape=$2 peaks=$3 channels=$4 seed=$5
+    dir="$work/$shape$peaks"
+    mkdir -p "$dir"
+    for iters in 30 200; do
+        t0=$(now)
+        line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
+                        --dir "$dir" --max-iterations "$iters" | sed -n 's/^ours //p')
+        t1=$(now)
+        set -- $line
+        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Powell, max $iters iterations" \
+               "$(echo "$t1 - $t0" | bc -l)" "$1" "$2" "$4"
+    done
+    for method in levenberg_marquardt nelder_mead_simplex; do
+        set -- $(fityk_run "$dir" "$method")
+        printf '%-34s %-30s %9.3f %9s %12s %14s\n' "$name" "fityk $method" "$1" "$2" "$3" "$4"
+    done
+}
+
+run_case "3 Gauss, linear, 1000 channels" gauss 3 1000 3
+run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 5
