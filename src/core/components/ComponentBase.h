@@ -58,7 +58,7 @@ public:
     ComponentBase& operator=(const ComponentBase&) = delete;
     ~ComponentBase() override {}
 
-    virtual const char* ClassName() const { return "ComponentBase"; }
+    const char* ClassName() const override { return "ComponentBase"; }
     // This component as a one-dimensional component, or nullptr.
     virtual Component1Dim* As1Dim() { return nullptr; }
     virtual const Component1Dim* As1Dim() const { return nullptr; }

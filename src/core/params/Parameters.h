@@ -100,6 +100,8 @@ public:
     // Releases every link this set takes part in (see ReleaseLinks).
     virtual ~wxParameters();
 
+    // Name of the class record (for creation by class name).
+    virtual const char* ClassName() const { return "wxParameters"; }
     virtual void SetModified(bool flag) { Modified = flag; }
 
     const std::string& GetLabel() const { return Label; }
