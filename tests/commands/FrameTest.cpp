@@ -253,6 +253,16 @@ TEST_F(FrameTest, ResultFilesAreWholeWithCrLfAndStable) {
     EXPECT_EQ(ui.log.find("#Seq"), std::string::npos);
 }
 
+TEST_F(FrameTest, PlotExportWritesTheFileAndRecordsIt) {
+    Run(kModel);
+    Run({"Spectrum|Export plot...|plot.svg"});
+    EXPECT_TRUE(fs::exists("plot.svg"));
+    EXPECT_EQ(LastLogLine(), "Spectrum|Export plot...|plot.svg");
+    Run({"Spectrum|Export plot...|plot.unknown"});
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(LastLogLine(), "Spectrum|Export plot...|plot.svg");
+}
+
 TEST_F(FrameTest, ParameterFileRebuildsTheComponents) {
     Run(kModel);
     Run({"Component|Advance|Select...|2", "Component|Change|Label|Main"});
@@ -342,6 +352,19 @@ TEST_F(FrameTest, BadBatchInputChangesNothing) {
         Run({line});
         EXPECT_EQ(snapshot(), before) << line;
     }
+}
+
+TEST_F(FrameTest, TwoComponentsMayFollowEachOther) {
+    Run(kModel);
+    // Window 3 takes its energy from window 2, window 2 its width from window 3.
+    Run({"Component|Link|Parameter...|0|+|2|0", "Component|Advance|Select...|2",
+         "Component|Link|Parameter...|2|=|3|2", "Component|Change|Adjust|1|0|1|500|20000|10|1|8|1"});
+    EXPECT_TRUE(ui.messages.empty());
+    ComponentBase& two = frame->Current();
+    ComponentBase& three = *frame->Spectrum().CurrentComponents()[3];
+    EXPECT_DOUBLE_EQ(two[2].EffectiveValue(), three[2].Value);
+    EXPECT_TRUE(three[0].IsLinked());
+    EXPECT_DOUBLE_EQ(two[1].Value, 500);
 }
 
 TEST_F(FrameTest, SupplementsAttachOnceAndNeverInACircle) {

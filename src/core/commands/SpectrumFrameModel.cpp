@@ -18,6 +18,7 @@
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
+#include "plot/SpectrumPlot.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "ui/Confirm.h"
@@ -210,6 +211,7 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdFit: Fit(); return true;
         case kIdSelectDataset: SelectDataset(); return true;
         case kIdPrintSpectrum: PrintSpectrum(); return true;
+        case kIdExportPlot: ExportPlotFile(); return true;
         case kIdSaveParameters: SaveParameterFile(); return true;
         case kIdSaveComponents: SaveComponentTable(); return true;
         case kIdSavePeaks: SavePeakTable(); return true;
@@ -415,6 +417,25 @@ void SpectrumFrameModel::PrintComponent() {
     else
         c.GetInfo(lines);
     for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
+}
+
+void SpectrumFrameModel::ExportPlotFile() {
+    std::string path;
+    if (Executing()) {
+        path = Batch().ReadText();
+    } else {
+        auto chosen = ui_.FileChoice("Export the plot", resultDirectory, "plot.png", "png",
+                                     "PNG (*.png)|*.png|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf", true);
+        if (!chosen) return;
+        path = *chosen;
+    }
+    if (path.empty()) return;
+    ExportResult r = ExportSpectrumPlot(path, *spectrum_);
+    if (!r.ok) {
+        Refuse(r.error.empty() ? "Cannot export the plot" : r.error);
+        return;
+    }
+    Record(kIdExportPlot, {path});
 }
 
 void SpectrumFrameModel::SaveComponentTable() {
@@ -734,11 +755,6 @@ void SpectrumFrameModel::LinkParameter() {
         // A slave that is itself a master would make links two levels deep.
         if (slaveSet[slave].SlaveCount > 0) {
             ui_.Message("Link error", "Must not link to a linked parameter", Icon::None, false);
-            return;
-        }
-        std::vector<wxParameters*> seen;
-        if (masterSet != &slaveSet && DependsOn(&slaveSet, masterSet, seen)) {
-            ui_.Message("Link error", "Must not link in a circle", Icon::None, false);
             return;
         }
     }

@@ -75,6 +75,7 @@ public:
     // Reports and result files.
     void PrintSpectrum();              // 1098
     void PrintComponent();             // 1036
+    void ExportPlotFile();             // 1110: PNG, SVG or PDF by the file's extension
     void SaveComponentTable();         // 1102
     void SaveParameterFile();          // 1103
     void SavePeakTable();              // 1104
