@@ -8,8 +8,8 @@
 #  - the lines the first run recorded in kiv.log, replayed, give the same
 #    peaks.dat.
 set -u
-BUILD=$1
-SOURCE=$2
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
 BIN="$BUILD/kiv-batch"
 DATA="$SOURCE/tests/data/columns/C1s_sample.csv"
 WORK=$(mktemp -d)
