@@ -55,20 +55,34 @@ public:
     // each changed value, and answers the root's normalised chi-square.
     double Evaluate(std::span<const double> p) {
         ++evaluations;
-        for (std::size_t k = 0; k < free.size(); ++k) {
+        // The walk lists a component's parameters together; a component
+        // whose values change is taken out of the envelope once, gets all
+        // its new values, and is added again (recomputed) once.
+        const std::size_t n = free.size();
+        for (std::size_t k = 0; k < n;) {
             ComponentBase& component = *free[k].Component;
-            Parameter& parameter = component[free[k].Index];
-            double x = p[k];
-            // A point the search could not compute keeps the value it had.
-            if (std::isnan(x) || x == parameter.Value) continue;
-            // Any difference counts: the parameter set's relative test would
-            // hide steps below 1e-6 of the value (half a meV at 500 eV, less
-            // than a position's uncertainty) from the model and leave values
-            // the envelope does not show.
-            RemoveFromEnvelope(component);
-            parameter.SetValue(x, false, false);
-            component.SetModified(true);
-            AddToEnvelope(component);
+            std::size_t end = k;
+            while (end < n && free[end].Component == &component) ++end;
+            bool removed = false;
+            for (; k < end; ++k) {
+                Parameter& parameter = component[free[k].Index];
+                double x = p[k];
+                // A point the search could not compute keeps the value it
+                // had. Any other difference counts: the parameter set's
+                // relative test would hide steps below 1e-6 of the value
+                // (half a meV at 500 eV, less than a position's uncertainty)
+                // from the model and leave values the envelope does not show.
+                if (std::isnan(x) || x == parameter.Value) continue;
+                if (!removed) {
+                    RemoveFromEnvelope(component);
+                    removed = true;
+                }
+                parameter.SetValue(x, false, false);
+            }
+            if (removed) {
+                component.SetModified(true);
+                AddToEnvelope(component);
+            }
         }
         return root ? root->ComputeChiSquare() : 0.0;
     }
