@@ -67,8 +67,10 @@ AdjustDialogBox::AdjustDialogBox(wxWindow* parent, kiv::AdjustDialogModel& model
 
     slider_ = new wxSlider(this, kSlider, 125, 0, 250, wxPoint(25, 90), wxSize(250, 30),
                            wxSL_HORIZONTAL);
-    down_ = new wxBitmapButton(this, kDown, SmallArrow("bmp_left"), wxPoint(5, 95), wxSize(16, 16));
-    up_ = new wxBitmapButton(this, kUp, SmallArrow("bmp_right"), wxPoint(275, 95), wxSize(16, 16));
+    down_ = new wxBitmapButton(this, kDown, SmallArrow("bmp_left"), wxPoint(5, 95), wxSize(16, 16),
+                               wxBU_EXACTFIT | wxBORDER_NONE);
+    up_ = new wxBitmapButton(this, kUp, SmallArrow("bmp_right"), wxPoint(275, 95), wxSize(16, 16),
+                             wxBU_EXACTFIT | wxBORDER_NONE);
 
     log_ = new wxCheckBox(this, kLog, "L&ogMode", wxPoint(203, 117));
     integer_ = new wxCheckBox(this, kInteger, "Is&Integer", wxPoint(203, 135));

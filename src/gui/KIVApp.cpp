@@ -16,6 +16,8 @@
 #include "WxUi.h"
 #include "app/MainFrameModel.h"
 #include "batch/BatchProcessor.h"
+#include "commands/SpectrumFrameModel.h"
+#include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 
 namespace kivgui {
@@ -105,8 +107,34 @@ int KIVApp::OnExit() {
     return wxApp::OnExit();
 }
 
+namespace {
+
+// Printing commands of a spectrum window go to the printing of the main frame
+// (for this window's view) before the document framework sees them.
+class KIVChildFrame : public wxDocChildFrame {
+public:
+    using wxDocChildFrame::wxDocChildFrame;
+
+private:
+    bool TryBefore(wxEvent& event) override {
+        const int id = event.GetId();
+        if (event.GetEventType() == wxEVT_MENU &&
+            (id == kiv::kIdPrint || id == kiv::kIdPreview || id == kiv::kIdPrintSetup)) {
+            auto* view = dynamic_cast<SpectrumView*>(GetView());
+            if (view && view->Model() && MainFrame()) {
+                kiv::Batch().FrameActivated(view->Model());
+                MainFrame()->ForwardToFramework(id);
+                return true;
+            }
+        }
+        return wxDocChildFrame::TryBefore(event);
+    }
+};
+
+}  // namespace
+
 wxDocChildFrame* KIVApp::CreateChildFrame(wxDocument* doc, wxView* view, bool withPrintAndEdit) {
-    auto* frame = new wxDocChildFrame(doc, view, MainFrame(), wxID_ANY, "Child Frame",
+    auto* frame = new KIVChildFrame(doc, view, MainFrame(), wxID_ANY, "Child Frame",
                                       wxPoint(10, 10), wxSize(300, 300), wxDEFAULT_FRAME_STYLE,
                                       "frame");
     frame->SetBackgroundColour(wxColour("cadet blue"));

@@ -1,6 +1,8 @@
 #include "KIVFrame.h"
 
 #include <wx/datetime.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -12,6 +14,7 @@
 #include "GuiGlobals.h"
 #include "MenuBuilder.h"
 #include "Resources.h"
+#include "SpectrumView.h"
 #include "WxUi.h"
 #include "ui/Confirm.h"
 #include "app/MainFrameModel.h"
@@ -58,7 +61,7 @@ KIVFrame::KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const 
     Bind(wxEVT_IDLE, &KIVFrame::OnIdle, this);
     Bind(wxEVT_ACTIVATE, &KIVFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &KIVFrame::OnClose, this);
-    for (int editId : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_REDO})
+    for (int editId : {kiv::kIdCut, kiv::kIdCopy, kiv::kIdPaste, kiv::kIdUndo, kiv::kIdRedo})
         Bind(wxEVT_UPDATE_UI, &KIVFrame::OnUpdateEdit, this, editId);
 }
 
@@ -140,8 +143,8 @@ void KIVFrame::BuildToolBar() {
     bar->SetMargins(2, 2);
     bar->AddTool(1004, wxEmptyString, ResourceBitmap("bmp_open"), "Load spectrum file");
     bar->AddTool(wxID_SAVE, wxEmptyString, ResourceBitmap("bmp_save"), "Save this page");
-    bar->AddTool(wxID_PRINT, wxEmptyString, ResourceBitmap("bmp_print"), "Print this page");
-    bar->AddTool(wxID_PREVIEW, wxEmptyString, ResourceBitmap("bmp_preview"), "Preview printing");
+    bar->AddTool(kiv::kIdPrint, wxEmptyString, ResourceBitmap("bmp_print"), "Print this page");
+    bar->AddTool(kiv::kIdPreview, wxEmptyString, ResourceBitmap("bmp_preview"), "Preview printing");
     bar->AddSeparator();
     bar->Realize();
 }
@@ -174,11 +177,11 @@ void KIVFrame::EditCommand(int id) {
     // Edit commands act on the Print page only while it is selected.
     if (SelectedLabel() != "Print") return;
     switch (id) {
-    case wxID_CUT: printText_->Cut(); break;
-    case wxID_COPY: printText_->Copy(); break;
-    case wxID_PASTE: printText_->Paste(); break;
-    case wxID_UNDO: printText_->Undo(); break;
-    case wxID_REDO: printText_->Redo(); break;
+    case kiv::kIdCut: printText_->Cut(); break;
+    case kiv::kIdCopy: printText_->Copy(); break;
+    case kiv::kIdPaste: printText_->Paste(); break;
+    case kiv::kIdUndo: printText_->Undo(); break;
+    case kiv::kIdRedo: printText_->Redo(); break;
     default: break;
     }
 }
@@ -190,8 +193,45 @@ bool KIVFrame::OpenSpectrum(const std::string& path) {
 }
 
 bool KIVFrame::ForwardToFramework(int id) {
-    wxDocManager* manager = GetDocumentManager();
+        wxDocManager* manager = GetDocumentManager();
     if (!manager) return false;
+    // A command of a spectrum window (or batch line aimed at one) means that
+    // window's view, whatever the window manager last activated.
+    SpectrumView* target = SpectrumView::ViewOf(kiv::Batch().Target());
+    if (target) target->Activate(true);
+    wxView* view = target ? target : manager->GetCurrentView();
+    switch (id) {
+    case kiv::kIdPrintSetup: {
+        wxPageSetupDialog dialog(this, &pageSetup_);
+        if (dialog.ShowModal() == wxID_OK) pageSetup_ = dialog.GetPageSetupData();
+        return true;
+    }
+    case kiv::kIdPreview: {
+        if (!view) return true;
+        auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout(),
+                                           &pageSetup_.GetPrintData());
+        if (!preview->IsOk()) {
+            delete preview;
+            wxLogError("Print preview creation failed.");
+            return true;
+        }
+        auto* frame = new wxPreviewFrame(preview, this, "Print Preview", wxPoint(40, 40),
+                                         wxSize(700, 650));
+        frame->Initialize();
+        frame->Show(true);
+        return true;
+    }
+    case kiv::kIdPrint: {
+        if (!view) return true;
+        wxPrintDialogData data(pageSetup_.GetPrintData());
+        wxPrinter printer(&data);
+        std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+        if (printout && printer.Print(this, printout.get(), true))
+            pageSetup_.SetPrintData(printer.GetPrintDialogData().GetPrintData());
+        return true;
+    }
+    default: break;
+    }
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(this);
     return manager->ProcessEventLocally(event);
@@ -202,9 +242,13 @@ bool KIVFrame::TryBefore(wxEvent& event) {
     // otherwise take undo and redo for the current document.
     if (event.GetEventType() == wxEVT_MENU) {
         int id = event.GetId();
-        if (id == wxID_CUT || id == wxID_COPY || id == wxID_PASTE || id == wxID_UNDO ||
-            id == wxID_REDO) {
+        if (id == kiv::kIdCut || id == kiv::kIdCopy || id == kiv::kIdPaste || id == kiv::kIdUndo ||
+            id == kiv::kIdRedo) {
             kiv::DispatchCommand(core_.get(), id);
+            return true;
+        }
+        if (id == kiv::kIdPrint || id == kiv::kIdPreview || id == kiv::kIdPrintSetup) {
+            ForwardToFramework(id);
             return true;
         }
     }
@@ -264,11 +308,11 @@ void KIVFrame::OnUpdateEdit(wxUpdateUIEvent& event) {
     wxTextCtrl* text = SelectedText();
     if (!text) return;  // Batch page: state stays as it is
     switch (event.GetId()) {
-    case wxID_CUT: event.Enable(text->CanCut()); break;
-    case wxID_COPY: event.Enable(text->CanCopy()); break;
-    case wxID_PASTE: event.Enable(text->CanPaste()); break;
-    case wxID_UNDO: event.Enable(text->CanUndo()); break;
-    case wxID_REDO: event.Enable(text->CanRedo()); break;
+    case kiv::kIdCut: event.Enable(text->CanCut()); break;
+    case kiv::kIdCopy: event.Enable(text->CanCopy()); break;
+    case kiv::kIdPaste: event.Enable(text->CanPaste()); break;
+    case kiv::kIdUndo: event.Enable(text->CanUndo()); break;
+    case kiv::kIdRedo: event.Enable(text->CanRedo()); break;
     default: break;
     }
 }

@@ -3,6 +3,7 @@
 // core's table, tool bar and status bar; drives batch execution from idle time.
 #include <wx/docview.h>
 #include <wx/log.h>
+#include <wx/cmndata.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -74,6 +75,7 @@ private:
     wxLog* previousLog_ = nullptr;
     wxLog* pageLog_ = nullptr;
     bool closing_ = false;
+    wxPageSetupDialogData pageSetup_;
     struct Core;
     std::unique_ptr<Core> core_;
 };

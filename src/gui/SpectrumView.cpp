@@ -98,6 +98,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(SpectrumView2Dim, SpectrumView);
 
 const std::vector<SpectrumView*>& SpectrumView::Views() { return OpenViews(); }
 
+SpectrumView* SpectrumView::ViewOf(const kiv::CommandFrame* model) {
+    for (SpectrumView* v : OpenViews())
+        if (model && v->model_.get() == model) return v;
+    return nullptr;
+}
+
 SpectrumView::SpectrumView() = default;
 
 SpectrumView::~SpectrumView() {
@@ -257,6 +263,8 @@ void SpectrumView::OnMenu(wxCommandEvent& event) {
         return;
     }
     if (IsCheckItem(menus, id)) model_->Check(id, event.IsChecked());
+    // The document framework acts on the current view: this one.
+    Activate(true);
     if (!kiv::DispatchCommand(model_.get(), id)) event.Skip();
     if (frame_ && model_) SyncMenuState(frame_->GetMenuBar(), *model_);
 }

@@ -12,6 +12,7 @@
 #include "plot/PlotData.h"
 
 namespace kiv {
+class CommandFrame;
 class SpectrumFrameModel;
 }
 
@@ -61,6 +62,8 @@ public:
 
     // Every open spectrum view, in opening order.
     static const std::vector<SpectrumView*>& Views();
+    // The view showing a core frame, or null.
+    static SpectrumView* ViewOf(const kiv::CommandFrame* model);
 
 protected:
     virtual bool OneDim() const = 0;
