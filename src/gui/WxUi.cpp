@@ -18,6 +18,7 @@
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
 #include "TermsDialog.h"
+#include "XSourceDialog.h"
 #include "commands/AdjustDialogModel.h"
 
 namespace kivgui {
@@ -147,6 +148,12 @@ bool WxUi::PumpEvents() {
     bool stop = stopRequested_ || (progress_ && progress_->TakeAbort());
     stopRequested_ = false;
     return !stop;
+}
+
+int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {
+    XSourceDialog dialog(DialogParent(), config);
+    int code = dialog.ShowModal();
+    return code == 5100 ? 5100 : 5101;
 }
 
 bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {

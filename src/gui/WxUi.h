@@ -33,6 +33,7 @@ public:
     std::string PageText(const std::string& label) const override;
     int RadioChoice(const std::string& title, const std::string& boxLabel,
                     const std::vector<std::string>& choices, int initial) override;
+    int ConfigureXSource(kiv::XSourceConfig& dialog) override;
     bool ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) override;
     void FitBegin(const kiv::FitProgressInfo& info) override;
     void FitUpdate(const kiv::FitProgressInfo& info) override;
