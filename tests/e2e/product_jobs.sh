@@ -10,9 +10,12 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 BIN=$BUILD/kiv-batch
 WORK=$(mktemp -d)
-trap "rm -rf \"$WORK\"" EXIT; [ -n "${KEEP:-}" ] && trap - EXIT
+trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Sanitizer builds: fontconfig (plot export) keeps process-wide allocations.
+printf 'leak:libfontconfig.so\n' > "$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 DEMO=$SOURCE/demo
 mkdir in
