@@ -73,6 +73,10 @@ mkdir single && cd single || exit 1
 [ -s peaks.dat ] || fail "single run: no peaks.dat in the working directory"
 [ -e kiv-jobs ] && fail "single run made job directories"
 [ "$(wc -l < one.csv)" = 4 ] || fail "single run: one.csv: $(cat one.csv)"
+# A comma in a file name is quoted.
+cp ../in/synth-002.txt '../in/odd, "name".txt'
+"$BIN" --summary odd.csv "$DEMO/many.lrn" '../in/odd, "name".txt' > /dev/null 2>&1 || fail "odd name"
+[ "$(grep -c '^"../in/odd, ""name"".txt",1,' odd.csv)" = 3 ] || fail "odd name not quoted: $(cat odd.csv)"
 cd .. || exit 1
 
 # Merging: the header once, rows in order; a foreign table is refused.
