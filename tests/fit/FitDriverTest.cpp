@@ -108,6 +108,7 @@ TEST(FitDriver, FitsFromTheEstimateAndLeavesEverythingAtTheBestPoint) {
     EXPECT_EQ(m.ui.log[0].rfind("Iter#0 @", 0), 0u);
     EXPECT_EQ(m.ui.log[1], FormatNumber(m.ui.history[0], 3, 10, false));
     EXPECT_TRUE(m.ui.Has(r.Status == kFitConverged ? "Converged" : "No decrease"));
+    EXPECT_EQ(m.ui.unterminated, 0);
 
     EXPECT_EQ(m.ui.begins, 1);
     EXPECT_EQ(m.ui.ends, 1);
@@ -137,6 +138,7 @@ TEST(FitDriver, NothingToFitChangesNothing) {
 
         EXPECT_TRUE(r.NothingToFit) << c.name;
         EXPECT_EQ(m.ui.log, std::vector<std::string>{"Nothing to fit"}) << c.name;
+        EXPECT_EQ(m.ui.unterminated, 0) << c.name;
         EXPECT_EQ(m.Values(), values) << c.name;
         EXPECT_EQ(m.Steps(), steps) << c.name;
         EXPECT_EQ(Settings().MaxIterations, 30) << c.name;

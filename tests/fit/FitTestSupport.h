@@ -34,7 +34,15 @@ public:
                                           const std::string&, const std::string&, bool) override {
         return std::nullopt;
     }
-    void AppendLog(const std::string& text) override { log.push_back(text); }
+    // Keeps the lines without their line end; counts texts that lack one.
+    void AppendLog(const std::string& text) override {
+        if (text.empty() || text.back() != '\n') {
+            ++unterminated;
+            log.push_back(text);
+        } else {
+            log.push_back(text.substr(0, text.size() - 1));
+        }
+    }
     void AppendPrint(const std::string&) override {}
     void Redraw(CommandFrame*) override { ++redraws; }
     bool PumpEvents() override {
@@ -74,6 +82,7 @@ public:
     std::vector<float> history;
     FitProgressInfo last;
     int pumps = 0, redraws = 0, begins = 0, ends = 0;
+    int unterminated = 0;  // log texts without their line end
 };
 
 inline std::unique_ptr<Spectrum1Dim> MakeSpectrum(const SyntheticSpectrum& synthetic) {

@@ -111,8 +111,8 @@ public:
         info.Iteration = iteration;
 
         auto now = std::chrono::system_clock::now();
-        ui_.AppendLog(IterationLogLine(iteration, now, now - start, applicationStart));
-        ui_.AppendLog(FormatNumber(value, 3, 10, false));
+        Log(IterationLogLine(iteration, now, now - start, applicationStart));
+        Log(FormatNumber(value, 3, 10, false));
 
         Update();
         int frequency = Settings().DisplayFrequency;
@@ -131,7 +131,8 @@ public:
         return abort;
     }
 
-    void Log(const std::string& text) override { ui_.AppendLog(text); }
+    // Each message is a line of its own on the Log page.
+    void Log(const std::string& text) override { ui_.AppendLog(text + "\n"); }
 
     void EstimateUncertainties(std::span<double> p, double best, int points, int& status) {
         const int n = static_cast<int>(free.size());
@@ -302,7 +303,7 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
         if (view) ui.Redraw(view);
     };
     if (n == 0) {
-        ui.AppendLog("Nothing to fit");
+        ui.AppendLog("Nothing to fit\n");
         lastFitStatus = kFitNone;
         result.NothingToFit = true;
         result.ChiSquare = run.root ? run.root->GetChiSquare() : 0.0;
