@@ -5,6 +5,7 @@
 
 #include "Support.h"
 #include "components/AxisRounding.h"
+#include "format/FormatNumber.h"
 #include "components/kinds/Peak.h"
 #include "menus/CommandIds.h"
 
@@ -129,6 +130,39 @@ TEST(ComponentTree, ChiSquareOfAPerfectFit) {
     auto* root = s->CurrentComponents()[0]->As1Dim();
     EXPECT_EQ(root->ComputeChiSquare(), 0.0);
     EXPECT_EQ(root->Autocorrelation, 1.0);
+}
+
+TEST(ComponentTree, WindowFitsFollowTheEnvelopeWhenRead) {
+    // A window's chi-square is not recomputed on every envelope change, but
+    // what its readers answer is always that of the envelope as it is.
+    auto s = MakeSpectrum(10, 0, 1, [](int) { return 10.0; });
+    auto& list = s->CurrentComponents();
+    list.push_back(std::make_unique<CountingComponent>(s.get(), 1));
+    auto* peak = static_cast<CountingComponent*>(list.back().get());
+    peak->AllocateParameters(1);
+    Component1Dim* window = AddWindow(*s);
+    AddToEnvelope(*peak);
+
+    RemoveFromEnvelope(*peak);
+    EXPECT_TRUE(window->FitStale);
+    const double withoutPeak = window->GetChiSquare();
+    AddToEnvelope(*peak);
+
+    const double chiSquare = window->GetChiSquare();
+    const double autocorrelation = window->GetAutocorrelation();
+    EXPECT_NE(chiSquare, withoutPeak);
+    EXPECT_EQ(chiSquare, window->ComputeChiSquare());
+    EXPECT_EQ(autocorrelation, window->Autocorrelation);
+
+    RemoveFromEnvelope(*peak);
+    AddToEnvelope(*peak);
+    std::vector<std::string> lines;
+    window->GetInfo(lines);
+    const std::string expected = "Normalized chisq = " + FormatNumber(chiSquare, 2, 7, false) + " for ";
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(expected, 0) == 0; }),
+              lines.end());
+    EXPECT_FALSE(window->FitStale);
 }
 
 TEST(ComponentTree, InfoOfAWindowWithALinkedParameter) {

@@ -41,7 +41,8 @@ Component1Dim::Component1Dim(const Component1Dim& other)
       IntensityAxisFlags(other.IntensityAxisFlags),
       Values(other.Values),
       ValueFirst(other.ValueFirst),
-      Excitation(other.Excitation) {
+      Excitation(other.Excitation),
+      FitStale(other.FitStale) {
     std::copy(std::begin(other.DisplayState), std::end(other.DisplayState), DisplayState);
 }
 
@@ -274,7 +275,24 @@ DataRangeResult Component1Dim::DataRange() const {
     return r;
 }
 
+void Component1Dim::RefreshFit() const {
+    // The values are a cache of the envelope's state; components are never
+    // const objects themselves.
+    if (FitStale) const_cast<Component1Dim*>(this)->ComputeChiSquare();
+}
+
+double Component1Dim::GetAutocorrelation() const {
+    RefreshFit();
+    return Autocorrelation;
+}
+
+double Component1Dim::GetChiSquare() const {
+    RefreshFit();
+    return ChiSquare;
+}
+
 double Component1Dim::ComputeChiSquare() {
+    FitStale = false;
     ChiSquare = 0.0;
     Autocorrelation = 0.0;
     Spectrum1Dim* s = Data();
@@ -327,6 +345,7 @@ void Component1Dim::GetInfo(std::vector<std::string>& lines) {
     if (IntensityAxisFlags & AxisFlagReversed) lines.push_back("C axis reversed");
     const auto& list = Spectrum->CurrentComponents();
     if (list.size() > 1) {
+        RefreshFit();
         int total = 0, active = 0;
         CountModelParameters(*Spectrum, total, active);
         lines.push_back("Normalized chisq = " + FormatNumber(ChiSquare, 2, 7, false) + " for " +

@@ -38,6 +38,8 @@ public:
 
     // -- the component interface ------------------------------------------
     double ComputeChiSquare() override;
+    double GetAutocorrelation() const override;
+    double GetChiSquare() const override;
     void GetInfo(std::vector<std::string>& lines) override;
     bool Reset() override;
     void Compute() override;
@@ -96,10 +98,17 @@ public:
     float Excitation = -1.0f;  // -1 when there is none
     std::int32_t DisplayState[4] = {0, 0, 0, 0};
     std::unique_ptr<TermsDialogSpec> TermsDialog;  // while the component is being created
+    // ChiSquare and Autocorrelation are out of date (the envelope changed
+    // since ComputeChiSquare); the readers compute them first.
+    bool FitStale = false;
 
 protected:
     // Resets the Component1Dim part only (the kinds call this first).
     bool ResetBase();
+
+private:
+    // Brings ChiSquare and Autocorrelation up to date when FitStale.
+    void RefreshFit() const;
 };
 
 }  // namespace kiv

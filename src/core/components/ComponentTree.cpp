@@ -66,11 +66,12 @@ void AddRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
 
 void RemoveFromEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visited) {
     RemoveRecursive(component, visited);
-    if (component.Spectrum) UpdateComponentFits(*component.Spectrum);
+    if (component.Spectrum) MarkComponentFitsStale(*component.Spectrum);
 }
 
 void AddToEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visited) {
     AddRecursive(component, visited);
+    if (component.Spectrum) MarkComponentFitsStale(*component.Spectrum);
 }
 
 void RemoveFromEnvelope(ComponentBase& component) {
@@ -92,6 +93,13 @@ void UpdateComponentFits(SpectrumBase& spectrum) {
         if (list[i]) list[i]->ComputeChiSquare();
     }
     spectrum.CurrentComponent = saved;
+}
+
+void MarkComponentFitsStale(SpectrumBase& spectrum) {
+    if (spectrum.ComponentLists.empty()) return;
+    for (auto& c : spectrum.CurrentComponents())
+        if (c)
+            if (Component1Dim* c1 = c->As1Dim()) c1->FitStale = true;
 }
 
 namespace {

@@ -14,11 +14,12 @@ class SpectrumBase;
 
 // Remove: subtracts the component's values from the envelope when it
 // contributes (otherwise marks it modified), then removes every set of its
-// Dependents the same way, then updates the chi-square of every component of
-// the dataset. Add: adds the component's values (bringing a modified one up
-// to date first; a non-contributing one is only marked modified), then marks
-// every dependent modified and adds it. Each component is handled once per
-// call even when it is listed several times or the links form a circle.
+// Dependents the same way. Add: adds the component's values (bringing a
+// modified one up to date first; a non-contributing one is only marked
+// modified), then marks every dependent modified and adds it. Each component
+// is handled once per call even when it is listed several times or the links
+// form a circle. Both mark the chi-square of every component of the dataset
+// out of date; it is computed again, on the envelope as it is then, when read.
 void RemoveFromEnvelope(ComponentBase& component);
 void AddToEnvelope(ComponentBase& component);
 // The same, sharing `visited` between several calls that form one change.
@@ -28,6 +29,11 @@ void AddToEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visite
 // ComputeChiSquare of every component of the current dataset, making each
 // current in turn; the current component is restored.
 void UpdateComponentFits(SpectrumBase& spectrum);
+// Marks the chi-square of every component of the current dataset out of
+// date: GetChiSquare, GetAutocorrelation and GetInfo compute it on the
+// envelope as it is then. A fit changes the envelope thousands of times and
+// reads only the root's.
+void MarkComponentFitsStale(SpectrumBase& spectrum);
 
 // Takes the component at index out of the current dataset's list and
 // destroys it, keeping the envelope right: the component and its dependents

@@ -74,14 +74,16 @@ public:
                 // from the model and leave values the envelope does not show.
                 if (std::isnan(x) || x == parameter.Value) continue;
                 if (!removed) {
-                    RemoveFromEnvelope(component);
+                    visited_.clear();  // keeps its capacity: no allocation per evaluation
+                    RemoveFromEnvelope(component, visited_);
                     removed = true;
                 }
                 parameter.SetValue(x, false, false);
             }
             if (removed) {
                 component.SetModified(true);
-                AddToEnvelope(component);
+                visited_.clear();
+                AddToEnvelope(component, visited_);
             }
         }
         return root ? root->ComputeChiSquare() : 0.0;
@@ -222,6 +224,7 @@ private:
     SpectrumBase& spectrum_;
     Ui& ui_;
     CommandFrame* view_;
+    std::vector<ComponentBase*> visited_;
 };
 
 }  // namespace
