@@ -20,12 +20,16 @@ bool Visit(std::vector<ComponentBase*>& visited, ComponentBase* c) {
 
 // The component's values over its range, added (sign +1) or subtracted.
 void ChangeEnvelope(ComponentBase& c, Spectrum1Dim& s, float sign) {
+    // Straight into the array: this runs twice per fit evaluation over the
+    // component's whole range.
+    float* envelope = s.Envelope();
+    if (!envelope) return;
     const int points = s.PointCount;
     const int first = std::max(c.FirstChannel, 0);
     const int last = std::min(c.LastChannel, points - 1);
     for (int ch = first; ch <= last; ++ch) {
         const float v = c.GetValue(ch);
-        if (v != 0.0f) s.SetEnvelope(ch, s.GetEnvelope(ch) + sign * v);
+        if (v != 0.0f) envelope[ch] = envelope[ch] + sign * v;
     }
 }
 
