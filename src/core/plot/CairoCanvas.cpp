@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// Fontconfig, loaded by cairo for the plot texts, keeps a few process-wide
+// allocations to the end; the leak checker of sanitizer builds is told so
+// (every program that draws text links this file).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace kiv {
 
 namespace {
