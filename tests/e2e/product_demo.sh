@@ -18,8 +18,8 @@ cd "$WORK/demo" || exit 1
 for f in comps.dat peaks.dat params.lrn kiv.log; do [ -s "$f" ] || fail "no $f"; done
 [ "$(head -c 8 demo.png | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "demo.png is not a PNG"
 grep -q '<svg' demo.svg || fail "demo.svg is not an SVG"
-grep -q 'It contains 5 components' pages.txt || fail "no spectrum report"
-[ "$(grep -c 'Peak_Gauss' peaks.dat)" = 3 ] || fail "peaks.dat: $(cat peaks.dat)"
+grep -q 'It contains 6 components' pages.txt || fail "no spectrum report"
+[ "$(grep -c 'Peak_Gauss' peaks.dat)" = 4 ] || fail "peaks.dat: $(cat peaks.dat)"
 
 # Every shipped synthetic spectrum comes with its truth and the command.
 for s in synthetic/synth-*.txt; do
