@@ -113,6 +113,27 @@ void AppendSpectrumEnd(std::vector<MenuEntry>& menu) {
     menu.push_back(Item("&Close", kIdClose, "Close this spectrum window"));
 }
 
+// Two-dimensional frames have no supplements: no convolver, multiline or tail.
+MenuEntry ChangeMenu(bool withSupplements) {
+    std::vector<MenuEntry> entries = {
+        Item("&New", kIdNewComponent, "Insert a new component after the current one"),
+        Item("&Delete", kIdDeleteComponent, "Delete current component"),
+        Item("&Subtract", kIdSubtract, "Subtract this comp from envelope and remove it"),
+        Separator(),
+        Item("&Background", kIdBackground, "Create a background in this component"),
+        Item("&Peak", kIdPeak, "Create a peak in this component"),
+    };
+    if (withSupplements) {
+        entries.push_back(Item("&Convolver", kIdConvolver, "Create a convolver in this component"));
+        entries.push_back(Item("&MultiLine", kIdMultiLine, "Create a multiline structure in this component"));
+        entries.push_back(Item("&Tail", kIdTail, "Create a tail in this component"));
+    }
+    entries.push_back(Separator());
+    entries.push_back(Item("&Label", kIdLabel, "Change label of the current component"));
+    entries.push_back(Item("&Adjust", kIdAdjust, "Adjust parameter of the current component"));
+    return Sub("&Change", kIdChange, std::move(entries));
+}
+
 MenuEntry AdvanceMenu() {
     return Sub("&Advance", kIdAdvance, {
         Item("&Select...", kIdSelectComponent, "Select component from a list"),
@@ -190,20 +211,7 @@ MenuBar MakeSpectrum1DimMenuBar() {
     MenuBar bar;
     bar.menus.push_back(Menu("&Spectrum", std::move(spectrum)));
     bar.menus.push_back(Menu("&Component", {
-        Sub("&Change", kIdChange, {
-            Item("&New", kIdNewComponent, "Insert a new component after the current one"),
-            Item("&Delete", kIdDeleteComponent, "Delete current component"),
-            Item("&Subtract", kIdSubtract, "Subtract this comp from envelope and remove it"),
-            Separator(),
-            Item("&Background", kIdBackground, "Create a background in this component"),
-            Item("&Peak", kIdPeak, "Create a peak in this component"),
-            Item("&Convolver", kIdConvolver, "Create a convolver in this component"),
-            Item("&MultiLine", kIdMultiLine, "Create a multiline structure in this component"),
-            Item("&Tail", kIdTail, "Create a tail in this component"),
-            Separator(),
-            Item("&Label", kIdLabel, "Change label of the current component"),
-            Item("&Adjust", kIdAdjust, "Adjust parameter of the current component"),
-        }),
+        ChangeMenu(true),
         AdvanceMenu(),
         Sub("&Link", kIdLink, {
             Item("&Parameter...", kIdLinkParameter, "Link to another parameter"),
@@ -236,17 +244,7 @@ MenuBar MakeSpectrum2DimMenuBar() {
     MenuBar bar;
     bar.menus.push_back(Menu("&Spectrum", std::move(spectrum)));
     bar.menus.push_back(Menu("&Component", {
-        Sub("&Change", kIdChange, {
-            Item("&New", kIdNewComponent, "Insert a new component after the current one"),
-            Item("&Delete", kIdDeleteComponent, "Delete current component"),
-            Item("&Subtract", kIdSubtract, "Subtract this comp from envelope and remove it"),
-            Separator(),
-            Item("&Background", kIdBackground, "Create a background in this component"),
-            Item("&Peak", kIdPeak, "Create a peak in this component"),
-            Separator(),
-            Item("&Label", kIdLabel, "Change label of the current component"),
-            Item("&Adjust", kIdAdjust, "Adjust parameter of the current component"),
-        }),
+        ChangeMenu(false),
         AdvanceMenu(),
         ComponentPrintMenu(),
     }));
