@@ -24,43 +24,16 @@ LOAD="File|Spectrum|Load...|$DATA"
 CORRECT='Spectrum|Correct|Energy scale|Adjust|0.1|1
 Spectrum|Correct|Smooth|Quadratic Classic|5'
 
-cat > "$WORK/model.lrn" <<BATCH
-# Evaluation of a C 1s spectrum
-$LOAD
-$CORRECT
-Component|Change|New|1
-Settings|Display|Zoom...|295|278|0|10000
-Component|Change|Background|Shirley|0x3|0x0
-Component|Change|New|2
-Settings|Display|Zoom...|295|278|0|10000
-Settings|Display|Marker...|285.4|283.9
-Component|Change|Peak|Gauss|0x0|0x0
-Component|Change|New|3
-Settings|Display|Zoom...|295|278|0|10000
-Settings|Display|Marker...|287|285.5
-Component|Change|Peak|Gauss|0x0|0x0
-Component|Change|New|4
-Settings|Display|Zoom...|295|278|0|10000
-Settings|Display|Marker...|284.2|283
-Component|Change|Peak|Gauss|0x0|0x0
-Component|Change|New|5
-Component|Change|MultiLine|X-satel/Al K-1234|0x3f|0x0
-Component|Advance|Select...|2
-Component|Link|MultiLine...|5
-Component|Advance|Select...|3
-Component|Link|Parameter...|2|=|2|2
-Component|Advance|Select...|4
-Component|Link|Parameter...|2|=|2|2
-Spectrum|Evaluate|Exclude|293|291
-Component|Advance|Select...|2
-Component|Change|Adjust|2|0|0.3|1.2|3|0.02|0.002|8|3
-Spectrum|Evaluate|Fit
-Spectrum|Save|Components
-Spectrum|Save|Peaks
-Spectrum|Save|Parameters
+{
+    echo "# Evaluation of a C 1s spectrum"
+    echo "$LOAD"
+    echo "$CORRECT"
+    cat "$SOURCE/tests/data/batches/c1s_model.lrn"
+    cat <<BATCH
 Spectrum|Print|Print...
 Component|Print|Print
 BATCH
+} > "$WORK/model.lrn"
 
 # run DIR BATCHFILE: a fresh working directory per run (kiv.log, result files).
 run() {

@@ -14,33 +14,12 @@ fail() {
     exit 1
 }
 
-cat > "$WORK/model.lrn" <<BATCH
-File|Spectrum|Load...|$DATA
-Spectrum|Correct|Energy scale|Adjust|0.1|1
-Spectrum|Correct|Smooth|Quadratic Classic|5
-Component|Change|New|1
-Settings|Display|Zoom...|295|278|0|10000
-Component|Change|Background|Shirley|0x3|0x0
-Component|Change|New|2
-Settings|Display|Zoom...|295|278|0|10000
-Settings|Display|Marker...|285.4|283.9
-Component|Change|Peak|Gauss|0x0|0x0
-Component|Change|New|3
-Settings|Display|Zoom...|295|278|0|10000
-Settings|Display|Marker...|287|285.5
-Component|Change|Peak|Gauss|0x0|0x0
-Component|Change|New|4
-Component|Change|MultiLine|X-satel/Al K-1234|0x3f|0x0
-Component|Advance|Select...|2
-Component|Link|MultiLine...|4
-Component|Advance|Select...|3
-Component|Link|Parameter...|2|=|2|2
-Spectrum|Evaluate|Exclude|293|291
-Spectrum|Evaluate|Fit
-Spectrum|Save|Components
-Spectrum|Save|Peaks
-Spectrum|Save|Parameters
-BATCH
+{
+    echo "File|Spectrum|Load...|$DATA"
+    echo "Spectrum|Correct|Energy scale|Adjust|0.1|1"
+    echo "Spectrum|Correct|Smooth|Quadratic Classic|5"
+    cat "$SOURCE/tests/data/batches/c1s_model.lrn"
+} > "$WORK/model.lrn"
 
 mkdir -p "$WORK/headless" "$WORK/gui" "$WORK/replay"
 (cd "$WORK/headless" && "$BUILD/kiv-batch" ../model.lrn > out.txt 2> err.txt) ||
