@@ -3,7 +3,9 @@
 // own estimates. Prints how often the fit ends no worse than the true
 // parameters and how often the reported uncertainties cover the truth.
 //
-//   bench_fit_recovery [--cases N] [--channels N] [--no-table] [benchmark flags]
+//   bench_fit_recovery [--cases N] [--channels N] [--no-table] [--show K]
+//                      [benchmark flags]
+// --show K prints case K's fit log with its start, fitted and true values.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -95,6 +97,24 @@ void PrintTable(int cases, int channels) {
     std::printf("(a normal error would give 68.3%% / 95.4%% / 99.7%%, median |z| 0.67)\n\n");
 }
 
+void ShowCase(int index, int channels) {
+    RecoveryOutcome r = kiv::test::RunRecoveryCase(index, channels);
+    std::printf("case %d: seed %llu %s/%s, %zu peaks, start %.6f truth %.6f fit %.6f status %d\n",
+                index, static_cast<unsigned long long>(r.Seed), ShapeName(r.Shape),
+                BackgroundName(r.Background), r.Peaks.size(), r.StartChiSquare, r.TruthChiSquare,
+                r.FitChiSquare, r.Fit.Status);
+    for (const std::string& line : r.Log)
+        std::printf("%s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
+    for (std::size_t i = 0; i < r.Peaks.size(); ++i)
+        for (int q = 0; q < kiv::test::kQuantities; ++q)
+            if (r.Peaks[i].Has[q])
+                std::printf("peak %zu %-14s truth %12.5f start %12.5f fit %12.5f +/- %10.5f"
+                            " limits %.5f..%.5f\n",
+                            i + 1, kiv::test::kQuantityNames[q], r.Peaks[i].Truth[q],
+                            r.Peaks[i].Start[q], r.Peaks[i].Fit[q], r.Peaks[i].Sigma[q],
+                            r.Peaks[i].Low[q], r.Peaks[i].High[q]);
+}
+
 void BM_FitThreeGaussOnLine(benchmark::State& state) {
     for (auto _ : state) {
         RecoveryOutcome r = kiv::test::RunRecovery(7, kiv::SyntheticShape::Gauss,
@@ -111,16 +131,23 @@ BENCHMARK(BM_FitThreeGaussOnLine)->Arg(1000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     int cases = 200, channels = 1000;
     bool table = true;
+    int show = -1;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cases") && i + 1 < argc)
             cases = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--channels") && i + 1 < argc)
             channels = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--show") && i + 1 < argc)
+            show = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-table"))
             table = false;
         else
             rest.push_back(argv[i]);
+    }
+    if (show >= 0) {
+        ShowCase(show, channels);
+        return 0;
     }
     if (table) PrintTable(cases, channels);
     int restCount = static_cast<int>(rest.size());

@@ -32,10 +32,9 @@ std::string DraysonRegion(double x, double y) {
     return "II (integrated quadrature)";
 }
 
-std::string ThreeRegionName(double x, double y) {
+std::string Voigt4RegionName(double x, double y) {
     if (y >= 5.0 || x >= 5.0) return "far (2 poles)";
-    if (y >= 1.8 || x >= 2.0) return "middle (3 poles)";
-    return "series (" + std::to_string(voigt::SeriesTerms(x)) + " terms)";
+    return "near (Drayson)";
 }
 
 struct Worst {
@@ -106,12 +105,12 @@ void PrintAccuracy() {
         const double exact0 = re_w_of_z(0.0, y);
         for (double x : xs) {
             const double exact = re_w_of_z(x, y);
-            const double v4 = voigt::ThreeRegion(x, y);
+            const double v4 = voigt::PolesOrDrayson(x, y);
             const double v6 = voigt::Drayson(x, y);
-            four.Add(x, y, v4, exact, ThreeRegionName(x, y));
-            fourBands[y < 0.01 ? 0 : y < 1.0 ? 1 : 2].Add(x, y, v4, exact, ThreeRegionName(x, y));
+            four.Add(x, y, v4, exact, Voigt4RegionName(x, y));
+            fourBands[y < 0.01 ? 0 : y < 1.0 ? 1 : 2].Add(x, y, v4, exact, Voigt4RegionName(x, y));
             six.Add(x, y, v6, exact, DraysonRegion(x, y));
-            regionEntry(fourRegions, ThreeRegionName(x, y)).Add(x, y, v4, exact, ThreeRegionName(x, y));
+            regionEntry(fourRegions, Voigt4RegionName(x, y)).Add(x, y, v4, exact, Voigt4RegionName(x, y));
             regionEntry(sixRegions, DraysonRegion(x, y)).Add(x, y, v6, exact, DraysonRegion(x, y));
 
             const double d = x * w3 / (2.0 * S);
@@ -136,7 +135,7 @@ void PrintAccuracy() {
         }
     }
     std::printf("Voigt kernels against libcerf re_w_of_z (%zu x %zu points)\n", xs.size(), ys.size());
-    four.Print("Voigt-4 (three regions)");
+    four.Print("Voigt-4 (far poles, Drayson near)");
     for (auto& e : fourRegions) e.second.Print(("  " + e.first).c_str());
     fourBands[0].Print("  y < 0.01");
     fourBands[1].Print("  0.01 <= y < 1");
@@ -149,14 +148,14 @@ void PrintAccuracy() {
     std::printf("\n");
 }
 
-void ThreeRegionCall(benchmark::State& state) {
+void Voigt4Call(benchmark::State& state) {
     double x = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(voigt::ThreeRegion(x, 0.7));
+        benchmark::DoNotOptimize(voigt::PolesOrDrayson(x, 0.7));
         x = x < 20.0 ? x + 0.01 : 0.0;
     }
 }
-BENCHMARK(ThreeRegionCall);
+BENCHMARK(Voigt4Call);
 
 void DraysonCall(benchmark::State& state) {
     double x = 0.0;

@@ -342,9 +342,6 @@ TEST(VoigtFunctions, KnownValuesAndLimits) {
     const VoigtApproximation a = ApproximateVoigt(2.0, 0.0);
     EXPECT_NEAR(a.Eta, 0.0, 1e-12);
     EXPECT_NEAR(a.R, 0.9999999 * 2.0, 1e-6);
-    EXPECT_EQ(voigt::SeriesTerms(0.0), 13);
-    EXPECT_EQ(voigt::SeriesTerms(1.9), 21);
-    EXPECT_EQ(voigt::SeriesTerms(10.0), 29);
     EXPECT_DOUBLE_EQ(voigt::Drayson(0.0, 0.0), 1.0);
     // Re w(x + i y) from the Faddeeva function.
     const struct {
@@ -357,11 +354,18 @@ TEST(VoigtFunctions, KnownValuesAndLimits) {
     };
     for (const auto& c : values) {
         EXPECT_NEAR(voigt::Drayson(c.x, c.y), c.v, 1e-6) << c.x << " " << c.y;
-        // The rational approximations vanish on the real axis (y = 0).
-        if (c.y > 0) {
-            EXPECT_NEAR(voigt::ThreeRegion(c.x, c.y), c.v, 2e-4) << c.x << " " << c.y;
-        }
+        EXPECT_NEAR(voigt::PolesOrDrayson(c.x, c.y), c.v, 2e-4 * c.v) << c.x << " " << c.y;
     }
+    // Voigt-4 has no step where its regions meet: not at x = 2 or near the
+    // centre for y below 1.8, where the published region formulas jump, nor
+    // where its far field begins.
+    const double e = 1e-9;
+    for (double y : {0.01, 0.22, 1.0, 1.79}) {
+        EXPECT_NEAR(voigt::PolesOrDrayson(2.0 - e, y), voigt::PolesOrDrayson(2.0 + e, y), 1e-7) << y;
+        EXPECT_NEAR(voigt::PolesOrDrayson(0.0, y), voigt::PolesOrDrayson(1e-3, y), 1e-5) << y;
+        EXPECT_NEAR(voigt::PolesOrDrayson(5.0 - e, y), voigt::PolesOrDrayson(5.0, y), 1e-4 * voigt::Drayson(5.0, y)) << y;
+    }
+    EXPECT_NEAR(voigt::PolesOrDrayson(1.0, 5.0 - e), voigt::PolesOrDrayson(1.0, 5.0), 1e-4 * voigt::Drayson(1.0, 5.0));
     EXPECT_NEAR(voigt::Dawson(1.0), 0.5380795069127684, 1e-7);
     EXPECT_NEAR(voigt::Dawson(10.0), 0.050253847187598538, 1e-9);
 }

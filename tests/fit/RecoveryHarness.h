@@ -23,6 +23,7 @@ inline const char* const kQuantityNames[kQuantities] = {"position", "width", "Lo
 
 struct RecoveredPeak {
     double Truth[kQuantities] = {};
+    double Start[kQuantities] = {};  // the program's own estimate
     double Fit[kQuantities] = {};
     double Sigma[kQuantities] = {};
     double Low[kQuantities] = {}, High[kQuantities] = {};  // limits
@@ -153,6 +154,7 @@ inline RecoveryOutcome RunRecovery(std::uint64_t seed, SyntheticShape shape,
         std::vector<double> t = peakTruth(i);
         auto put = [&](RecoveredQuantity q, int index) {
             r.Truth[q] = t[index];
+            r.Start[q] = estimates[i + 1][index];
             r.Fit[q] = p[index].EffectiveValue();
             r.Sigma[q] = p[index].Step;
             r.Low[q] = p[index].LowLimit;

@@ -27,5 +27,16 @@ TEST(FitRecovery, EndsNoWorseThanTheTruthFromTheProgramsOwnEstimates) {
     EXPECT_LE(above, 1);
 }
 
+TEST(FitRecovery, VoigtFitsThatOnceStalledReachTheTruth) {
+    // Benchmark cases that used to end above the truth: 35 and 161 with a
+    // Lorentz width stuck at its lower limit while the minimiser's point sat
+    // beyond it, 191 at a step of the Voigt-4 profile.
+    for (int i : {35, 161, 191}) {
+        test::RecoveryOutcome r = test::RunRecoveryCase(i, 1000);
+        ASSERT_TRUE(r.Built) << "case " << i;
+        EXPECT_LE(r.FitChiSquare, r.TruthChiSquare) << "case " << i << " seed " << r.Seed;
+    }
+}
+
 }  // namespace
 }  // namespace kiv

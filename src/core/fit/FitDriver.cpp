@@ -45,6 +45,7 @@ public:
     std::vector<FreeParameter> free;
     ComponentBase* root = nullptr;
     long evaluations = 0;
+    bool chargeLimits = true;  // while minimising; the estimate probes the model alone
     bool abort = false;
     FitProgressInfo info;
     std::vector<float> chiSquareHistory;
@@ -86,7 +87,27 @@ public:
                 AddToEnvelope(component, visited_);
             }
         }
-        return root ? root->ComputeChiSquare() : 0.0;
+        double f = root ? root->ComputeChiSquare() : 0.0;
+        return chargeLimits ? f * (1.0 + DistanceOutsideLimits(p)) : f;
+    }
+
+    // Beyond a limit the model sees the clamped value, so the objective is
+    // flat there and the minimiser's point can drift far outside; the
+    // parameter then stays stuck at its limit for the rest of the fit. A
+    // charge growing with the distance outside (in units of the limits'
+    // span) leads the point back. Inside the limits nothing changes.
+    double DistanceOutsideLimits(std::span<const double> p) const {
+        double outside = 0.0;
+        for (std::size_t k = 0; k < free.size(); ++k) {
+            const Parameter& parameter = (*free[k].Component)[free[k].Index];
+            const double span = parameter.HighLimit - parameter.LowLimit;
+            if (!(span > 0)) continue;
+            if (p[k] < parameter.LowLimit)
+                outside += (parameter.LowLimit - p[k]) / span;
+            else if (p[k] > parameter.HighLimit)
+                outside += (p[k] - parameter.HighLimit) / span;
+        }
+        return outside;
     }
 
     void Update() {
@@ -334,8 +355,10 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     result.MinimiserEvaluations = run.evaluations;
     result.Iterations = Settings().MaxIterations;
 
-    // The minimiser's last evaluation need not be its best point.
-    run.Evaluate(p);
+    // The minimiser's last evaluation need not be its best point; the
+    // threshold of the estimate is the chi-square there, without the charge.
+    run.chargeLimits = false;
+    best = run.Evaluate(p);
     run.EstimateUncertainties(p, best, result.Points, status);
 
     lastFitStatus = status;

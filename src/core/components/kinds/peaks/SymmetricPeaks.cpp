@@ -250,7 +250,7 @@ void Voigt4Peak::Compute() {
     const double y = std::fabs(w3 != 0.0 ? S * w2 / w3 : 1e9);
     const double e0 = CentreEnergy, amplitude = PeakHeightValue;
     ShapeFactor = xFactor;
-    Walk([=](double e) { return amplitude * voigt::ThreeRegion(std::fabs((e - e0) * xFactor), y); });
+    Walk([=](double e) { return amplitude * voigt::PolesOrDrayson(std::fabs((e - e0) * xFactor), y); });
 }
 
 Voigt6Peak::Voigt6Peak() { SetKindTag("|Voigt-6", 14); }

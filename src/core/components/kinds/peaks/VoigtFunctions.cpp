@@ -115,37 +115,17 @@ double Drayson(double x, double y) {
     return DraysonRegionII(x, y);
 }
 
-int SeriesTerms(double x) {
-    if (x == 0.0) return 13;
-    const int n = static_cast<int>(6.842 * std::fabs(x) + 0.5) + 8;
-    return n > 29 ? 29 : n;
-}
-
-double ThreeRegion(double x, double y) {
-    const double u = x * x - y * y;
-    const double v = 2.0 * x * y;
-    if (y >= 5.0 || x >= 5.0)
+double PolesOrDrayson(double x, double y) {
+    if (y >= 5.0 || x >= 5.0) {
+        const double u = x * x - y * y;
+        const double v = 2.0 * x * y;
         return 0.51242424 * Pole(x, y, u, v, 0.2752551) + 0.05176536 * Pole(x, y, u, v, 2.724745);
-    if (y >= 1.8 || x >= 2.0)
-        return 0.4613135 * Pole(x, y, u, v, 0.1901635) + 0.09999216 * Pole(x, y, u, v, 1.7844927) +
-               0.002883894 * Pole(x, y, u, v, 5.5253437);
-    // Maclaurin series of the integral of exp(-t^2) from 0 to z, z = y - i x.
-    const int n = SeriesTerms(x);
-    const double zr = y, zi = -x;
-    const double z2r = zr * zr - zi * zi, z2i = 2.0 * zr * zi;
-    double pr = zr, pi = zi;  // z^(2k+1)
-    double factor = 1.0;       // (-1)^k / k!
-    double sr = 0.0, si = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double c = factor / (2 * k + 1);
-        sr += c * pr;
-        si += c * pi;
-        const double nr = pr * z2r - pi * z2i;
-        pi = pr * z2i + pi * z2r;
-        pr = nr;
-        factor = -factor / (k + 1);
     }
-    return std::exp(y * y - x * x) * (std::cos(-v) * (1.0 - 1.128379167 * sr) + std::sin(-v) * 1.128379167 * si);
+    // Nearer the centre the three-pole form and the short Maclaurin series
+    // are far off (a 14 % step in the flank at x = 2, three times the height
+    // at the centre as y nears 1.8), which both spoils the shape and stalls
+    // the fit at the steps.
+    return Drayson(x, y);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The Voigt function V(x, y) = Re w(x + i y), normalised so that
-// V(x, 0) = exp(-x^2), by two methods, and Dawson's function. Pure numerics,
-// no allocation.
+// V(x, 0) = exp(-x^2), by Drayson's method and with a faster far field, and
+// Dawson's function. Pure numerics, no allocation.
 namespace kiv::voigt {
 
 // Drayson's method (1976), for x >= 0: power series with Dawson's function
@@ -13,12 +13,9 @@ double Drayson(double x, double y);
 // calls; faster where both lie near the axis (the work interleaves).
 void DraysonPair(double x0, double x1, double y, double& v0, double& v1);
 
-// Three-region approximation for x, y >= 0: rational approximations far from
-// the origin, a Maclaurin series of the error function near it.
-double ThreeRegion(double x, double y);
-
-// Number of series terms ThreeRegion uses near the origin at x.
-int SeriesTerms(double x);
+// The Voigt-4 profile for x, y >= 0: a two-pole rational approximation far
+// from the origin (x or y at least 5, within 1e-4 there), Drayson nearer.
+double PolesOrDrayson(double x, double y);
 
 // Dawson's function F(x) = exp(-x^2) * integral of exp(t^2) from 0 to x.
 double Dawson(double x);
