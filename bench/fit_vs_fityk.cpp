@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../tests/fit/FitTestSupport.h"
 #include "fit/FitDriver.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     }
 
     double bestSeconds = 1e30;
+    int found = 0;
     kiv::FitResult result;
     for (int run = 0; run < repeat; ++run) {
         kiv::ResetSettings();
@@ -107,6 +109,23 @@ int main(int argc, char** argv) {
             }
         }
 
+        if (run == 0) {
+            // How many true peaks an estimate landed on (within the true
+            // peak's width, positive, each true peak counted once).
+            std::vector<bool> taken(truth.Peaks.size(), false);
+            for (kiv::Component1Dim* p : model) {
+                for (std::size_t t = 0; t < truth.Peaks.size(); ++t) {
+                    const kiv::SyntheticPeak& tp = truth.Peaks[t];
+                    double reach = tp.Width + tp.LorentzWidth;
+                    if (!taken[t] && (*p)[1].Value > 0 && std::fabs((*p)[0].Value - tp.Energy) < reach) {
+                        taken[t] = true;
+                        ++found;
+                        break;
+                    }
+                }
+            }
+        }
+
         kiv::Settings().MaxIterations = maxIterations;
         auto start = std::chrono::steady_clock::now();
         result = kiv::RunFit(*spectrum, ui);
@@ -116,5 +135,6 @@ int main(int argc, char** argv) {
     std::printf("ours %.4f %ld %.8g %.8g %d %d %d\n", bestSeconds, result.Evaluations, result.ChiSquare,
                 result.ChiSquare * result.Points, result.Points, result.Status, result.Iterations);
     std::printf("ours-minimisation-evaluations %ld\n", result.MinimiserEvaluations);
+    std::printf("ours-estimates-found %d of %d\n", found, peaks);
     return 0;
 }

@@ -70,5 +70,10 @@ run_case() {
     done
 }
 
+# The 10-Voigt case of seed 1, the first seed whose estimates land on all ten
+# peaks. Seed 5 is kept beside it: one estimate falls on a dip beside the
+# largest peak, and the limits it gets keep that peak from where the
+# unconstrained fityk takes it, so the two fits no longer solve one problem.
 run_case "3 Gauss, linear, 1000 channels" gauss 3 1000 3
-run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 5
+run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 1
+run_case "10 Voigt, seed 5 (1 peak lost)" voigt 10 10000 5
