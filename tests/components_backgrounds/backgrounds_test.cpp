@@ -367,3 +367,30 @@ TEST(ShirleyTail, GapAndSlopeTermsStayFinite) {
         EXPECT_GT(g->GetValue(20), 0.0f) << terms;
     }
 }
+
+// The envelope reads a kind's values as one array where the kind offers it;
+// that array must answer what GetValue answers, for every kind.
+TEST(AllKinds, DirectValuesAgreeWithGetValue) {
+    const auto d = StepData();
+    if (PeakKinds().empty()) RegisterKinds();
+    int compared = 0;
+    for (KindList* registry : {&BackgroundKinds(), &PeakKinds(), &MultilineKinds(), &TailKinds()}) {
+        for (Component1Dim* prototype : Prototypes(*registry)) {
+            auto s = MakeSpectrum(d.e, d.y);
+            Component1Dim* peak = Create(*s, Prototypes(PeakKinds()), "Gauss|0x7|0x0", 180, 220);
+            ASSERT_NE(peak, nullptr);
+            const std::string& name = prototype->KindName;
+            const std::string fields = name.substr(name.find('|') + 1) + "|0x1|0x0";
+            Component1Dim* c = Create(*s, {prototype}, fields, 150, 250);
+            ASSERT_NE(c, nullptr) << fields;
+            ComponentBase::ValueSpan span;
+            if (!c->DirectValues(span)) continue;
+            ++compared;
+            for (int ch = 0; ch < s->PointCount; ++ch) {
+                const float direct = ch >= span.First && ch <= span.Last ? span.Data[ch - span.First] : 0.0f;
+                ASSERT_EQ(direct, c->GetValue(ch)) << fields << " channel " << ch;
+            }
+        }
+    }
+    EXPECT_GE(compared, 10);
+}

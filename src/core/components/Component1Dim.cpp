@@ -159,6 +159,24 @@ float Component1Dim::GetValue(int channel) {
     return Values[static_cast<std::size_t>(i)];
 }
 
+bool Component1Dim::DirectValues(ValueSpan& span) {
+    span = ValueSpan{};
+    if (Parameters.empty()) return true;
+    if (Modified) {
+        PrepareCompute();
+        Compute();
+        ApplyAttachments();
+    }
+    const int first = std::max(FirstChannel, ValueFirst);
+    const int last = std::min(LastChannel, ValueFirst + static_cast<int>(Values.size()) - 1);
+    if (first <= last) {
+        span.Data = &Values[static_cast<std::size_t>(first - ValueFirst)];
+        span.First = first;
+        span.Last = last;
+    }
+    return true;
+}
+
 double Component1Dim::GetEnergy(int channel) const {
     if (!Spectrum || channel < 0 || channel >= static_cast<int>(Spectrum->EnergyTable.size()))
         return 0.0;

@@ -47,6 +47,7 @@ public:
     void ReadTermsFromBatch() override;
     bool SelectTerms(Ui& ui) override;
     float GetValue(int channel) override;
+    bool DirectValues(ValueSpan& span) override;
     double GetEnergy(int channel) const override;
     int CountTerms() const override;
     void ApplyAttachments() override;

@@ -82,6 +82,15 @@ public:
     virtual void ReadTermsDialog() {}
     virtual void InitTermsDialog() {}
     virtual float GetValue(int channel) { return 0.0f; }
+    // The values GetValue answers, brought up to date, as one array over
+    // channels First..Last (zero elsewhere), for loops over many channels.
+    // False when the kind has no such array; a kind that overrides GetValue
+    // must answer false here unless the array is what GetValue reads.
+    struct ValueSpan {
+        const float* Data = nullptr;  // Data[0] belongs to channel First
+        int First = 0, Last = -1;
+    };
+    virtual bool DirectValues(ValueSpan& span) { return false; }
     virtual double GetEnergy(int channel) const { return 0.0; }
     virtual int CountTerms() const { return 0; }
     virtual void ApplyAttachments() {}

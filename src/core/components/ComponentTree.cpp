@@ -25,6 +25,16 @@ void ChangeEnvelope(ComponentBase& c, Spectrum1Dim& s, float sign) {
     float* envelope = s.Envelope();
     if (!envelope) return;
     const int points = s.PointCount;
+    ComponentBase::ValueSpan span;
+    if (c.DirectValues(span)) {
+        const int first = std::max(span.First, 0);
+        const int last = std::min(span.Last, points - 1);
+        for (int ch = first; ch <= last; ++ch) {
+            const float v = span.Data[ch - span.First];
+            if (v != 0.0f) envelope[ch] = envelope[ch] + sign * v;
+        }
+        return;
+    }
     const int first = std::max(c.FirstChannel, 0);
     const int last = std::min(c.LastChannel, points - 1);
     for (int ch = first; ch <= last; ++ch) {
