@@ -4,6 +4,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 #include "fit/FitHistoryPlot.h"
 #include "ui/Confirm.h"
@@ -31,6 +32,11 @@ FitProgressDialog::FitProgressDialog(wxWindow* parent, kiv::Ui& ui)
     plot_->SetBackgroundColour(*wxWHITE);
     plot_->SetBackgroundStyle(wxBG_STYLE_PAINT);
     plot_->Bind(wxEVT_PAINT, &FitProgressDialog::OnPaintPlot, this);
+    new wxStaticText(this, wxID_ANY, "Parameters", wxPoint(410, 5));
+    new wxStaticText(this, wxID_ANY, "Components", wxPoint(410, 30));
+    new wxStaticText(this, wxID_ANY, "Iterations", wxPoint(410, 55));
+    // A caption only: the display frequency is a setting, not changed here.
+    new wxStaticText(this, wxID_ANY, "Refresh freq", wxPoint(410, 105));
     new wxButton(this, kAbortId, "&Abort", wxPoint(410, 333));
     Bind(wxEVT_BUTTON, &FitProgressDialog::OnAbort, this, kAbortId);
     // The close box asks like Abort does.
