@@ -4,8 +4,8 @@
 # by fityk's Levenberg-Marquardt and Nelder-Mead. Prints wall time, objective
 # evaluations and the final weighted sum of squared residuals (WSSR, which is
 # our chi-square times the number of channels). "wall s" is the whole process
-# (loading, estimates, fit); "fit s" is the fit alone (for fityk the CPU time
-# it reports, to 0.01 s).
+# (loading, estimates, fit; the best of 5 runs for the short case); "fit s" is
+# the fit alone (for fityk the CPU time it reports, to 0.01 s).
 #
 #   bench/fit_vs_fityk.sh [BUILD_DIR]      (default: build)
 #
@@ -27,9 +27,13 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 
-# fityk_run DIR METHOD -> "wall_seconds cpu_seconds evaluations wssr"
+# The smallest of two numbers (for best-of-N wall times).
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 < b + 0) ? a : b }'; }
+
+# fityk_run DIR METHOD REPEATS -> "wall_seconds cpu_seconds evaluations wssr"
+# (the best wall time of REPEATS runs)
 fityk_run() {
-    dir=$1 method=$2
+    dir=$1 method=$2 repeats=$3
     {
         echo "set max_wssr_evaluations = 100000"
         echo "set max_fitting_time = 600"
@@ -39,33 +43,43 @@ fityk_run() {
         echo "fit"
         echo "info fit"
     } >"$dir/$method.fit"
-    t0=$(now)
-    cfityk -n -I -q "$dir/$method.fit" >"$dir/$method.out" 2>&1 || true
-    t1=$(now)
+    best=1e9
+    for _ in $(seq 1 "$repeats"); do
+        t0=$(now)
+        cfityk -n -I -q "$dir/$method.fit" >"$dir/$method.out" 2>&1 || true
+        t1=$(now)
+        best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
+    done
     report=$(grep "^$method: .* evaluations" "$dir/$method.out" | tail -1)
     evals=$(echo "$report" | sed -n 's/.*: \([0-9][0-9]*\) evaluations.*/\1/p')
     cpu=$(echo "$report" | sed -n 's/.*evaluations, \([0-9.]*\) s\. of CPU.*/\1/p')
     wssr=$(sed -n 's/^WSSR=\([-0-9.eE+]*\) .*/\1/p' "$dir/$method.out" | tail -1)
-    echo "$(echo "$t1 - $t0" | bc -l) ${cpu:-?} ${evals:-?} ${wssr:-?}"
+    echo "$best ${cpu:-?} ${evals:-?} ${wssr:-?}"
 }
 
 printf '%-34s %-30s %9s %9s %12s %14s\n' "case" "method" "wall s" "fit s" "evaluations" "WSSR"
 
+# run_case NAME SHAPE PEAKS CHANNELS SEED REPEATS: wall times are the best of
+# REPEATS whole-process runs (the short case is dominated by start-up noise).
 run_case() {
-    name=$1 shape=$2 peaks=$3 channels=$4 seed=$5
-    dir="$work/$shape$peaks"
+    name=$1 shape=$2 peaks=$3 channels=$4 seed=$5 repeats=$6
+    dir="$work/$shape$peaks-$seed"
     mkdir -p "$dir"
     for iters in 30 200; do
-        t0=$(now)
-        line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
-                        --dir "$dir" --max-iterations "$iters" | sed -n 's/^ours //p')
-        t1=$(now)
+        best=1e9
+        for _ in $(seq 1 "$repeats"); do
+            t0=$(now)
+            line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
+                            --dir "$dir" --max-iterations "$iters" | sed -n 's/^ours //p')
+            t1=$(now)
+            best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
+        done
         set -- $line
         printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Powell, max $iters iterations" \
-               "$(echo "$t1 - $t0" | bc -l)" "$1" "$2" "$4"
+               "$best" "$1" "$2" "$4"
     done
     for method in levenberg_marquardt nelder_mead_simplex; do
-        set -- $(fityk_run "$dir" "$method")
+        set -- $(fityk_run "$dir" "$method" "$repeats")
         printf '%-34s %-30s %9.3f %9s %12s %14s\n' "$name" "fityk $method" "$1" "$2" "$3" "$4"
     done
 }
@@ -74,6 +88,6 @@ run_case() {
 # peaks. Seed 5 is kept beside it: one estimate falls on a dip beside the
 # largest peak, and the limits it gets keep that peak from where the
 # unconstrained fityk takes it, so the two fits no longer solve one problem.
-run_case "3 Gauss, linear, 1000 channels" gauss 3 1000 3
-run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 1
-run_case "10 Voigt, seed 5 (1 peak lost)" voigt 10 10000 5
+run_case "3 Gauss, linear, 1000 channels" gauss 3 1000 3 5
+run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 1 1
+run_case "10 Voigt, seed 5 (1 peak lost)" voigt 10 10000 5 1
