@@ -30,8 +30,8 @@ TEST(FitRecovery, EndsNoWorseThanTheTruthFromTheProgramsOwnEstimates) {
 TEST(FitRecovery, VoigtFitsThatOnceStalledReachTheTruth) {
     // Benchmark cases that used to end above the truth: 35 and 161 with a
     // Lorentz width stuck at its lower limit while the minimiser's point sat
-    // beyond it, 191 at a step of the Voigt-4 profile.
-    for (int i : {35, 161, 191}) {
+    // beyond it, 59 at a step of the old Voigt-4 profile.
+    for (int i : {35, 59, 161}) {
         test::RecoveryOutcome r = test::RunRecoveryCase(i, 1000);
         ASSERT_TRUE(r.Built) << "case " << i;
         EXPECT_LE(r.FitChiSquare, r.TruthChiSquare) << "case " << i << " seed " << r.Seed;
