@@ -28,9 +28,9 @@ TEST(FitRecovery, EndsNoWorseThanTheTruthFromTheProgramsOwnEstimates) {
 }
 
 TEST(FitRecovery, VoigtFitsThatOnceStalledReachTheTruth) {
-    // Benchmark cases that used to end above the truth: 35 and 161 with a
-    // Lorentz width stuck at its lower limit while the minimiser's point sat
-    // beyond it, 59 at a step of the old Voigt-4 profile.
+    // Benchmark cases that used to end above the truth: 35 (at 3.3 times the
+    // truth) and 161 (a Lorentz width stuck at its lower limit) before points
+    // beyond a limit were charged, 59 at a step of the old Voigt-4 profile.
     for (int i : {35, 59, 161}) {
         test::RecoveryOutcome r = test::RunRecoveryCase(i, 1000);
         ASSERT_TRUE(r.Built) << "case " << i;
