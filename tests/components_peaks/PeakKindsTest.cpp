@@ -322,19 +322,25 @@ TEST(VoigtFunctions, PairsGiveTheSingleResults) {
         }
 }
 
-TEST_F(PeakFixture, VoigtSixWalkMatchesTheFunction) {
+TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
+    // Both walk two channels at a time; the values must be those of single calls.
     s->MinCountStep = 0.01f;
-    Peak* p = Make("Voigt-6|0x12|0x0");
-    Set(p, {50.03, 100.0, 0.5, 1.0});
-    const double xFactor = 2 * S / 1.0, y = S * 0.5 / 1.0;
-    for (int c = p->FirstChannel; c <= p->LastChannel; ++c)
-        EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * voigt::Drayson(std::fabs((p->GetEnergy(c) - 50.03) * xFactor), y)))
-            << c;
-    // Each direction ends at the first channel below the count resolution.
-    EXPECT_LT(std::fabs(p->GetValue(p->FirstChannel)), 0.01);
-    EXPECT_GE(std::fabs(p->GetValue(p->FirstChannel + 1)), 0.01);
-    EXPECT_LT(std::fabs(p->GetValue(p->LastChannel)), 0.01);
-    EXPECT_GE(std::fabs(p->GetValue(p->LastChannel - 1)), 0.01);
+    for (const char* fields : {"Voigt-6|0x12|0x0", "Voigt-4|0x12|0x0"}) {
+        const bool six = fields[6] == '6';
+        Peak* p = Make(fields);
+        Set(p, {50.03, 100.0, 0.5, 1.0});
+        const double xFactor = 2 * S / 1.0, y = S * 0.5 / 1.0;
+        for (int c = p->FirstChannel; c <= p->LastChannel; ++c) {
+            const double x = std::fabs((p->GetEnergy(c) - 50.03) * xFactor);
+            const double v = six ? voigt::Drayson(x, y) : voigt::PolesOrDrayson(x, y);
+            EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * v)) << fields << " channel " << c;
+        }
+        // Each direction ends at the first channel below the count resolution.
+        EXPECT_LT(std::fabs(p->GetValue(p->FirstChannel)), 0.01) << fields;
+        EXPECT_GE(std::fabs(p->GetValue(p->FirstChannel + 1)), 0.01) << fields;
+        EXPECT_LT(std::fabs(p->GetValue(p->LastChannel)), 0.01) << fields;
+        EXPECT_GE(std::fabs(p->GetValue(p->LastChannel - 1)), 0.01) << fields;
+    }
 }
 
 TEST(VoigtFunctions, KnownValuesAndLimits) {

@@ -250,7 +250,13 @@ void Voigt4Peak::Compute() {
     const double y = std::fabs(w3 != 0.0 ? S * w2 / w3 : 1e9);
     const double e0 = CentreEnergy, amplitude = PeakHeightValue;
     ShapeFactor = xFactor;
-    Walk([=](double e) { return amplitude * voigt::PolesOrDrayson(std::fabs((e - e0) * xFactor), y); });
+    WalkPairs([=](double e) { return amplitude * voigt::PolesOrDrayson(std::fabs((e - e0) * xFactor), y); },
+              [=](double ea, double eb, double& va, double& vb) {
+                  voigt::PolesOrDraysonPair(std::fabs((ea - e0) * xFactor), std::fabs((eb - e0) * xFactor), y, va,
+                                            vb);
+                  va *= amplitude;
+                  vb *= amplitude;
+              });
 }
 
 Voigt6Peak::Voigt6Peak() { SetKindTag("|Voigt-6", 14); }

@@ -115,12 +115,20 @@ double Drayson(double x, double y) {
     return DraysonRegionII(x, y);
 }
 
+namespace {
+
+inline bool FarField(double x, double y) { return y >= 5.0 || x >= 5.0; }
+
+inline double FarPoles(double x, double y) {
+    const double u = x * x - y * y;
+    const double v = 2.0 * x * y;
+    return 0.51242424 * Pole(x, y, u, v, 0.2752551) + 0.05176536 * Pole(x, y, u, v, 2.724745);
+}
+
+}  // namespace
+
 double PolesOrDrayson(double x, double y) {
-    if (y >= 5.0 || x >= 5.0) {
-        const double u = x * x - y * y;
-        const double v = 2.0 * x * y;
-        return 0.51242424 * Pole(x, y, u, v, 0.2752551) + 0.05176536 * Pole(x, y, u, v, 2.724745);
-    }
+    if (FarField(x, y)) return FarPoles(x, y);
     // Nearer the centre the three-pole form and the short Maclaurin series
     // are far off (a 14 % step in the flank at x = 2, three times the height
     // at the centre as y nears 1.8), which both spoils the shape and stalls
@@ -204,6 +212,16 @@ void DraysonPair(double x0, double x1, double y, double& v0, double& v1) {
     }
     v0 = Drayson(x0, y);
     v1 = Drayson(x1, y);
+}
+
+void PolesOrDraysonPair(double x0, double x1, double y, double& v0, double& v1) {
+    const bool far0 = FarField(x0, y), far1 = FarField(x1, y);
+    if (!far0 && !far1) {
+        DraysonPair(x0, x1, y, v0, v1);
+        return;
+    }
+    v0 = far0 ? FarPoles(x0, y) : Drayson(x0, y);
+    v1 = far1 ? FarPoles(x1, y) : Drayson(x1, y);
 }
 
 }  // namespace kiv::voigt

@@ -17,6 +17,10 @@ void DraysonPair(double x0, double x1, double y, double& v0, double& v1);
 // from the origin (x or y at least 5, within 1e-4 there), Drayson nearer.
 double PolesOrDrayson(double x, double y);
 
+// PolesOrDrayson at two abscissae with the same y, with the same results as
+// two calls; faster where both lie near the centre.
+void PolesOrDraysonPair(double x0, double x1, double y, double& v0, double& v1);
+
 // Dawson's function F(x) = exp(-x^2) * integral of exp(t^2) from 0 to x.
 double Dawson(double x);
 
