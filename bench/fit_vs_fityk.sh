@@ -4,8 +4,9 @@
 # by fityk's Levenberg-Marquardt and Nelder-Mead. Prints wall time, objective
 # evaluations and the final weighted sum of squared residuals (WSSR, which is
 # our chi-square times the number of channels). "wall s" is the whole process
-# (loading, estimates, fit; the best of 5 runs for the short case); "fit s" is
-# the fit alone (for fityk the CPU time it reports, to 0.01 s).
+# (loading, estimates, fit; the best of 5 runs for the short case, of 3 for
+# the 10-Voigt case of seed 1); "fit s" is the fit alone in that best run (for
+# fityk the CPU time it reports, to 0.01 s).
 #
 #   bench/fit_vs_fityk.sh [BUILD_DIR]      (default: build)
 #
@@ -48,12 +49,14 @@ fityk_run() {
         t0=$(now)
         cfityk -n -I -q "$dir/$method.fit" >"$dir/$method.out" 2>&1 || true
         t1=$(now)
-        best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
+        wall=$(echo "$t1 - $t0" | bc -l)
+        [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
+        best=$wall
+        report=$(grep "^$method: .* evaluations" "$dir/$method.out" | tail -1)
+        evals=$(echo "$report" | sed -n 's/.*: \([0-9][0-9]*\) evaluations.*/\1/p')
+        cpu=$(echo "$report" | sed -n 's/.*evaluations, \([0-9.]*\) s\. of CPU.*/\1/p')
+        wssr=$(sed -n 's/^WSSR=\([-0-9.eE+]*\) .*/\1/p' "$dir/$method.out" | tail -1)
     done
-    report=$(grep "^$method: .* evaluations" "$dir/$method.out" | tail -1)
-    evals=$(echo "$report" | sed -n 's/.*: \([0-9][0-9]*\) evaluations.*/\1/p')
-    cpu=$(echo "$report" | sed -n 's/.*evaluations, \([0-9.]*\) s\. of CPU.*/\1/p')
-    wssr=$(sed -n 's/^WSSR=\([-0-9.eE+]*\) .*/\1/p' "$dir/$method.out" | tail -1)
     echo "$best ${cpu:-?} ${evals:-?} ${wssr:-?}"
 }
 
@@ -66,15 +69,17 @@ run_case() {
     dir="$work/$shape$peaks-$seed"
     mkdir -p "$dir"
     for iters in 30 200; do
-        best=1e9
+        best=1e9 bestline=
         for _ in $(seq 1 "$repeats"); do
             t0=$(now)
             line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
                             --dir "$dir" --max-iterations "$iters" | sed -n 's/^ours //p')
             t1=$(now)
-            best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
+            wall=$(echo "$t1 - $t0" | bc -l)
+            [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
+            best=$wall bestline=$line
         done
-        set -- $line
+        set -- $bestline
         printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Powell, max $iters iterations" \
                "$best" "$1" "$2" "$4"
     done
@@ -89,5 +94,5 @@ run_case() {
 # largest peak, and the limits it gets keep that peak from where the
 # unconstrained fityk takes it, so the two fits no longer solve one problem.
 run_case "3 Gauss, linear, 1000 channels" gauss 3 1000 3 5
-run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 1 1
+run_case "10 Voigt, linear, 10000 channels" voigt 10 10000 1 3
 run_case "10 Voigt, seed 5 (1 peak lost)" voigt 10 10000 5 1
