@@ -249,28 +249,13 @@ bool SpectrumFrameModel::HandleCommand(int id) {
 
 // ------------------------------------------------------- data corrections
 
-void SpectrumFrameModel::RebuildEnvelope() {
-    Spectrum1Dim* s = Data();
-    if (!s || !s->HasEnvelope()) return;
-    float* env = s->Envelope();
-    std::fill(env, env + s->PointCount, 0.0f);
-    auto& list = s->CurrentComponents();
-    for (std::size_t i = 1; i < list.size(); ++i) {
-        Component1Dim* c = list[i]->As1Dim();
-        if (!c) continue;
-        c->SetModified(true);
-        if (!c->Contributes || !c->HasParameters()) continue;
-        c->GetValue(c->FirstChannel);  // brings it up to date
-        for (int ch = std::max(0, c->FirstChannel); ch <= c->LastChannel && ch < s->PointCount; ++ch)
-            env[ch] += c->GetValue(ch);
-    }
-    UpdateComponentFits(*s);
-}
-
 // Components follow the data (backgrounds are computed from the counts, all
 // kinds from the energies); then the root's axes and the view.
 void SpectrumFrameModel::AfterDataChange() {
-    RebuildEnvelope();
+    if (Spectrum1Dim* s = Data(); s && s->HasEnvelope()) {
+        RebuildEnvelope(*s);
+        UpdateComponentFits(*s);
+    }
     if (Component1Dim* root = spectrum_->CurrentComponents().front()->As1Dim()) {
         DataRangeResult r = root->DataRange();
         root->ComputeAxes(r.EnergyMin, r.IntensityMin, r.EnergyMax, r.IntensityMax);

@@ -116,7 +116,6 @@ private:
     void Record(int id, std::initializer_list<std::string> answers = {});
     void Refuse(const std::string& problem);
     void AfterDataChange();
-    void RebuildEnvelope();
     int CurrentIndex() const;
     void SetCurrentIndex(int index);
     bool HasMenuEntry(int id) const;

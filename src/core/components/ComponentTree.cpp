@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "components/Component1Dim.h"
 #include "spectrum/Spectrum1Dim.h"
@@ -18,36 +19,30 @@ bool Visit(std::vector<ComponentBase*>& visited, ComponentBase* c) {
     return true;
 }
 
-// The component's values over its range, added (sign +1) or subtracted.
-void ChangeEnvelope(ComponentBase& c, Spectrum1Dim& s, float sign) {
-    // Straight into the array: this runs twice per fit evaluation over the
-    // component's whole range.
-    float* envelope = s.Envelope();
-    if (!envelope) return;
-    const int points = s.PointCount;
+// The component's values over its range, added to or taken from the
+// envelope. This runs twice per fit evaluation over the component's whole
+// range, so a kind's own value array is used where it keeps one.
+void ChangeEnvelope(ComponentBase& c, Spectrum1Dim& s, bool add) {
+    if (!s.HasEnvelope()) return;
     ComponentBase::ValueSpan span;
-    if (c.DirectValues(span)) {
-        const int first = std::max(span.First, 0);
-        const int last = std::min(span.Last, points - 1);
-        for (int ch = first; ch <= last; ++ch) {
-            const float v = span.Data[ch - span.First];
-            if (v != 0.0f) envelope[ch] = envelope[ch] + sign * v;
-        }
-        return;
+    std::vector<float> computed;
+    if (!c.DirectValues(span)) {
+        span.First = c.FirstChannel;
+        span.Last = c.LastChannel;
+        for (int ch = span.First; ch <= span.Last; ++ch) computed.push_back(c.GetValue(ch));
+        span.Data = computed.data();
     }
-    const int first = std::max(c.FirstChannel, 0);
-    const int last = std::min(c.LastChannel, points - 1);
-    for (int ch = first; ch <= last; ++ch) {
-        const float v = c.GetValue(ch);
-        if (v != 0.0f) envelope[ch] = envelope[ch] + sign * v;
-    }
+    if (add)
+        s.AddToEnvelope(span.Data, span.First, span.Last);
+    else
+        s.RemoveFromEnvelope(span.Data, span.First, span.Last);
 }
 
 void RemoveRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
     if (!Visit(visited, &c)) return;
     Spectrum1Dim* s = dynamic_cast<Spectrum1Dim*>(c.Spectrum);
     if (c.Contributes && s) {
-        if (s->HasEnvelope()) ChangeEnvelope(c, *s, -1.0f);
+        if (s->HasEnvelope()) ChangeEnvelope(c, *s, false);
     } else {
         c.SetModified(true);
     }
@@ -62,7 +57,7 @@ void AddRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
     if (c.Contributes && s) {
         c.GetValue(c.FirstChannel);  // brings a modified component up to date
         s->EnsureEnvelope();
-        ChangeEnvelope(c, *s, +1.0f);
+        ChangeEnvelope(c, *s, true);
     } else {
         c.SetModified(true);
     }
@@ -96,6 +91,20 @@ void RemoveFromEnvelope(ComponentBase& component) {
 void AddToEnvelope(ComponentBase& component) {
     std::vector<ComponentBase*> visited;
     AddToEnvelope(component, visited);
+}
+
+void RebuildEnvelope(Spectrum1Dim& spectrum) {
+    if (!spectrum.HasEnvelope()) return;
+    std::fill(spectrum.Envelope(), spectrum.Envelope() + spectrum.PointCount, 0.0f);
+    auto& list = spectrum.CurrentComponents();
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        Component1Dim* c = list[i] ? list[i]->As1Dim() : nullptr;
+        if (!c) continue;
+        c->SetModified(true);
+        if (!c->Contributes || !c->HasParameters()) continue;
+        c->GetValue(c->FirstChannel);  // brings it up to date
+        ChangeEnvelope(*c, spectrum, true);
+    }
 }
 
 void UpdateComponentFits(SpectrumBase& spectrum) {

@@ -11,6 +11,7 @@ namespace kiv {
 
 class ComponentBase;
 class SpectrumBase;
+class Spectrum1Dim;
 
 // Remove: subtracts the component's values from the envelope when it
 // contributes (otherwise marks it modified), then removes every set of its
@@ -25,6 +26,10 @@ void AddToEnvelope(ComponentBase& component);
 // The same, sharing `visited` between several calls that form one change.
 void RemoveFromEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visited);
 void AddToEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visited);
+
+// Sets the envelope of the current dataset anew: zero, plus every
+// contributing component, each recomputed (after the data changed).
+void RebuildEnvelope(Spectrum1Dim& spectrum);
 
 // ComputeChiSquare of every component of the current dataset, making each
 // current in turn; the current component is restored.
