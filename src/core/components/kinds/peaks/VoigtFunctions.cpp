@@ -34,30 +34,42 @@ struct MinusTwoOverN {
 };
 constexpr MinusTwoOverN kMinusTwoOverN;
 
+// Region I: exp(y^2 - x^2) cos(2xy), without the underflowing far part.
+inline double RegionIOscillation(double x, double y) {
+    return (x * x - y * y > 70.0) ? 0.0 : std::exp(y * y - x * x) * std::cos(2.0 * x * y);
+}
+
+// Region I's series at one abscissa: D(n-2), D(n-1) and the sum so far.
+struct SeriesLane {
+    double x, previous, last, sum;
+    bool done = false;
+    SeriesLane(double x0, double y, double dawson)
+        : x(x0), previous(dawson), last(1.0 - 2.0 * x0 * dawson), sum(y * last) {}
+    // Two orders per pass: the even one n only feeds the recurrence, the odd
+    // one adds its term (yPower = y^(n+1)); the series is done when that term
+    // is below 1e-8 of the sum (an even order never changes the last term).
+    void Step(int n, double yPower) {
+        const double even = kMinusTwoOverN.value[n] * (previous + x * last);
+        const double odd = kMinusTwoOverN.value[n + 1] * (last + x * even);
+        previous = even;
+        last = odd;
+        const double term = ((n / 2) & 1 ? -odd : odd) * yPower;
+        sum += term;
+        done = std::fabs(term) < 1e-8 * std::fabs(sum);
+    }
+};
+
 double DraysonRegionI(double x, double y) {
-    const double a = (x * x - y * y > 70.0) ? 0.0 : std::exp(y * y - x * x) * std::cos(2.0 * x * y);
-    const double f = Dawson(x);
-    double dPrevious = f;                  // D(n-2)
-    double dLast = 1.0 - 2.0 * x * f;      // D(n-1)
-    double s = y * dLast;
+    SeriesLane lane(x, y, Dawson(x));
     if (y > 1e-8) {
-        // Two orders per pass: the even one only feeds the recurrence, the
-        // odd one adds its term; the series ends when that term is below
-        // 1e-8 of the sum (an even order never changes the last term).
         const double y2 = y * y;
-        double yPower = y;  // y^(n-2) at the top of each pass
-        for (int n = 2; n + 1 <= 51; n += 2) {
-            const double even = kMinusTwoOverN.value[n] * (dPrevious + x * dLast);
-            const double odd = kMinusTwoOverN.value[n + 1] * (dLast + x * even);
-            dPrevious = even;
-            dLast = odd;
+        double yPower = y;
+        for (int n = 2; n + 1 <= 51 && !lane.done; n += 2) {
             yPower *= y2;
-            const double term = ((n / 2) & 1 ? -odd : odd) * yPower;
-            s += term;
-            if (std::fabs(term) < 1e-8 * std::fabs(s)) break;
+            lane.Step(n, yPower);
         }
     }
-    return a - 1.12837917 * s;
+    return RegionIOscillation(x, y) - 1.12837917 * lane.sum;
 }
 
 double DraysonRegionII(double x, double y) {
@@ -163,42 +175,20 @@ void DawsonPair(double x0, double x1, double& f0, double& f1) {
 // Region I at two abscissae with the same y, the two recurrences interleaved;
 // each ends exactly where DraysonRegionI would.
 void DraysonRegionIPair(double x0, double x1, double y, double& v0, double& v1) {
-    const double y2 = y * y;
-    const double a0 = (x0 * x0 - y2 > 70.0) ? 0.0 : std::exp(y2 - x0 * x0) * std::cos(2.0 * x0 * y);
-    const double a1 = (x1 * x1 - y2 > 70.0) ? 0.0 : std::exp(y2 - x1 * x1) * std::cos(2.0 * x1 * y);
     double f0, f1;
     DawsonPair(x0, x1, f0, f1);
-    double p0 = f0, l0 = 1.0 - 2.0 * x0 * f0, s0 = y * l0;
-    double p1 = f1, l1 = 1.0 - 2.0 * x1 * f1, s1 = y * l1;
+    SeriesLane lane0(x0, y, f0), lane1(x1, y, f1);
     if (y > 1e-8) {
-        bool done0 = false, done1 = false;
+        const double y2 = y * y;
         double yPower = y;
-        for (int n = 2; n + 1 <= 51 && !(done0 && done1); n += 2) {
+        for (int n = 2; n + 1 <= 51 && !(lane0.done && lane1.done); n += 2) {
             yPower *= y2;
-            const double c0 = kMinusTwoOverN.value[n], c1 = kMinusTwoOverN.value[n + 1];
-            const bool negative = (n / 2) & 1;
-            if (!done0) {
-                const double even = c0 * (p0 + x0 * l0);
-                const double odd = c1 * (l0 + x0 * even);
-                p0 = even;
-                l0 = odd;
-                const double term = (negative ? -odd : odd) * yPower;
-                s0 += term;
-                done0 = std::fabs(term) < 1e-8 * std::fabs(s0);
-            }
-            if (!done1) {
-                const double even = c0 * (p1 + x1 * l1);
-                const double odd = c1 * (l1 + x1 * even);
-                p1 = even;
-                l1 = odd;
-                const double term = (negative ? -odd : odd) * yPower;
-                s1 += term;
-                done1 = std::fabs(term) < 1e-8 * std::fabs(s1);
-            }
+            if (!lane0.done) lane0.Step(n, yPower);
+            if (!lane1.done) lane1.Step(n, yPower);
         }
     }
-    v0 = a0 - 1.12837917 * s0;
-    v1 = a1 - 1.12837917 * s1;
+    v0 = RegionIOscillation(x0, y) - 1.12837917 * lane0.sum;
+    v1 = RegionIOscillation(x1, y) - 1.12837917 * lane1.sum;
 }
 
 bool InRegionI(double x, double y) { return (y < 1.0 && x < 4.0) || y < 1.8 / (x + 1.0); }
