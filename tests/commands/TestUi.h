@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 namespace kiv::test {
 
@@ -15,7 +15,7 @@ struct Shown {
     std::string caption, text;
 };
 
-class TestUi : public Ui {
+class TestUi : public StubUi {
 public:
     Answer Message(const std::string& caption, const std::string& text, Icon, bool) override {
         messages.push_back({caption, text});
@@ -41,10 +41,6 @@ public:
         int c = choices.front();
         choices.pop_front();
         return c;
-    }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, bool) override {
-        return std::nullopt;
     }
     void AppendLog(const std::string& text) override { log += text; }
     void AppendPrint(const std::string& text) override { print += text; }

@@ -12,11 +12,11 @@
 #include "components/ComponentTree.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "ui/TermsDialog.h"
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 namespace kiv::test {
 
-class QuietUi : public Ui {
+class QuietUi : public StubUi {
 public:
     Answer Message(const std::string& caption, const std::string&, Icon, bool) override {
         messages.push_back(caption);
@@ -29,12 +29,7 @@ public:
     int SingleChoice(const std::string&, const std::string&, const std::vector<std::string>&, int) override {
         return choice;
     }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, bool) override {
-        return std::nullopt;
-    }
     void AppendLog(const std::string& text) override { log.push_back(text); }
-    void AppendPrint(const std::string&) override {}
     int AdjustParameters(wxParameters& set, AdjustHost*, const std::string&) override {
         if (adjust) adjust(set);
         return 5100;

@@ -11,28 +11,19 @@
 #include "fit/Synthetic.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "ui/TermsDialog.h"
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 namespace kiv::test {
 
 // Remembers the log and the progress calls; PumpEvents answers false (an
 // abort) on the calls listed in abortOnPump (1-based call numbers).
-class FitUi : public Ui {
+class FitUi : public StubUi {
 public:
-    Answer Message(const std::string&, const std::string&, Icon, bool) override { return Answer::Ok; }
-    std::optional<std::string> TextEntry(const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
     int SingleChoice(const std::string&, const std::string&, const std::vector<std::string>& list,
                      int) override {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i] == choice) return static_cast<int>(i);
         return -1;
-    }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, bool) override {
-        return std::nullopt;
     }
     // Keeps the lines without their line end; counts texts that lack one.
     void AppendLog(const std::string& text) override {
@@ -43,7 +34,6 @@ public:
             log.push_back(text.substr(0, text.size() - 1));
         }
     }
-    void AppendPrint(const std::string&) override {}
     void Redraw(CommandFrame*) override { ++redraws; }
     bool PumpEvents() override {
         ++pumps;

@@ -9,11 +9,11 @@
 #include "batch/BatchProcessor.h"
 #include "menus/CommandFrame.h"
 #include "ui/TermsDialog.h"
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 namespace kiv::test {
 
-class RecordingUi : public Ui {
+class RecordingUi : public StubUi {
 public:
     Answer Message(const std::string& caption, const std::string& text, Icon, bool) override {
         messages.push_back(caption);
@@ -28,11 +28,6 @@ public:
         choiceCaptions.push_back(caption);
         lastChoices = choices;
         return choiceAnswer;
-    }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&,
-                                          const std::string&, const std::string&,
-                                          const std::string&, bool) override {
-        return std::nullopt;
     }
     void AppendLog(const std::string& text) override { log.push_back(text); }
     void AppendPrint(const std::string& text) override { print.push_back(text); }

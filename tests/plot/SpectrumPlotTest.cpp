@@ -14,24 +14,18 @@
 #include "spectrum/Spectrum1Dim.h"
 #include "spectrum/Spectrum2Dim.h"
 #include "spectrum/SpectrumLoader.h"
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public Ui {
+// Takes the default text and the first choice.
+class SilentUi : public test::StubUi {
 public:
-    Answer Message(const std::string&, const std::string&, Icon, bool) override { return Answer::Ok; }
     std::optional<std::string> TextEntry(const std::string&, const std::string&, const std::string& d) override { return d; }
     int SingleChoice(const std::string&, const std::string&, const std::vector<std::string>&, int) override { return 0; }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&, const std::string&,
-                                          const std::string&, bool) override {
-        return std::nullopt;
-    }
-    void AppendLog(const std::string&) override {}
-    void AppendPrint(const std::string&) override {}
 };
 
 // A window between the markers filled with a kind, answers as a batch line gives them.

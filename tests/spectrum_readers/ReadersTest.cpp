@@ -14,31 +14,19 @@
 #include "spectrum/readers/ColumnReader.h"
 #include "spectrum/readers/MatrixReader.h"
 #include "spectrum/readers/ScientaReader.h"
-#include "ui/Ui.h"
+#include "../support/StubUi.h"
 
 using namespace kiv;
 namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingUi : public Ui {
+class RecordingUi : public test::StubUi {
 public:
     Answer Message(const std::string& caption, const std::string& text, Icon, bool) override {
         Messages.push_back(caption + "|" + text);
         return Answer::Ok;
     }
-    std::optional<std::string> TextEntry(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    int SingleChoice(const std::string&, const std::string&, const std::vector<std::string>&, int) override {
-        return -1;
-    }
-    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, bool) override {
-        return std::nullopt;
-    }
-    void AppendLog(const std::string&) override {}
-    void AppendPrint(const std::string&) override {}
     std::vector<std::string> Messages;
 };
 
