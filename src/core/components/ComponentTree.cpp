@@ -19,14 +19,17 @@ bool Visit(std::vector<ComponentBase*>& visited, ComponentBase* c) {
     return true;
 }
 
-// The component's values over its range, added to or taken from the
-// envelope. This runs twice per fit evaluation over the component's whole
-// range, so a kind's own value array is used where it keeps one.
+// The component's values over its range (a modified one brought up to date
+// first), added to or taken from the envelope. This runs twice per fit
+// evaluation over the component's whole range, so a kind's own value array
+// is used where it keeps one; the registered kinds without one (the
+// supplements) do not contribute.
 void ChangeEnvelope(ComponentBase& c, Spectrum1Dim& s, bool add) {
     if (!s.HasEnvelope()) return;
     ComponentBase::ValueSpan span;
     std::vector<float> computed;
     if (!c.DirectValues(span)) {
+        c.GetValue(c.FirstChannel);
         span.First = c.FirstChannel;
         span.Last = c.LastChannel;
         for (int ch = span.First; ch <= span.Last; ++ch) computed.push_back(c.GetValue(ch));
@@ -55,7 +58,6 @@ void AddRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
     if (!Visit(visited, &c)) return;
     Spectrum1Dim* s = dynamic_cast<Spectrum1Dim*>(c.Spectrum);
     if (c.Contributes && s) {
-        c.GetValue(c.FirstChannel);  // brings a modified component up to date
         s->EnsureEnvelope();
         ChangeEnvelope(c, *s, true);
     } else {
@@ -102,7 +104,6 @@ void RebuildEnvelope(Spectrum1Dim& spectrum) {
         if (!c) continue;
         c->SetModified(true);
         if (!c->Contributes || !c->HasParameters()) continue;
-        c->GetValue(c->FirstChannel);  // brings it up to date
         ChangeEnvelope(*c, spectrum, true);
     }
 }
