@@ -462,7 +462,6 @@ void BatchProcessor::Advance() {
     if (r.index < r.lines.size()) {
         currentLine_ = r.lines[r.index++];
         currentText_ = currentLine_;
-        r.firstLine = false;
         ++r.lineNumber;
         return;
     }

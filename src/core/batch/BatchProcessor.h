@@ -67,7 +67,6 @@ public:
     int Level() const { return static_cast<int>(inputs_.size()); }
     bool Executing() const { return !inputs_.empty(); }
     bool Recording() const { return recording_; }
-    bool LogFlag() const { return logFlag_; }
     const std::string& BatchDirectory() const { return batchDirectory_; }
     void SetBatchDirectory(const std::string& dir) { batchDirectory_ = dir; }
     const std::string& DefaultExtension() const { return defaultExtension_; }
@@ -151,7 +150,6 @@ private:
     struct Input {
         std::string fileName;
         std::vector<std::string> lines;
-        bool firstLine = true;
         size_t index = 0;
         int lineNumber = 0;
     };

@@ -48,7 +48,7 @@ double FieldValueOf(const Parameter& p, int field) {
 
 AdjustDialogModel::AdjustDialogModel(wxParameters& set, Ui& ui, AdjustHost* host,
                                      const std::string& title)
-    : edited_(set), ui_(ui), host_(host), title_(title) {
+    : edited_(set), ui_(ui), host_(host) {
     working_ = CopyOf(set);
     saved_ = CopyOf(set);
     display_.title = title + " " + set.GetLabel();

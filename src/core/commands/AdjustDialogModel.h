@@ -99,7 +99,6 @@ private:
     wxParameters& edited_;
     Ui& ui_;
     AdjustHost* host_;
-    std::string title_;
     std::unique_ptr<wxParameters> working_, saved_;
     int parameter_ = 0, field_ = FieldValue;
     int previousParameter_ = 0, previousField_ = FieldValue;
@@ -108,11 +107,5 @@ private:
     int endCode_ = 0;
     AdjustDisplay display_;
 };
-
-// Runs the dialog through the Ui (which builds this model); answers DialogOk
-// or DialogCancel.
-inline int AdjustParameters(wxParameters& set, Ui& ui, AdjustHost* host, const std::string& title) {
-    return ui.AdjustParameters(set, host, title);
-}
 
 }  // namespace kiv

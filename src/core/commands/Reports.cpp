@@ -17,12 +17,6 @@ std::string EnergyFormat(const SpectrumBase& s, double e) {
     return FormatNumber(e, s.EnergyAxis.Precision, s.EnergyAxis.Width, false);
 }
 
-std::string Fixed6(double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", v);
-    return buffer;
-}
-
 struct Master {
     const wxParameters* set;
     int index;
@@ -84,8 +78,8 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
             e1 = list.front()->GetEnergy(r.First);
             e2 = list.front()->GetEnergy(r.Last);
         }
-        lines.push_back("[" + std::to_string(r.First) + "," + std::to_string(r.Last) + "] (" + Fixed6(e1) + "," +
-                        Fixed6(e2) + ")" + s.EnergyAxis.Unit);
+        lines.push_back("[" + std::to_string(r.First) + "," + std::to_string(r.Last) + "] (" + FormatFixed6(e1) + "," +
+                        FormatFixed6(e2) + ")" + s.EnergyAxis.Unit);
     }
 }
 

@@ -22,12 +22,6 @@ std::string PadLeft(std::string s, std::size_t width) {
     return s;
 }
 
-std::string Hex(std::uint32_t v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%x", v);
-    return buffer;
-}
-
 }  // namespace
 
 std::string ResultPath(const std::string& dir, const std::string& name) {
@@ -184,8 +178,8 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
                             "|" + count(c1->IntensityAxisStart) + "|" + count(c1->IntensityAxisEnd));
         if (c1->FirstMarker != c1->FirstShown || c1->LastMarker != c1->LastShown)
             lines.push_back(MenuPath(bar, kIdMarker) + "|" + energy(c1->FirstMarker) + "|" + energy(c1->LastMarker));
-        lines.push_back(MenuPath(bar, kIdChange) + "|" + c1->KindName + "|" + Hex(c1->Terms) + "|" +
-                        Hex(static_cast<std::uint32_t>(c1->Option)));
+        lines.push_back(MenuPath(bar, kIdChange) + "|" + c1->KindName + "|" + FormatHex(c1->Terms) + "|" +
+                        FormatHex(static_cast<std::uint32_t>(c1->Option)));
     }
     return lines;
 }

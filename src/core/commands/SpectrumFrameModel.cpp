@@ -32,12 +32,6 @@ std::vector<SpectrumFrameModel*>& FrameList() {
     return frames;
 }
 
-std::string Hex(unsigned v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%x", v);
-    return buffer;
-}
-
 // Frames an adjusted component's change with the envelope operations.
 class ComponentHost : public AdjustHost {
 public:
@@ -256,10 +250,7 @@ void SpectrumFrameModel::AfterDataChange() {
         RebuildEnvelope(*s);
         UpdateComponentFits(*s);
     }
-    if (Component1Dim* root = spectrum_->CurrentComponents().front()->As1Dim()) {
-        DataRangeResult r = root->DataRange();
-        root->ComputeAxes(r.EnergyMin, r.IntensityMin, r.EnergyMax, r.IntensityMax);
-    }
+    if (Component1Dim* root = spectrum_->CurrentComponents().front()->As1Dim()) root->FitAxesToData();
     RefreshView();
 }
 
@@ -520,10 +511,7 @@ void SpectrumFrameModel::DeleteComponent() {
     }
     if (!Executing() && Confirm(ui_, 1, "Delete component '" + c.Label + "'?") != Answer::Ok) return;
     RemoveComponent(*spectrum_, CurrentIndex());
-    if (Component1Dim* now = Current1D()) {
-        DataRangeResult r = now->DataRange();
-        now->ComputeAxes(r.EnergyMin, r.IntensityMin, r.EnergyMax, r.IntensityMax);
-    }
+    if (Component1Dim* now = Current1D()) now->FitAxesToData();
     Record(kIdDeleteComponent);
     RefreshView();
 }
@@ -888,7 +876,7 @@ void SpectrumFrameModel::AxisMode() {
     }
     base.DisplayFlags = e;
     if (c) c->IntensityAxisFlags = i;
-    Record(kIdAxisMode, {Hex(e), Hex(i)});
+    Record(kIdAxisMode, {FormatHex(e), FormatHex(i)});
     ui_.Redraw(this);
 }
 
@@ -938,14 +926,6 @@ double SpectrumFrameModel::AdjustXEnergy(double energy) {
     return set[0].Value;
 }
 
-namespace {
-
-void AxesOf(Component1Dim& c) {
-    DataRangeResult r = c.DataRange();
-    c.ComputeAxes(r.EnergyMin, r.IntensityMin, r.EnergyMax, r.IntensityMax);
-}
-
-}  // namespace
 
 void SpectrumFrameModel::AdjustXEnergyCommand() {
     Component1Dim* c = Current1D();
@@ -961,7 +941,7 @@ void SpectrumFrameModel::AdjustXEnergyCommand() {
     c->Excitation = static_cast<float>(e);
     const AxisCalibration& ea = spectrum_->EnergyAxis;
     Record(kIdAdjustXEnergy, {FormatNumber(e, ea.Precision, ea.Width, false)});
-    AxesOf(*c);
+    c->FitAxesToData();
     RefreshView();
 }
 
@@ -998,7 +978,7 @@ void SpectrumFrameModel::SelectXEnergy() {
     c->Excitation = static_cast<float>(e);
     const AxisCalibration& ea = spectrum_->EnergyAxis;
     Record(kIdSelectXEnergy, {FormatNumber(e, ea.Precision, ea.Width, false)});
-    AxesOf(*c);
+    c->FitAxesToData();
     RefreshView();
 }
 
@@ -1011,7 +991,7 @@ void SpectrumFrameModel::BindingScale() {
         c.ScaleFlags &= ~ScaleFlagBinding;
     Check(kIdBindingEnergyScale, on);
     Record(kIdBindingEnergyScale, {on ? "1" : "0"});
-    if (Component1Dim* c1 = Current1D()) AxesOf(*c1);
+    if (Component1Dim* c1 = Current1D()) c1->FitAxesToData();
     RefreshView();
 }
 

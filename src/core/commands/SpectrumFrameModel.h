@@ -133,10 +133,6 @@ private:
 int AxisScaleChoice(std::uint16_t flags);
 std::uint16_t AxisScaleBits(int choice);
 
-// The prototypes of one component class (1 background .. 4 tail) in
-// registry order, as the creation commands offer them.
-std::vector<Component1Dim*> KindPrototypes(int componentClass);
-
 }  // namespace kiv
 
 namespace kiv {

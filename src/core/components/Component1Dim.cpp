@@ -177,6 +177,11 @@ bool Component1Dim::DirectValues(ValueSpan& span) {
     return true;
 }
 
+void Component1Dim::FitAxesToData() {
+    const DataRangeResult r = DataRange();
+    ComputeAxes(r.EnergyMin, r.IntensityMin, r.EnergyMax, r.IntensityMax);
+}
+
 double Component1Dim::GetEnergy(int channel) const {
     if (!Spectrum || channel < 0 || channel >= static_cast<int>(Spectrum->EnergyTable.size()))
         return 0.0;
@@ -384,12 +389,6 @@ void Component1Dim::GetInfo(std::vector<std::string>& lines) {
 
 namespace {
 
-std::string Hex(std::uint32_t v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%x", v);
-    return buffer;
-}
-
 std::string ClassPart(const std::string& kindName) { return kindName.substr(0, kindName.find('|')); }
 
 std::string SubtypePart(const std::string& kindName) {
@@ -490,7 +489,7 @@ Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>&
             Batch().RecordLine(MenuPath(bar, kIdMarker) + "|" + energy(fresh->FirstMarker) + "|" +
                                energy(fresh->LastMarker));
         Batch().RecordLine(MenuPath(bar, kIdChange) + "|" + fresh->KindName + "|" +
-                           Hex(fresh->Terms) + "|" + Hex(static_cast<std::uint32_t>(fresh->Option)));
+                           FormatHex(fresh->Terms) + "|" + FormatHex(static_cast<std::uint32_t>(fresh->Option)));
     }
     fresh->OnCreated();
     return fresh;

@@ -68,6 +68,8 @@ public:
     Component1Dim* Root() const;
     // Data range of the shown channels, the input of ComputeAxes.
     DataRangeResult DataRange() const;
+    // ComputeAxes over DataRange: the axes fitted to the shown data.
+    void FitAxesToData();
     // The energy of a channel is Offset + Sign * table energy on this
     // component's scale; lets hot loops skip the virtual call.
     void EnergyMapping(double& offset, double& sign) const;

@@ -225,11 +225,7 @@ void InstallComponentHooks() {
             r->FirstMarker = std::clamp(r->FirstMarker, 0, root.LastShown);
             r->LastMarker = std::clamp(r->LastMarker, 0, root.LastShown);
             if (r->LastMarker < r->FirstMarker) std::swap(r->FirstMarker, r->LastMarker);
-            if (spectrum.PointCount > 0) {
-                const DataRangeResult range = r->DataRange();
-                r->ComputeAxes(range.EnergyMin, range.IntensityMin, range.EnergyMax,
-                               range.IntensityMax);
-            }
+            if (spectrum.PointCount > 0) r->FitAxesToData();
         }
     };
     SpectrumBase::ComponentLabel = [](const ComponentBase& c) { return c.Label; };

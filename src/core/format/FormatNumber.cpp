@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace kiv {
 
@@ -72,6 +73,18 @@ std::string FormatNumber(double x, int precision, int width, bool integer) {
     if (d < 0) d = 0;
     if (d > 400) d = 400;
     return CleanScientific(ToChars(x, std::chars_format::scientific, static_cast<int>(d)));
+}
+
+std::string FormatHex(unsigned value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%x", value);
+    return buffer;
+}
+
+std::string FormatFixed6(double x) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", x);
+    return buffer;
 }
 
 }  // namespace kiv

@@ -10,4 +10,10 @@ namespace kiv {
 // padded); integer: print without a decimal point.
 std::string FormatNumber(double x, int precision, int width, bool integer);
 
+// "0x" and lower-case hexadecimal digits, as batch lines write term bits.
+std::string FormatHex(unsigned value);
+
+// printf's "%f": six decimals, as reports and file comments show energies.
+std::string FormatFixed6(double x);
+
 }  // namespace kiv

@@ -52,6 +52,11 @@ std::string TrimText(const std::string& s) {
     return s.substr(a, b - a);
 }
 
+std::string UpperText(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string LowerText(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

@@ -27,5 +27,6 @@ double CountCheck(double s, double e, double t);
 
 std::string TrimText(const std::string& s);
 std::string LowerText(std::string s);
+std::string UpperText(std::string s);
 
 }  // namespace kiv

@@ -16,10 +16,6 @@ namespace kiv {
 namespace fs = std::filesystem;
 
 namespace {
-std::string UpperText(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The sibling directory of dir's parent whose upper-case name is wanted.
 std::string Sibling(const fs::path& parent, const std::string& wanted, const std::string& name) {

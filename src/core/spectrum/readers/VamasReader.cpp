@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "spectrum/SpectrumDocument.h"
+#include "format/FormatNumber.h"
 #include "spectrum/SpectrumMath.h"
+#include "spectrum/readers/ReaderSupport.h"
 
 namespace kiv {
 
@@ -18,21 +20,9 @@ const char* const kScanModes[] = {"REGULAR", "IRREGULAR", "MAPPING"};
 const char* const kTechniques[] = {"AES diff", "AES dir", "EDX", "ELS", "FABMS", "FABMS energy spec", "ISS",
                                    "SIMS", "SIMS energy spec", "SNMS", "SNMS energy spec", "UPS", "XPS", "XRF"};
 
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 template <size_t N>
 int Lookup(const char* const (&table)[N], const std::string& text) {
-    const std::string t = Trim(text);
+    const std::string t = TrimText(text);
     for (size_t i = 0; i < N; ++i)
         if (t == table[i]) return static_cast<int>(i) + 1;
     return -1;
@@ -146,10 +136,10 @@ bool VamasParser::Run() {
     do {
         line = Line();
         if (failed_) return false;
-    } while (Trim(line).empty());
+    } while (TrimText(line).empty());
     if (line.find("VAMAS") == std::string::npos) return false;
     static const char* const prefixes[] = {"Institution : ", "Instrument  : ", "Operator    : ", "Experiment  : "};
-    for (const char* p : prefixes) out_.HeaderComments.push_back(p + Trim(Line()));
+    for (const char* p : prefixes) out_.HeaderComments.push_back(p + TrimText(Line()));
     doc_.ResetLine();
     doc_.ReadStatus = ReadOk;
     const double commentCount = doc_.ReadReal(in_);
@@ -160,8 +150,8 @@ bool VamasParser::Run() {
     const std::string scanMode = Line();
     r_.ExperimentMode = VamasReader::ExperimentModeCode(expMode);
     r_.ScanMode = VamasReader::ScanModeCode(scanMode);
-    out_.HeaderComments.push_back("Expt. Mode  : " + Trim(expMode));
-    out_.HeaderComments.push_back("Scan  Mode  : " + Trim(scanMode));
+    out_.HeaderComments.push_back("Expt. Mode  : " + TrimText(expMode));
+    out_.HeaderComments.push_back("Scan  Mode  : " + TrimText(scanMode));
     doc_.ResetLine();
     if (Mode({MAP, MAPDP, NORM, SDP, -1})) Int();  // header region count: not trusted
     if (Mode({MAP, MAPDP, -1})) SkipNumbers(3);
@@ -169,8 +159,8 @@ bool VamasParser::Run() {
     if (r_.ExperimentVariableCount < 0 || failed_) return false;
     doc_.ResetLine();
     for (int i = 0; i < r_.ExperimentVariableCount && !failed_; ++i) {
-        const std::string label = Trim(Line());
-        const std::string units = Trim(Line());
+        const std::string label = TrimText(Line());
+        const std::string units = TrimText(Line());
         out_.HeaderComments.push_back("Exp. var :" + label + " [" + units + "]");
     }
     doc_.ResetLine();
@@ -219,8 +209,8 @@ bool VamasParser::Run() {
     do {
         end = Line();
         if (failed_) return false;
-    } while (Trim(end).empty());
-    if (Upper(end).find("EXPERIMENT") == std::string::npos) return false;
+    } while (TrimText(end).empty());
+    if (UpperText(end).find("EXPERIMENT") == std::string::npos) return false;
     Group();
     return !out_.Records.empty();
 }
@@ -228,8 +218,8 @@ bool VamasParser::Run() {
 bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     const bool* P = present_;
     doc_.ResetLine();
-    b.Comments.push_back("Block " + std::to_string(number) + " ident: " + Trim(Line()));
-    b.Comments.push_back("Sample ident: " + Trim(Line()));
+    b.Comments.push_back("Block " + std::to_string(number) + " ident: " + TrimText(Line()));
+    b.Comments.push_back("Sample ident: " + TrimText(Line()));
     doc_.ResetLine();
     for (int k = 1; k <= 6; ++k)
         if (P[k]) SkipNumbers(1);
@@ -244,22 +234,20 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     if (P[9]) {
         const std::string t = Line();
         technique = VamasReader::TechniqueCode(t);
-        b.Comments.push_back("Technique   :" + Trim(t));
+        b.Comments.push_back("Technique   :" + TrimText(t));
     }
     const bool sputterTechnique = technique >= 5 && technique <= 11;
     doc_.ResetLine();
     if (P[10] && Mode({MAP, MAPDP, -1})) SkipNumbers(2);
     if (P[11]) SkipNumbers(std::max(0, r_.ExperimentVariableCount));
     doc_.ResetLine();
-    if (P[12]) b.Comments.push_back("Source label:" + Trim(Line()));
+    if (P[12]) b.Comments.push_back("Source label:" + TrimText(Line()));
     doc_.ResetLine();
     if (P[13] && (Mode({MAPDP, MAPSVDP, SDP, SDPSV}) || sputterTechnique)) SkipNumbers(3);
     if (P[14]) {
         const double e = Real();
         b.Excitation = Specified(e) ? e : -1.0;
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", Specified(e) ? e : -1.0);
-        b.Comments.push_back(std::string("X energy    : ") + text);
+        b.Comments.push_back("X energy    : " + FormatFixed6(b.Excitation));
     }
     doc_.ResetLine();
     if (P[15]) SkipNumbers(1);
@@ -269,8 +257,8 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     if (P[19]) SkipNumbers(1);
     if (P[20]) SkipNumbers(1);
     doc_.ResetLine();
-    if (P[21]) b.Comments.push_back("Anal. mode  :" + Trim(Line()));
-    if (P[22]) b.Comments.push_back("Pass energy :" + Trim(Line()));
+    if (P[21]) b.Comments.push_back("Anal. mode  :" + TrimText(Line()));
+    if (P[22]) b.Comments.push_back("Pass energy :" + TrimText(Line()));
     doc_.ResetLine();
     if (P[23] && technique == 1) SkipNumbers(1);
     if (P[24]) SkipNumbers(1);
@@ -280,18 +268,18 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     if (P[28]) SkipNumbers(2);
     doc_.ResetLine();
     std::string species;
-    if (P[29]) species = Trim(Line());
+    if (P[29]) species = TrimText(Line());
     if (P[30]) {
-        b.Label = Trim(Line());
+        b.Label = TrimText(Line());
         doc_.ResetLine();
         SkipNumbers(1);  // charge
     }
-    if (P[29] || P[30]) b.RegionName = Trim(species + " " + b.Label);
+    if (P[29] || P[30]) b.RegionName = TrimText(species + " " + b.Label);
     const bool regular = r_.ScanMode == 1;
     doc_.ResetLine();
     if (P[31] && regular) {
-        b.Binding = Upper(Line()).find("BINDING") != std::string::npos;
-        b.AbscissaUnits = Trim(Line());
+        b.Binding = UpperText(Line()).find("BINDING") != std::string::npos;
+        b.AbscissaUnits = TrimText(Line());
         doc_.ResetLine();
         b.Start = Real();
         b.Increment = Real();
@@ -305,7 +293,7 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
             return false;
         doc_.ResetLine();
         for (int i = 0; i < r_.CorrespondingVariableCount && !failed_; ++i) {
-            varLabels.push_back(Trim(Line()));
+            varLabels.push_back(TrimText(Line()));
             Line();
         }
     }
@@ -368,7 +356,7 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     }
     if (b.Counts.empty()) return false;
     if (abscissaInData) {
-        if (!varLabels.empty()) b.Binding = Upper(varLabels[0]).find("BINDING") != std::string::npos;
+        if (!varLabels.empty()) b.Binding = UpperText(varLabels[0]).find("BINDING") != std::string::npos;
         b.Start = b.Energies.front();
         b.Increment = b.Energies.size() > 1 ? (b.Energies.back() - b.Energies.front()) / (b.Energies.size() - 1) : 1.0;
     } else if (!regular) {
