@@ -145,13 +145,16 @@ bool Component1Dim::SelectTerms(Ui& ui) {
     return true;
 }
 
+void Component1Dim::BringUpToDate() {
+    if (!Modified) return;
+    PrepareCompute();
+    Compute();
+    ApplyAttachments();
+}
+
 float Component1Dim::GetValue(int channel) {
     if (Parameters.empty()) return 0.0f;
-    if (Modified) {
-        PrepareCompute();
-        Compute();
-        ApplyAttachments();
-    }
+    BringUpToDate();
     const int i = channel - ValueFirst;
     if (i < 0 || i >= static_cast<int>(Values.size()) || channel < FirstChannel ||
         channel > LastChannel)
@@ -162,11 +165,7 @@ float Component1Dim::GetValue(int channel) {
 bool Component1Dim::DirectValues(ValueSpan& span) {
     span = ValueSpan{};
     if (Parameters.empty()) return true;
-    if (Modified) {
-        PrepareCompute();
-        Compute();
-        ApplyAttachments();
-    }
+    BringUpToDate();
     const int first = std::max(FirstChannel, ValueFirst);
     const int last = std::min(LastChannel, ValueFirst + static_cast<int>(Values.size()) - 1);
     if (first <= last) {
@@ -321,12 +320,11 @@ double Component1Dim::ComputeChiSquare() {
     Spectrum1Dim* s = Data();
     if (!s || !s->HasEnvelope() || s->PointCount <= 0) return 0.0;
 
-    const int lastChannel = std::min(LastShown, s->PointCount - 1);
     double s1 = 0.0, s2 = 0.0;
     long used = 0;
-    auto accumulate = [&](int from, int to) {  // channels from..to-1
+    s->ForEachFittedRun(FirstShown, LastShown, [&](int from, int to) {
         double previous = 0.0;
-        for (int c = std::max(from, 0); c < to; ++c) {
+        for (int c = from; c < to; ++c) {
             const double u = s->GetUncertainty(c);
             // A channel without uncertainty carries no weight, as in the plot.
             const double r = u != 0.0 ? s->GetResidual(c) / u : 0.0;
@@ -335,13 +333,7 @@ double Component1Dim::ComputeChiSquare() {
             ++used;
             previous = r;
         }
-    };
-    int position = FirstShown == -1 ? 0 : FirstShown;
-    for (const ExcludedRange& range : s->CurrentExclusions()) {
-        accumulate(position, std::min(range.First, lastChannel + 1));
-        position = std::max(position, range.Last + 1);
-    }
-    accumulate(position, lastChannel + 1);
+    });
 
     Autocorrelation = s2 > 0.0 ? s1 / s2 : 1.0;
     ChiSquare = used > 0 ? s2 / double(used) : 0.0;

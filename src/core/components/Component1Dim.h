@@ -110,6 +110,8 @@ protected:
     bool ResetBase();
 
 private:
+    // Computes a modified component's values (and its attachments' effect).
+    void BringUpToDate();
     // Brings ChiSquare and Autocorrelation up to date when FitStale.
     void RefreshFit() const;
 };

@@ -289,19 +289,9 @@ int CountUsedChannels(const SpectrumBase& spectrum) {
     const auto& list = spectrum.CurrentComponents();
     if (list.empty() || !list[0] || spectrum.PointCount <= 0) return 0;
     const ComponentBase& root = *list[0];
-    const long last = std::min<long>(root.LastShown, spectrum.PointCount - 1);
-    long used = 0;
-    auto count = [&](long from, long to) {  // channels from..to-1
-        from = std::max(from, 0L);
-        if (to > from) used += to - from;
-    };
-    long position = root.FirstShown == -1 ? 0 : root.FirstShown;
-    for (const ExcludedRange& range : spectrum.CurrentExclusions()) {
-        count(position, std::min<long>(range.First, last + 1));
-        position = std::max<long>(position, static_cast<long>(range.Last) + 1);
-    }
-    count(position, last + 1);
-    return static_cast<int>(used);
+    int used = 0;
+    spectrum.ForEachFittedRun(root.FirstShown, root.LastShown, [&](int from, int to) { used += to - from; });
+    return used;
 }
 
 FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {

@@ -15,6 +15,7 @@
 // or without a known hv, and hv - BE on the kinetic scale once hv is known.
 // ConvertEnergy is its own inverse, so shown energies (marker and zoom
 // input) map back to table energies with the same call.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -149,6 +150,24 @@ public:
     ExclusionList& CurrentExclusions() { return ExclusionLists[CurrentDataset]; }
     const ExclusionList& CurrentExclusions() const { return ExclusionLists[CurrentDataset]; }
     RootSettings& CurrentRootSettings() { return RootSettingsList[CurrentDataset]; }
+
+    // Calls f(from, to) for each run of channels from..to-1 that a fit uses:
+    // firstShown..lastShown (-1 = from channel 0) without the excluded
+    // ranges of the current dataset, in order, each run non-empty.
+    template <class F>
+    void ForEachFittedRun(int firstShown, int lastShown, F f) const {
+        const int last = std::min(lastShown, PointCount - 1);
+        auto run = [&](int from, int to) {
+            from = std::max(from, 0);
+            if (to > from) f(from, to);
+        };
+        int position = firstShown == -1 ? 0 : firstShown;
+        for (const ExcludedRange& range : CurrentExclusions()) {
+            run(position, std::min(range.First, last + 1));
+            position = std::max(position, range.Last + 1);
+        }
+        run(position, last + 1);
+    }
 
     AxisCalibration CountAxis;
     AxisCalibration EnergyAxis;

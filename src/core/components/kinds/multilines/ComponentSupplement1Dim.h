@@ -16,6 +16,10 @@ public:
         return std::make_unique<ComponentSupplement1Dim>(*this);
     }
 
+    // The supplements compute GetValue from the peak they are attached to,
+    // not from a value array of their own.
+    bool DirectValues(ValueSpan&) override { return false; }
+
     // Channel at which the supplement draws itself in its own window.
     std::int32_t ReferenceChannel = 0;
     // A second channel quantity of the subclass (the stick spacing of a progression).

@@ -25,7 +25,6 @@ public:
     int Adjust(Ui& ui, AdjustHost* host) override;
     LineShape GetLine(int k) const override;
     float GetValue(int channel) override;
-    bool DirectValues(ValueSpan&) override { return false; }
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;

@@ -22,7 +22,6 @@ public:
 
     LineShape GetLine(int k) const override;
     float GetValue(int channel) override;
-    bool DirectValues(ValueSpan&) override { return false; }
     void UpdateMenus(CommandFrame& frame) override;
 
     // The three parameters of line k.

@@ -27,7 +27,6 @@ public:
     bool Reset() override;
     void ApplyTo(ComponentBase& component) override;
     float GetValue(int channel) override;
-    bool DirectValues(ValueSpan&) override { return false; }
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
