@@ -1,8 +1,6 @@
 #pragma once
 // Test support: a Ui that remembers what it was asked and shown, and a way to
 // hand batch fields to code under test as a running batch file would.
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,29 +50,19 @@ public:
     MenuBar bar;
 };
 
-// Puts `line` up as the running batch file, so the field readers return its
-// fields. Stop() ends the batch again.
+// Puts `line` up as the running batch input, so the field readers return its
+// fields. Stop() ends the batch again. Held in memory: test programs run in
+// parallel and must not read each other's files.
 class BatchFeed {
 public:
     explicit BatchFeed(const std::string& line, Ui* ui = nullptr) {
-        path_ = std::string(KIV_BINARY_DIR) + "/feed_" + std::to_string(++counter()) + ".lrn";
-        std::ofstream(path_) << line << "\n";
         Batch().SetUi(ui);
-        Batch().ExecuteFile(frame_, path_);
+        Batch().PushInput("feed", {line});
     }
     ~BatchFeed() { Stop(); }
     void Stop() {
         while (Batch().Level() > 0) Batch().Abort(kAbortStopped);
-        std::remove(path_.c_str());
     }
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::string path_;
-    NullFrame frame_;
 };
 
 }  // namespace kiv::test
