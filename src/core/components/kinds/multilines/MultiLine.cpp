@@ -19,12 +19,13 @@ void MultiLine::ApplyTo(ComponentBase& component) {
     Component1Dim* p = component.As1Dim();
     if (!p || p->Count() < 3 || !Spectrum || Spectrum->PointCount <= 0) return;
     const int n = Spectrum->PointCount;
-    // Line 0: the peak as computed.
-    AllocateValues(0, n - 1);
+    // Line 0: the peak as computed. The lines are summed over the whole
+    // spectrum in a scratch array kept between fit steps.
+    sum_.assign(size_t(n), 0.0f);
     auto addPeak = [&]() {
         for (int i = 0; i < p->ValueCount(); ++i) {
             const int c = p->ValueFirst + i;
-            if (c >= 0 && c < n) Values[size_t(c)] += p->Values[size_t(i)];
+            if (c >= 0 && c < n) sum_[size_t(c)] += p->Values[size_t(i)];
         }
     };
     addPeak();
@@ -48,22 +49,15 @@ void MultiLine::ApplyTo(ComponentBase& component) {
     for (int k = 1; k < LineCount; ++k) {
         LineShape line = GetLine(k);
         if (binding) line.Offset = -line.Offset;
-        bool changed = (*p)[0].SetValue(e0 + line.Offset, true, false);
-        changed = (*p)[1].SetValue(i0 * line.Intensity, true, false) || changed;
-        changed = (*p)[2].SetValue(w0 * line.Width, true, false) || changed;
-        if (changed) p->Modified = true;
-        p->SetModified(false);
+        (*p)[0].SetValue(e0 + line.Offset, true, false);
+        (*p)[1].SetValue(i0 * line.Intensity, true, false);
+        (*p)[2].SetValue(w0 * line.Width, true, false);
         p->Compute();
         lo = std::min(lo, p->FirstChannel);
         hi = std::max(hi, p->LastChannel);
         addPeak();
     }
-    bool changed = false;
-    for (int i = 0; i < 3; ++i) {
-        if ((*p)[i].Value != stored[i]) changed = true;
-        (*p)[i].Value = stored[i];
-    }
-    if (changed) p->Modified = true;
+    for (int i = 0; i < 3; ++i) (*p)[i].Value = stored[i];
     if (peak && cached) {
         peak->CentreEnergy = cached->centre;
         peak->PeakHeightValue = cached->height;
@@ -76,12 +70,9 @@ void MultiLine::ApplyTo(ComponentBase& component) {
     p->LastChannel = hi;
     for (int i = 0; i < p->ValueCount(); ++i) {
         const int c = p->ValueFirst + i;
-        p->Values[size_t(i)] = (c >= 0 && c < n) ? Values[size_t(c)] : 0.0f;
+        p->Values[size_t(i)] = (c >= 0 && c < n) ? sum_[size_t(c)] : 0.0f;
     }
     p->SetModified(false);
-    Values.clear();
-    Values.shrink_to_fit();
-    ValueFirst = 0;
 }
 
 }  // namespace kiv

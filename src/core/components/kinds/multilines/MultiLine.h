@@ -29,6 +29,9 @@ public:
     virtual LineShape GetLine(int k) const { return {}; }
 
     std::int32_t LineCount = 1;
+
+private:
+    std::vector<float> sum_;  // ApplyTo's sum of the lines over the spectrum
 };
 
 // A stick of a supplement's own display: height at a channel.

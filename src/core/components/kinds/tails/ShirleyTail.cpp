@@ -91,7 +91,6 @@ void ShirleyTail::ApplyTo(ComponentBase& component) {
     const Spectrum1Dim* s = Data();
     const int n = ChannelCount(*this);
     if (!p || !s || n == 0 || !HasParameters()) return;
-    AllocateValues(0, n - 1);
     const double h = Height();
     UpdateGap();
     const int g = GapChannels;
@@ -117,7 +116,6 @@ void ShirleyTail::ApplyTo(ComponentBase& component) {
         double v = k * q;
         if (HasSlope) v *= std::exp((GetEnergy(j) - centre) * slope);
         tail_[size_t(j)] = std::isfinite(v) ? v : 0.0;
-        Values[size_t(j)] = StoreValue(tail_[size_t(j)]);
     }
     const double minStep = s->MinCountStep;
     for (int c = hi; c >= lo; --c)
@@ -135,9 +133,6 @@ void ShirleyTail::ApplyTo(ComponentBase& component) {
     for (int c = p->FirstChannel; c <= p->LastChannel; ++c)
         if (c >= 0 && c < n) p->SetValueAt(c, StoreValue(double(p->GetValue(c)) + tail_[size_t(c)]));
     p->SetModified(false);
-    Values.clear();
-    Values.shrink_to_fit();
-    ValueFirst = 0;
 }
 
 float ShirleyTail::GetValue(int channel) {
