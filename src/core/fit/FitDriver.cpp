@@ -66,20 +66,14 @@ public:
             while (end < n && free[end].Component == &component) ++end;
             bool removed = false;
             for (; k < end; ++k) {
-                Parameter& parameter = component[free[k].Index];
-                double x = p[k];
-                // A point the search could not compute keeps the value it
-                // had. Any other difference counts: the parameter set's
-                // relative test would hide steps below 1e-6 of the value
-                // (half a meV at 500 eV, less than a position's uncertainty)
-                // from the model and leave values the envelope does not show.
-                if (std::isnan(x) || x == parameter.Value) continue;
-                if (!removed) {
-                    visited_.clear();  // keeps its capacity: no allocation per evaluation
-                    RemoveFromEnvelope(component, visited_);
-                    removed = true;
-                }
-                parameter.SetValue(x, false, false);
+                // A point the search could not compute keeps the value it had.
+                if (std::isnan(p[k])) continue;
+                if (!component[free[k].Index].SetValue(p[k], false, false) || removed) continue;
+                // The component's values are still those of its old
+                // parameters (it is not yet marked modified): take them out.
+                visited_.clear();  // keeps its capacity: no allocation per evaluation
+                RemoveFromEnvelope(component, visited_);
+                removed = true;
             }
             if (removed) {
                 component.SetModified(true);

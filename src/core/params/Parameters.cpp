@@ -60,7 +60,10 @@ bool Parameter::SetValue(double x, bool noClamp, bool raw) {
             default: break;
         }
     }
-    const bool changed = std::fabs(x - Value) > 1e-6 * std::fabs(x + Value);
+    // Any difference counts: a relative test would hide small steps (below
+    // half a meV at 500 eV) from the model, and the envelope would no longer
+    // show the values.
+    const bool changed = x != Value;
     Value = x;
     return changed;
 }
