@@ -161,25 +161,14 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
     std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|File prepared by " + kVersionText,
                                    "# "};
     auto& list = s.CurrentComponents();
-    const AxisCalibration& ea = s.EnergyAxis;
-    const AxisCalibration& ca = s.CountAxis;
     for (std::size_t i = 1; i < list.size(); ++i) {
         ComponentBase& c = *list[i];
         // "New" with an existing window number makes that window current, so
         // the line both creates and reaches the window.
         lines.push_back(MenuPath(bar, kIdNewComponent) + "|" + std::to_string(c.WindowNumber));
         if (c.ComponentClass == ClassEmpty) continue;
-        Component1Dim* c1 = c.As1Dim();
-        if (!c1) continue;
-        auto energy = [&](int ch) { return FormatNumber(c1->GetEnergy(ch), ea.Precision, ea.Width, false); };
-        auto count = [&](double v) { return FormatNumber(v, ca.Precision, ca.Width, false); };
-        if (c1->FirstShown != 0 || c1->LastShown != s.PointCount - 1)
-            lines.push_back(MenuPath(bar, kIdZoom) + "|" + energy(c1->FirstShown) + "|" + energy(c1->LastShown) +
-                            "|" + count(c1->IntensityAxisStart) + "|" + count(c1->IntensityAxisEnd));
-        if (c1->FirstMarker != c1->FirstShown || c1->LastMarker != c1->LastShown)
-            lines.push_back(MenuPath(bar, kIdMarker) + "|" + energy(c1->FirstMarker) + "|" + energy(c1->LastMarker));
-        lines.push_back(MenuPath(bar, kIdChange) + "|" + c1->KindName + "|" + FormatHex(c1->Terms) + "|" +
-                        FormatHex(static_cast<std::uint32_t>(c1->Option)));
+        if (const Component1Dim* c1 = c.As1Dim())
+            for (std::string& line : c1->CreationLines(bar)) lines.push_back(std::move(line));
     }
     return lines;
 }

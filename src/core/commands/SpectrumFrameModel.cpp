@@ -566,10 +566,7 @@ void SpectrumFrameModel::AdjustComponent() {
         c.SetModified(true);
         AddToEnvelope(c);
         // The line that was carried out, so that a replay of the log adjusts too.
-        const Parameter& p = c[static_cast<int>(index)];
-        std::string line = path + "|" + std::to_string(index) + "|" + std::to_string(p.Flags);
-        for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + p.GetFieldText(f, false);
-        Batch().RecordLine(line);
+        c.RecordParameter(path, static_cast<int>(index));
         RefreshView();
         return;
     }

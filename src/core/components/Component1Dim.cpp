@@ -465,26 +465,27 @@ Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>&
         AddToEnvelope(*d, visited);
     }
 
-    // Batch lines: the window's zoom and markers when they differ from the
-    // defaults, then the creation itself.
-    if (Spectrum1Dim* s = fresh->Data()) {
-        const AxisCalibration& ea = s->EnergyAxis;
-        const AxisCalibration& ca = s->CountAxis;
-        auto energy = [&](int c) { return FormatNumber(fresh->GetEnergy(c), ea.Precision, ea.Width, false); };
-        auto count = [&](double c) { return FormatNumber(c, ca.Precision, ca.Width, false); };
-        const MenuBar& bar = Spectrum1DimMenuBar();
-        if (fresh->FirstShown != 0 || fresh->LastShown != s->PointCount - 1)
-            Batch().RecordLine(MenuPath(bar, kIdZoom) + "|" + energy(fresh->FirstShown) + "|" +
-                               energy(fresh->LastShown) + "|" + count(fresh->IntensityAxisStart) +
-                               "|" + count(fresh->IntensityAxisEnd));
-        if (fresh->FirstMarker != fresh->FirstShown || fresh->LastMarker != fresh->LastShown)
-            Batch().RecordLine(MenuPath(bar, kIdMarker) + "|" + energy(fresh->FirstMarker) + "|" +
-                               energy(fresh->LastMarker));
-        Batch().RecordLine(MenuPath(bar, kIdChange) + "|" + fresh->KindName + "|" +
-                           FormatHex(fresh->Terms) + "|" + FormatHex(static_cast<std::uint32_t>(fresh->Option)));
-    }
+    if (fresh->Data())
+        for (const std::string& line : fresh->CreationLines(Spectrum1DimMenuBar())) Batch().RecordLine(line);
     fresh->OnCreated();
     return fresh;
+}
+
+std::vector<std::string> Component1Dim::CreationLines(const MenuBar& bar) const {
+    std::vector<std::string> lines;
+    if (!Spectrum) return lines;
+    const AxisCalibration& ea = Spectrum->EnergyAxis;
+    const AxisCalibration& ca = Spectrum->CountAxis;
+    auto energy = [&](int c) { return FormatNumber(GetEnergy(c), ea.Precision, ea.Width, false); };
+    auto count = [&](double c) { return FormatNumber(c, ca.Precision, ca.Width, false); };
+    if (FirstShown != 0 || LastShown != Spectrum->PointCount - 1)
+        lines.push_back(MenuPath(bar, kIdZoom) + "|" + energy(FirstShown) + "|" + energy(LastShown) + "|" +
+                        count(IntensityAxisStart) + "|" + count(IntensityAxisEnd));
+    if (FirstMarker != FirstShown || LastMarker != LastShown)
+        lines.push_back(MenuPath(bar, kIdMarker) + "|" + energy(FirstMarker) + "|" + energy(LastMarker));
+    lines.push_back(MenuPath(bar, kIdChange) + "|" + KindName + "|" + FormatHex(Terms) + "|" +
+                    FormatHex(static_cast<std::uint32_t>(Option)));
+    return lines;
 }
 
 }  // namespace kiv

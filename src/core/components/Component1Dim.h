@@ -14,6 +14,7 @@
 namespace kiv {
 
 class Spectrum1Dim;
+struct MenuBar;
 
 // Output of DataRange, the input of ComputeAxes.
 struct DataRangeResult {
@@ -70,6 +71,9 @@ public:
     DataRangeResult DataRange() const;
     // ComputeAxes over DataRange: the axes fitted to the shown data.
     void FitAxesToData();
+    // The batch lines that make this component again in a new window: its
+    // zoom and markers where they differ from the defaults, then the kind.
+    std::vector<std::string> CreationLines(const MenuBar& bar) const;
     // The energy of a channel is Offset + Sign * table energy on this
     // component's scale; lets hot loops skip the virtual call.
     void EnergyMapping(double& offset, double& sign) const;

@@ -228,13 +228,15 @@ std::string wxParameters::GetFieldText(int index, int field) const {
     return Parameters[static_cast<std::size_t>(index)].GetFieldText(field, false);
 }
 
+void wxParameters::RecordParameter(const std::string& prefix, int index) const {
+    const Parameter& p = Parameters[static_cast<std::size_t>(index)];
+    std::string line = prefix + "|" + std::to_string(index) + "|" + std::to_string(p.Flags);
+    for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + p.GetFieldText(f, false);
+    Batch().RecordLine(line);
+}
+
 void wxParameters::RecordParameters(const std::string& prefix) const {
-    for (int i = 0; i < Count(); ++i) {
-        const Parameter& p = Parameters[static_cast<std::size_t>(i)];
-        std::string line = prefix + "|" + std::to_string(i) + "|" + std::to_string(p.Flags);
-        for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + p.GetFieldText(f, false);
-        Batch().RecordLine(line);
-    }
+    for (int i = 0; i < Count(); ++i) RecordParameter(prefix, i);
 }
 
 double wxParameters::ParameterValue(int index) const {

@@ -122,6 +122,8 @@ public:
     std::string GetFieldText(int index, int field) const;
     // One batch line per record: prefix|i|Flags|field0|...|field6.
     void RecordParameters(const std::string& prefix) const;
+    // The line of parameter index alone.
+    void RecordParameter(const std::string& prefix, int index) const;
 
     // Effective value of record index (0 when there is no such record).
     double ParameterValue(int index) const;
