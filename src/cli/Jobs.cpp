@@ -57,22 +57,6 @@ std::string ChopLineEnd(std::string line) {
     return line;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
 // Reads a summary table: false when missing or not one of ours.
 bool ReadSummary(const std::string& path, std::vector<std::string>& rows) {
     std::ifstream in(path, std::ios::binary);
@@ -117,6 +101,7 @@ struct Job {
     fs::path Directory;
     int Status = -1;
     bool Ok = false;
+    std::vector<std::string> Rows;  // its summary rows, read when it ended well
 };
 
 pid_t StartWorker(const JobOptions& options, const Job& job, const std::string& batch,
@@ -208,7 +193,7 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
 bool WriteSummary(const std::string& path, const std::vector<SummaryRow>& rows) {
     std::string text = SummaryHeader() + "\n";
     for (const SummaryRow& r : rows) text += SummaryLine(r) + "\n";
-    return WriteWhole(path, text);
+    return kiv::WriteTextWhole(path, text);
 }
 
 std::string JobDirectoryName(int index, int count, const std::string& spectrum) {
@@ -238,10 +223,9 @@ int RunJobs(const JobOptions& options) {
         job.Ok = why.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         ++done;
         if (job.Ok) {
-            std::vector<std::string> rows;
-            ReadSummary((job.Directory / "summary.csv").string(), rows);
+            ReadSummary((job.Directory / "summary.csv").string(), job.Rows);
             std::fprintf(stderr, "kiv-batch: [%d/%d] ok      %s (%zu peaks)\n", done, count, job.Spectrum.c_str(),
-                         rows.size());
+                         job.Rows.size());
         } else {
             ++failed;
             std::fprintf(stderr, "kiv-batch: [%d/%d] FAILED  %s: %s; see %s\n", done, count, job.Spectrum.c_str(),
@@ -287,13 +271,9 @@ int RunJobs(const JobOptions& options) {
 
     // One table, in the order the spectra were given.
     std::string text = SummaryHeader() + "\n";
-    for (const Job& job : jobs) {
-        if (!job.Ok) continue;
-        std::vector<std::string> rows;
-        ReadSummary((job.Directory / "summary.csv").string(), rows);
-        for (const std::string& r : rows) text += r + "\n";
-    }
-    const bool written = WriteWhole(options.Summary, text);
+    for (const Job& job : jobs)
+        for (const std::string& r : job.Rows) text += r + "\n";
+    const bool written = kiv::WriteTextWhole(options.Summary, text);
     if (!written) std::fprintf(stderr, "kiv-batch: cannot write %s\n", options.Summary.c_str());
     std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated, %d failed; results in %s/, summary in %s\n",
                  count - failed, count, failed, options.JobRoot.c_str(), options.Summary.c_str());
@@ -324,7 +304,7 @@ int MergeSummaries(const std::string& output, const std::vector<std::string>& gi
         }
         for (const std::string& r : rows) text += r + "\n";
     }
-    if (!WriteWhole(output, text)) {
+    if (!kiv::WriteTextWhole(output, text)) {
         std::fprintf(stderr, "kiv-batch: cannot write %s\n", output.c_str());
         return 1;
     }

@@ -30,11 +30,17 @@ std::string ResultPath(const std::string& dir, const std::string& name) {
 }
 
 bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return WriteTextWhole(path, text);
+}
+
+bool WriteTextWhole(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        for (const std::string& l : lines) out << l << "\r\n";
+        out << text;
         out.flush();
         if (!out) {
             out.close();

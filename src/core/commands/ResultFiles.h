@@ -21,6 +21,8 @@ std::string ResultPath(const std::string& dir, const std::string& name);
 // Writes lines (each followed by CR LF) to path through a temporary file;
 // false when the file could not be written (an existing file is then kept).
 bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines);
+// The same for a text written as it is.
+bool WriteTextWhole(const std::string& path, const std::string& text);
 
 std::vector<std::string> ComponentTableLines(Spectrum1Dim& s);
 // rows receives the table rows without the header (for the Log page).
