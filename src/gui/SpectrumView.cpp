@@ -281,9 +281,6 @@ void SpectrumView::OnMenuOpen(wxMenuEvent& event) {
 
 void SpectrumView1Dim::OnDraw(wxDC* dc) {
     if (!model_ || !dc) return;
-    model_->Current().UpdateMenus(*model_);
-    if (frame_) SyncMenuState(frame_->GetMenuBar(), *model_);
-    dc->SetFont(*wxNORMAL_FONT);
     dc->SetPen(*wxBLACK_PEN);
     dc->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     dc->SetBackgroundMode(wxTRANSPARENT);

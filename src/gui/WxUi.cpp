@@ -17,6 +17,7 @@
 #include "AxisModeDialog.h"
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
+#include "MenuBuilder.h"
 #include "TermsDialog.h"
 #include "XSourceDialog.h"
 #include "commands/AdjustDialogModel.h"
@@ -135,6 +136,8 @@ void WxUi::SetStatus(kiv::CommandFrame* frame, int field, const std::string& tex
 void WxUi::Redraw(kiv::CommandFrame* frame) {
     auto it = Frames().find(frame);
     if (it == Frames().end()) return;
+    // The menus follow the model here, once per change, not on every paint.
+    if (it->second.frame && it->second.frame->GetMenuBar()) SyncMenuState(it->second.frame->GetMenuBar(), *frame);
     wxWindow* target = it->second.canvas ? it->second.canvas : it->second.frame;
     if (target) {
         target->Refresh();
