@@ -1,4 +1,5 @@
 #include "AdjustDialog.h"
+#include "WxText.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -22,7 +23,6 @@ enum {
     kUnlinked = 7026,
 };
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 wxBitmap SmallArrow(const char* name) {
     wxImage image = ResourceBitmap(name).ConvertToImage();
@@ -136,8 +136,8 @@ void AdjustDialogBox::ShowDisplay() {
 }
 
 void AdjustDialogBox::CopyTexts() {
-    model_.SetCurrentText(std::string(current_->GetValue().utf8_str()));
-    model_.SetUnlinkedText(std::string(unlinked_->GetValue().utf8_str()));
+    model_.SetCurrentText(Std(current_->GetValue()));
+    model_.SetUnlinkedText(Std(unlinked_->GetValue()));
 }
 
 void AdjustDialogBox::EndIfDone() {

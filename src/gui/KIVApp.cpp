@@ -1,4 +1,5 @@
 #include "KIVApp.h"
+#include "WxText.h"
 
 #include <wx/cmdline.h>
 #include <wx/cmdproc.h>
@@ -6,7 +7,6 @@
 #include <wx/menu.h>
 #include <wx/versioninfo.h>
 
-#include "GuiGlobals.h"
 #include "KIVDocManager.h"
 #include "KIVFrame.h"
 #include "Resources.h"
@@ -21,11 +21,6 @@
 #include "menus/MenuTables.h"
 
 namespace kivgui {
-
-GuiGlobals& Globals() {
-    static GuiGlobals globals;
-    return globals;
-}
 
 wxSize MainFrameSizeFor(int displayWidth) {
     if (displayWidth <= 800) return {400, 300};
@@ -56,11 +51,7 @@ bool KIVApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("kiv");
     kiv::Batch().SetUi(&TheUi());
-    kiv::AboutToolkitText() = std::string(wxGetLibraryVersionInfo().GetVersionString().utf8_str());
-
-    // 1. Text colours of the pages.
-    Globals().textForeground = wxColour("YELLOW");
-    Globals().textBackground = wxColour("BLUE");
+    kiv::AboutToolkitText() = Std(wxGetLibraryVersionInfo().GetVersionString());
 
     // 2.-3. Document manager and the two templates: 0 one-dimensional, 1 two-dimensional.
     docManager_ = new KIVDocManager(0, true);  // wx 3 ignores the SDI flag
@@ -70,14 +61,10 @@ bool KIVApp::OnInit() {
                              wxTEMPLATE_VISIBLE);
     docManager_->SetMaxDocsOpen(1000);
 
-    // 4. Cursors.
-    Globals().handCursor = wxCursor(wxCURSOR_HAND);
-    Globals().magnifierCursor = wxCursor(wxCURSOR_MAGNIFIER);
-
     // 5. Main frame, sized by the display width.
     int displayWidth = wxDisplay(0u).GetGeometry().GetWidth();
     auto* frame = new KIVFrame(docManager_, nullptr, wxID_ANY,
-                               wxString("Spectrum evaluation program ") + kVersionText,
+                               wxString("Spectrum evaluation program ") + kiv::kVersionText,
                                wxPoint(0, 0), MainFrameSizeFor(displayWidth));
     SetTopWindow(frame);
 
@@ -95,7 +82,7 @@ bool KIVApp::OnInit() {
 
 void KIVApp::RunCommandLine() {
     if (!executeFile_.empty() && MainFrame() && MainFrame()->Model()) {
-        if (!kiv::Batch().ExecuteFile(*MainFrame()->Model(), std::string(executeFile_.utf8_str())))
+        if (!kiv::Batch().ExecuteFile(*MainFrame()->Model(), Std(executeFile_)))
             wxLogError("No such batch file: %s", executeFile_);
     }
     for (const wxString& file : spectrumFiles_) docManager_->CreateDocument(file, wxDOC_SILENT);

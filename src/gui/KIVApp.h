@@ -19,7 +19,6 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     wxDocChildFrame* CreateChildFrame(wxDocument* doc, wxView* view, bool withPrintAndEdit);
-    KIVDocManager* DocManager() const { return docManager_; }
 
 private:
     void RunCommandLine();

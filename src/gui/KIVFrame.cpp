@@ -1,4 +1,5 @@
 #include "KIVFrame.h"
+#include "WxText.h"
 
 #include <wx/datetime.h>
 #include <wx/print.h>
@@ -11,7 +12,6 @@
 #include <wx/toolbar.h>
 
 
-#include "GuiGlobals.h"
 #include "MenuBuilder.h"
 #include "Resources.h"
 #include "SpectrumView.h"
@@ -104,8 +104,8 @@ void KIVFrame::SetupPages() {
     printText_->SetBackgroundColour(wxColour("WHITE"));
     printText_->SetForegroundColour(wxColour("BLACK"));
     printText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
-    batchText_->SetBackgroundColour(Globals().textBackground);
-    batchText_->SetForegroundColour(Globals().textForeground);
+    batchText_->SetBackgroundColour(wxColour("BLUE"));
+    batchText_->SetForegroundColour(wxColour("YELLOW"));
     batchText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
 
     kiv::Batch().SetDefaultExtension("LRN");
@@ -117,7 +117,7 @@ void KIVFrame::SetupPages() {
     Centre(wxBOTH);
 
     wxDateTime now = wxDateTime::Now();
-    logText_->AppendText(wxString("*\n*    ") + kVersionText + " started at " +
+    logText_->AppendText(wxString("*\n*    ") + kiv::kVersionText + " started at " +
                          now.Format("%H:%M:%S") + ", on " + now.Format("%Y-%m-%d") + "\n*\n");
     Show(true);
 }
@@ -170,7 +170,7 @@ wxString KIVFrame::SelectedLabel() const {
 
 std::string KIVFrame::PageText(const wxString& label) const {
     wxTextCtrl* text = label == "Log" ? logText_ : label == "Print" ? printText_ : nullptr;
-    return text ? std::string(text->GetValue().utf8_str()) : std::string();
+    return text ? Std(text->GetValue()) : std::string();
 }
 
 void KIVFrame::EditCommand(int id) {

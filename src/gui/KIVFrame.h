@@ -32,7 +32,6 @@ public:
 
     wxTextCtrl* LogText() const { return logText_; }
     wxTextCtrl* PrintText() const { return printText_; }
-    wxNotebook* Notebook() const { return notebook_; }
 
     // The core side of this frame: the target of its commands.
     kiv::CommandFrame* Model() const;
@@ -54,7 +53,6 @@ public:
     bool IsClosing() const { return closing_; }
 
     // Close without asking.
-    void ForceClose() { Close(true); }
 
 private:
     bool TryBefore(wxEvent& event) override;

@@ -1,4 +1,5 @@
 #include "MenuBuilder.h"
+#include "WxText.h"
 
 #include <wx/string.h>
 
@@ -8,7 +9,6 @@ using kiv::MenuEntry;
 
 namespace {
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 void AppendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& e : entries) {

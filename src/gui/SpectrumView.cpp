@@ -1,4 +1,5 @@
 #include "SpectrumView.h"
+#include "WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
@@ -35,7 +36,6 @@ std::vector<SpectrumView*>& OpenViews() {
     return views;
 }
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 }  // namespace
 
@@ -95,8 +95,6 @@ void SpectrumCanvas::OnSize(wxSizeEvent& event) {
 wxIMPLEMENT_ABSTRACT_CLASS(SpectrumView, wxView);
 wxIMPLEMENT_DYNAMIC_CLASS(SpectrumView1Dim, SpectrumView);
 wxIMPLEMENT_DYNAMIC_CLASS(SpectrumView2Dim, SpectrumView);
-
-const std::vector<SpectrumView*>& SpectrumView::Views() { return OpenViews(); }
 
 SpectrumView* SpectrumView::ViewOf(const kiv::CommandFrame* model) {
     for (SpectrumView* v : OpenViews())
@@ -224,7 +222,7 @@ void SpectrumView::MouseLeft() {
 bool SpectrumView::OnClose(bool deleteWindow) {
     if (!closing_ && !(MainFrame() && MainFrame()->IsClosing())) {
         wxString name = GetDocument() ? GetDocument()->GetUserReadableName() : wxString();
-        std::string text = "About deleting window " + std::string(name.utf8_str());
+        std::string text = "About deleting window " + Std(name);
         if (kiv::Confirm(TheUi(), 1, text) != kiv::Answer::Ok) return false;
         closing_ = true;
     }

@@ -49,7 +49,6 @@ public:
 
     kiv::SpectrumFrameModel* Model() const { return model_.get(); }
     wxDocChildFrame* Frame() const { return frame_; }
-    SpectrumCanvas* Canvas() const { return canvas_; }
 
     // Status fields and title from the model.
     void UpdateStatus();
@@ -61,7 +60,6 @@ public:
     void MouseLeft();
 
     // Every open spectrum view, in opening order.
-    static const std::vector<SpectrumView*>& Views();
     // The view showing a core frame, or null.
     static SpectrumView* ViewOf(const kiv::CommandFrame* model);
 

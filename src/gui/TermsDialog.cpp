@@ -1,4 +1,5 @@
 #include "TermsDialog.h"
+#include "WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -10,7 +11,6 @@
 namespace kivgui {
 
 namespace {
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 constexpr int kOk = 5100;
 constexpr int kCancel = 5101;
 }  // namespace

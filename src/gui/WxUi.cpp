@@ -1,4 +1,5 @@
 #include "WxUi.h"
+#include "WxText.h"
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
@@ -36,8 +37,6 @@ std::map<kiv::CommandFrame*, Shown>& Frames() {
     return frames;
 }
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
-std::string Std(const wxString& s) { return std::string(s.utf8_str()); }
 
 }  // namespace
 
@@ -148,9 +147,7 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
 bool WxUi::PumpEvents() {
     // Only the progress dialog takes input while a computation runs.
     if (wxTheApp) wxTheApp->SafeYieldFor(progress_, wxEVT_CATEGORY_ALL);
-    bool stop = stopRequested_ || (progress_ && progress_->TakeAbort());
-    stopRequested_ = false;
-    return !stop;
+    return !(progress_ && progress_->TakeAbort());
 }
 
 int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {

@@ -40,12 +40,7 @@ public:
     void FitEnd() override;
     bool Interactive() const override { return true; }
 
-    // Stop request of a long computation (the fit's Abort button).
-    void RequestStop() { stopRequested_ = true; }
-    void ClearStop() { stopRequested_ = false; }
-
 private:
-    bool stopRequested_ = false;
     FitProgressDialog* progress_ = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "XSourceDialog.h"
+#include "WxText.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -7,10 +8,6 @@
 #include "components/kinds/multilines/XSourceConfig.h"
 
 namespace kivgui {
-
-namespace {
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
 
 XSourceDialog::XSourceDialog(wxWindow* parent, kiv::XSourceConfig& config)
     : wxDialog(parent, wxID_ANY, "X source configuration", wxDefaultPosition, wxSize(260, 240)),
