@@ -43,6 +43,23 @@ double Parameter::EffectiveValue(bool raw) const {
     }
 }
 
+namespace {
+
+// The stored operand that makes a parameter linked in mode show `wanted`
+// beside a master of value `master`.
+double LinkOperand(double wanted, double master, int mode) {
+    switch (mode & 0x0F) {
+        case LinkReplace: return master;
+        case LinkAdd: return wanted - master;
+        // Divides by the signed master value although EffectiveValue
+        // multiplies by its magnitude; kept so recorded files replay alike.
+        case LinkMultiply: return std::fabs(master) > 1e-10 ? wanted / master : 0.0;
+        default: return wanted;
+    }
+}
+
+}  // namespace
+
 bool Parameter::SetValue(double x, bool noClamp, bool raw) {
     if (!noClamp) {
         if (LowLimit > x) x = LowLimit;
@@ -50,15 +67,7 @@ bool Parameter::SetValue(double x, bool noClamp, bool raw) {
     }
     if (!raw && Master) {
         const Parameter* mp = MasterParameter();
-        const double m = mp ? mp->Value : 0.0;
-        switch (LinkMode & 0x0F) {
-            case LinkReplace: x = m; break;
-            case LinkAdd: x = x - m; break;
-            // Divides by the signed master value although EffectiveValue
-            // multiplies by its magnitude; kept so recorded files replay alike.
-            case LinkMultiply: x = std::fabs(m) > 1e-10 ? x / m : 0.0; break;
-            default: break;
-        }
+        x = LinkOperand(x, mp ? mp->Value : 0.0, LinkMode);
     }
     // Any difference counts: a relative test would hide small steps (below
     // half a meV at 500 eV) from the model, and the envelope would no longer
@@ -94,16 +103,11 @@ bool Parameter::SetLink(wxParameters* masterSet, int masterIndex, int mode, wxPa
         LinkMode = 0;
     }
 
-    switch (mode & 0x0F) {
-        case LinkNone:
-            Master = nullptr;
-            MasterIndex = 0;
-            Value = a;
-            break;
-        case LinkReplace: Value = b; break;
-        case LinkAdd: Value = a - b; break;
-        case LinkMultiply: Value = std::fabs(b) > 1e-10 ? a / b : 0.0; break;
-        default: break;
+    if ((mode & 0x0F) == LinkNone) {
+        ClearLink();
+        Value = a;
+    } else if ((mode & 0x0F) <= LinkMultiply) {
+        Value = LinkOperand(a, b, mode);
     }
 
     // Only a link actually made is listed; "No link" with a master given
@@ -206,10 +210,8 @@ void wxParameters::DefineParameter(int index, const std::string& name, double va
     p.DiffBase = static_cast<float>(diffBase > 0.0 ? diffBase : p.Step * 0.1);
     p.Width = static_cast<std::int16_t>(width);
     p.Precision = static_cast<std::int16_t>(precision);
-    p.Master = nullptr;
-    p.MasterIndex = 0;
+    p.ClearLink();
     p.SlaveCount = 0;
-    p.LinkMode = 0;
 }
 
 bool wxParameters::IsMaster() const {
@@ -252,9 +254,7 @@ void wxParameters::ReleaseLinks() {
         wxParameters* m = p.Master;
         if (RemoveOnce(m->Dependents, this) && p.MasterIndex >= 0 && p.MasterIndex < m->Count())
             --(*m)[p.MasterIndex].SlaveCount;
-        p.Master = nullptr;
-        p.LinkMode = 0;
-        p.MasterIndex = 0;
+        p.ClearLink();
     }
     // Slaves elsewhere keep the value they show and become unlinked; sets this
     // one is attached to forget the attachment.
@@ -267,9 +267,7 @@ void wxParameters::ReleaseLinks() {
             if (q.Master != this) continue;
             const double shown = q.EffectiveValue(false);
             if (q.MasterIndex >= 0 && q.MasterIndex < Count()) --Parameters[q.MasterIndex].SlaveCount;
-            q.Master = nullptr;
-            q.LinkMode = 0;
-            q.MasterIndex = 0;
+            q.ClearLink();
             q.Value = shown;
             q.Flags |= FixedValue;
         }

@@ -73,6 +73,12 @@ public:
     // masterSet, or unlinks it (mode 0 or no master). Refuses an index that
     // is not a record of the master.
     bool SetLink(wxParameters* masterSet, int masterIndex, int mode, wxParameters* ownSet);
+    // Forgets the link fields (no master, no mode); the counts are the caller's.
+    void ClearLink() {
+        Master = nullptr;
+        MasterIndex = 0;
+        LinkMode = 0;
+    }
 
     char LinkMark() const;
     std::string LinkText() const;
