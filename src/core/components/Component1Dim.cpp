@@ -54,10 +54,8 @@ Component1Dim::~Component1Dim() = default;
 Spectrum1Dim* Component1Dim::Data() const { return dynamic_cast<Spectrum1Dim*>(Spectrum); }
 
 Component1Dim* Component1Dim::Root() const {
-    if (!Spectrum || Spectrum->ComponentLists.empty()) return nullptr;
-    auto& list = Spectrum->CurrentComponents();
-    if (list.empty() || !list.front() || list.front().get() == this) return nullptr;
-    return list.front()->As1Dim();
+    ComponentBase* root = RootComponent();
+    return root ? root->As1Dim() : nullptr;
 }
 
 bool Component1Dim::Reset() {

@@ -19,22 +19,17 @@ ComponentBase::ComponentBase(SpectrumBase* spectrum, int windowNumber, const std
     LastChannel = LastShown;
 }
 
-namespace {
-
-// The root of the spectrum's current dataset, unless that is `self`.
-ComponentBase* RootOf(SpectrumBase* spectrum, const ComponentBase* self) {
-    if (!spectrum || spectrum->ComponentLists.empty()) return nullptr;
-    auto& list = spectrum->CurrentComponents();
-    if (list.empty() || !list.front() || list.front().get() == self) return nullptr;
+ComponentBase* ComponentBase::RootComponent() const {
+    if (!Spectrum || Spectrum->ComponentLists.empty()) return nullptr;
+    auto& list = Spectrum->CurrentComponents();
+    if (list.empty() || !list.front() || list.front().get() == this) return nullptr;
     return list.front().get();
 }
-
-}  // namespace
 
 bool ComponentBase::Reset() {
     SetModified(true);
     if (WindowNumber != 0) {
-        if (ComponentBase* root = RootOf(Spectrum, this)) {
+        if (ComponentBase* root = RootComponent()) {
             EnergyAxisFactor = root->EnergyAxisFactor;
             EnergyAxisOffset = root->EnergyAxisOffset;
             if (!KeepsWindowRange) {

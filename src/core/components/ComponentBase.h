@@ -104,6 +104,8 @@ public:
                              double intensityMax);
 
     bool IsRoot() const { return WindowNumber == 0; }
+    // The root of the spectrum's current dataset, unless that is this one.
+    ComponentBase* RootComponent() const;
 
     SpectrumBase* Spectrum = nullptr;  // not owned
     // Energy axis state: two values (1 and 0 on the root, copied to windows),
