@@ -17,11 +17,8 @@ build=${1:-build}
 bench="$build/bench_fit_vs_fityk"
 [ -x "$bench" ] || { echo "missing $bench (build the bench_fit_vs_fityk target)" >&2; exit 1; }
 
-install() {
-    if [ "$(id -u)" = 0 ]; then apt-get install -y "$@" >/dev/null; else sudo apt-get install -y "$@" >/dev/null; fi
-}
-command -v cfityk >/dev/null 2>&1 || install fityk
-command -v bc >/dev/null 2>&1 || install bc
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/tools/install-deps" fityk bc
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

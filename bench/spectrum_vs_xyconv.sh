@@ -10,9 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 bench=$build/bench_spectrum_load
 [ -x "$bench" ] || { echo "build bench_spectrum_load first (in $build)"; exit 1; }
-if ! command -v xyconv >/dev/null 2>&1; then
-  apt-get install -y libxy-bin >/dev/null
-fi
+command -v xyconv >/dev/null 2>&1 || "$here/tools/install-deps" libxy-bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 KIV_BENCH_WRITE=$work "$bench"

@@ -8,9 +8,6 @@ SOURCE=$(cd "$2" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Sanitizer builds: fontconfig (plot export) keeps process-wide allocations.
-printf 'leak:libfontconfig.so\n' > "$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 cp -R "$SOURCE/demo" "$WORK/demo"
 cd "$WORK/demo" || exit 1

@@ -13,9 +13,6 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Sanitizer builds: fontconfig (plot export) keeps process-wide allocations.
-printf 'leak:libfontconfig.so\n' > "$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 DEMO=$SOURCE/demo
 mkdir in

@@ -10,9 +10,6 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Sanitizer builds: fontconfig (plot export) keeps process-wide allocations.
-printf 'leak:libfontconfig.so\n' > "$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if ! command -v parallel > /dev/null 2>&1; then
     echo "GNU parallel is not installed (tools/install-deps installs it)" >&2
     exit 1
