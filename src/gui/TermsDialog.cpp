@@ -11,8 +11,8 @@
 namespace kivgui {
 
 namespace {
-constexpr int kOk = 5100;
-constexpr int kCancel = 5101;
+constexpr int kOk = kiv::DialogOk;
+constexpr int kCancel = kiv::DialogCancel;
 }  // namespace
 
 TermsDialog::TermsDialog(wxWindow* parent, kiv::TermsDialogSpec& spec, kiv::Ui& ui)

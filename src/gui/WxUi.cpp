@@ -153,7 +153,7 @@ bool WxUi::PumpEvents() {
 int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {
     XSourceDialog dialog(DialogParent(), config);
     int code = dialog.ShowModal();
-    return code == 5100 ? 5100 : 5101;
+    return code == kiv::DialogOk ? kiv::DialogOk : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {
@@ -218,7 +218,7 @@ int WxUi::AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
 
 bool WxUi::ChooseTerms(kiv::TermsDialogSpec& spec) {
     TermsDialog dialog(DialogParent(), spec, *this);
-    return dialog.ShowModal() == 5100;
+    return dialog.ShowModal() == kiv::DialogOk;
 }
 
 }  // namespace kivgui

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "components/kinds/multilines/XSourceConfig.h"
+#include "ui/Ui.h"
 
 namespace kivgui {
 
@@ -42,8 +43,8 @@ void XSourceDialog::OnButton(wxCommandEvent& event) {
     case 5111: config_.OnInsert(); break;
     case 5112: config_.OnDelete(); break;
     case 5113: config_.OnAdjust(); break;
-    case 5100: code = config_.OnOk(); break;
-    case 5101: code = config_.OnCancel(); break;
+    case kiv::DialogOk: code = config_.OnOk(); break;
+    case kiv::DialogCancel: code = config_.OnCancel(); break;
     default: event.Skip(); return;
     }
     if (code) {

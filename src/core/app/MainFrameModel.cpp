@@ -189,7 +189,7 @@ void MainFrameModel::FitParameters() {
         set.DefineParameter(1, "Display frequency", s.DisplayFrequency, 0x81, 0, 100, 1, 1, 5, 0);
         set.DefineParameter(2, "Requested precision", s.RequestedPrecision, 0x40, 1e-6, 0.01, 1e-6,
                             1e-6, 7, -1);
-        if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != kIdOk) return;
+        if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != DialogOk) return;
         s.MaxIterations = static_cast<int>(set.ParameterValue(0));
         s.DisplayFrequency = static_cast<int>(set.ParameterValue(1));
         s.RequestedPrecision = static_cast<float>(set.ParameterValue(2));
@@ -207,7 +207,7 @@ void MainFrameModel::UncertaintyPercentage() {
         wxParameters set(1, "Percentage uncertainty");
         set.DefineParameter(0, "Rel. uncertainty %", s.UncertaintyPercentage, 0x45, 0.01, 100,
                             0.001, 0.001, 6, 3);
-        if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != kIdOk) return;
+        if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return;
         s.UncertaintyPercentage = static_cast<float>(set.ParameterValue(0));
     }
     batch_.Record(this, kIdUncertaintyPercentage, {FormatNumber(s.UncertaintyPercentage, 3, 7, false)});

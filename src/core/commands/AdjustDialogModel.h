@@ -13,9 +13,6 @@
 
 namespace kiv {
 
-inline constexpr int DialogOk = 5100;
-inline constexpr int DialogCancel = 5101;
-
 // Everything the controls show, recomputed after every event.
 struct AdjustDisplay {
     std::string title;

@@ -131,8 +131,4 @@ inline constexpr int kIdBatchRemark = 5095;
 inline constexpr int kIdBatchDemoMode = 5096;
 inline constexpr int kIdBatchLogMode = 5097;
 
-// Dialog end codes.
-inline constexpr int kIdOk = 5100;
-inline constexpr int kIdCancel = 5101;
-
 }  // namespace kiv

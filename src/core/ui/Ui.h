@@ -48,6 +48,10 @@ enum class Answer { Ok = 4, Cancel = 16 };
 
 enum class Icon { None, Information, Exclamation, Error, Question };
 
+// End codes of the program's dialogs.
+inline constexpr int DialogOk = 5100;
+inline constexpr int DialogCancel = 5101;
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -89,7 +93,7 @@ public:
     // label; answers 5100 (OK) or 5101 (Cancel). The GUI runs the dialog over
     // commands/AdjustDialogModel.h; without a display nothing is adjusted.
     virtual int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) {
-        return 5101;
+        return DialogCancel;
     }
 
     // The term selection dialog of a component kind, modal. Writes the
@@ -135,7 +139,7 @@ public:
     // The X source configuration dialog (components/kinds/multilines/
     // XSourceConfig.h) on a source set, modal; answers its end code, 5100 or
     // 5101. Without a display nothing is configured.
-    virtual int ConfigureXSource(XSourceConfig& dialog) { return 5101; }
+    virtual int ConfigureXSource(XSourceConfig& dialog) { return DialogCancel; }
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }

@@ -14,7 +14,7 @@ XSourceConfig::XSourceConfig(XSatellites& set, Ui& ui, const CommandFrame* frame
 const std::vector<XSourceConfig::Button>& XSourceConfig::Buttons() {
     static const std::vector<Button> buttons = {
         {"&Insert", 5111, 120, 10}, {"&Delete", 5112, 120, 40}, {"&Adjust", 5113, 120, 70},
-        {"&OK", 5100, 120, 130},    {"&Cancel", 5101, 120, 160},
+        {"&OK", DialogOk, 120, 130},    {"&Cancel", DialogCancel, 120, 160},
     };
     return buttons;
 }
@@ -70,15 +70,15 @@ bool XSourceConfig::OnDelete() {
 
 int XSourceConfig::OnAdjust() { return set_.Adjust(ui_, host_); }
 
-int XSourceConfig::OnOk() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? 5100 : 0; }
+int XSourceConfig::OnOk() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? DialogOk : 0; }
 
-int XSourceConfig::OnCancel() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? 5101 : 0; }
+int XSourceConfig::OnCancel() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? DialogCancel : 0; }
 
 int XSourceConfig::Replay(const std::string& word) {
     if (word == "Insert") OnInsert();
     else if (word == "Delete") OnDelete();
-    else if (word == "Cancel") return 5101;
-    return 5100;
+    else if (word == "Cancel") return DialogCancel;
+    return DialogOk;
 }
 
 }  // namespace kiv
