@@ -21,6 +21,7 @@
 #include "commands/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
+#include "components/kinds/Peak.h"
 #include "components/ComponentTree.h"
 #include "spectrum/Spectrum1Dim.h"
 
@@ -161,16 +162,15 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
         if (list.empty()) continue;
         kiv::UpdateComponentFits(s);
         const double chiSquare = list[0]->GetChiSquare();
-        for (std::size_t j = 1; j < list.size(); ++j) {
-            kiv::Component1Dim* c = list[j]->As1Dim();
-            // The peaks the peak table lists.
-            if (!c || c->ComponentClass != kiv::ClassPeak || !c->AllComponents || c->Count() < 3) continue;
-            c->GetValue(c->FirstChannel);  // values for an area by integral
+        // The peaks the peak table lists.
+        for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
+            kiv::Peak* c = peak.Component;
+            if (c->Count() < 3) continue;
             SummaryRow r;
             r.File = frame->Name();
             r.Dataset = s.CurrentDataset + 1;
             r.Label = c->Label;
-            r.Area = kiv::PeakAreaOf(*c);
+            r.Area = peak.Area;
             const kiv::Parameter& intensity = (*c)[1];
             if ((c->Terms & 0x2) == 0) {
                 r.AreaUncertainty = Uncertainty(intensity);

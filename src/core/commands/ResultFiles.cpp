@@ -8,6 +8,7 @@
 
 #include "batch/BatchProcessor.h"
 #include "components/Component1Dim.h"
+#include "components/kinds/Peak.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
@@ -100,16 +101,16 @@ bool WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
 
 // ------------------------------------------------------------- peaks.dat
 
-double PeakAreaOf(const Component1Dim& peak) {
-    if ((peak.Terms & 0x2) == 0) return peak.ParameterValue(1);
-    double sum = 0;
-    for (int c = peak.FirstChannel; c < peak.LastChannel; ++c) {
-        const long i = c - peak.ValueFirst;
-        if (i < 0 || i + 1 >= static_cast<long>(peak.Values.size())) continue;
-        sum += (peak.Values[static_cast<std::size_t>(i)] + peak.Values[static_cast<std::size_t>(i) + 1]) *
-               (peak.GetEnergy(c + 1) - peak.GetEnergy(c));
+std::vector<TabledPeak> TabledPeaks(Spectrum1Dim& s) {
+    std::vector<TabledPeak> peaks;
+    auto& list = s.CurrentComponents();
+    for (std::size_t j = 1; j < list.size(); ++j) {
+        Peak* peak = dynamic_cast<Peak*>(list[j].get());
+        if (!peak || peak->ComponentClass != ClassPeak || !peak->AllComponents) continue;
+        peak->GetValue(peak->FirstChannel);  // the values an area by integral reads
+        peaks.push_back({static_cast<int>(j), peak, peak->PeakArea()});
     }
-    return 0.5 * sum;
+    return peaks;
 }
 
 std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows) {
@@ -117,25 +118,16 @@ std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std
     std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|File prepared by " + "# Created by " + version,
                                    "# ", "# Created by " + version,
                                    "#Seq     Area(%) Energy  Intensity      Width      Label"};
-    auto& list = s.CurrentComponents();
-    std::vector<std::pair<int, Component1Dim*>> peaks;
-    for (std::size_t j = 1; j < list.size(); ++j) {
-        Component1Dim* c = list[j]->As1Dim();
-        if (c && c->ComponentClass == ClassPeak && c->AllComponents) {
-            c->GetValue(c->FirstChannel);  // the values an area by integral reads
-            peaks.emplace_back(static_cast<int>(j), c);
-        }
-    }
+    const std::vector<TabledPeak> peaks = TabledPeaks(s);
     double largest = 0;
     bool first = true;
-    for (auto& [j, c] : peaks) {
-        const double a = PeakAreaOf(*c);
-        if (first || a > largest) largest = a;
+    for (const TabledPeak& p : peaks) {
+        if (first || p.Area > largest) largest = p.Area;
         first = false;
     }
-    for (auto& [j, c] : peaks) {
+    for (const auto& [j, c, area] : peaks) {
         // With no area to compare with, every share is 0.
-        const double share = largest != 0 ? 100.0 * PeakAreaOf(*c) / largest : 0.0;
+        const double share = largest != 0 ? 100.0 * area / largest : 0.0;
         std::string l = PadLeft(std::to_string(j), 4);
         l += " " + PadLeft(FormatNumber(share, 2, 5, false), 8);
         const bool drude = c->KindNumber == 8 || c->KindNumber == 9;

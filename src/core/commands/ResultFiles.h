@@ -14,6 +14,7 @@ namespace kiv {
 class Component1Dim;
 class SpectrumBase;
 class Spectrum1Dim;
+class Peak;
 
 // dir/name, or name alone when dir is empty.
 std::string ResultPath(const std::string& dir, const std::string& name);
@@ -34,8 +35,13 @@ bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path
                     std::vector<std::string>* rows = nullptr);
 bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path);
 
-// The area a peak table lists: the intensity, or for a peak whose intensity
-// is its height (bit 1 of Terms) the trapezoid integral of its values.
-double PeakAreaOf(const Component1Dim& peak);
+// The peaks the peak table lists, in list order: window index, the peak
+// (brought up to date) and its area.
+struct TabledPeak {
+    int Index;
+    Peak* Component;
+    double Area;
+};
+std::vector<TabledPeak> TabledPeaks(Spectrum1Dim& s);
 
 }  // namespace kiv
