@@ -68,6 +68,19 @@ struct VamasReader::Parsed {
     std::vector<Block> Blocks;
     std::vector<Record> Records;
     int SpectrumCount = 0;
+
+    // Regions, points and datasets of spectrum index from its records.
+    void SizeSpectrum(int index, SpectrumBase& spectrum) const {
+        spectrum.RegionCount = 0;
+        spectrum.PointCount = 0;
+        spectrum.DatasetCount = 1;
+        for (const Record& rec : Records)
+            if (rec.SpectrumIndex == index) {
+                ++spectrum.RegionCount;
+                spectrum.PointCount += rec.ValueCount;
+                spectrum.DatasetCount = std::max(spectrum.DatasetCount, rec.Repetitions);
+            }
+    }
 };
 
 int VamasReader::ExperimentModeCode(const std::string& text) { return Lookup(kExperimentModes, text); }
@@ -429,15 +442,7 @@ bool VamasReader::CanRead(const std::string& path, ViewKind view) {
     auto parsed = std::make_unique<Parsed>();
     VamasParser parser(in, *this, *parsed);
     if (!parser.Run()) return false;
-    RegionCount = 0;
-    PointCount = 0;
-    DatasetCount = 1;
-    for (const auto& rec : parsed->Records)
-        if (rec.SpectrumIndex == 0) {
-            ++RegionCount;
-            PointCount += rec.ValueCount;
-            DatasetCount = std::max(DatasetCount, rec.Repetitions);
-        }
+    parsed->SizeSpectrum(0, *this);
     parsed_ = std::move(parsed);
     return true;
 }
@@ -451,15 +456,7 @@ bool VamasReader::ReadData(const std::string& path) {
     further_.clear();
     for (int s = 1; s < p.SpectrumCount; ++s) {
         auto sp = std::make_unique<Spectrum1Dim>();
-        sp->RegionCount = 0;
-        sp->PointCount = 0;
-        sp->DatasetCount = 1;
-        for (const auto& rec : p.Records)
-            if (rec.SpectrumIndex == s) {
-                sp->RegionCount++;
-                sp->PointCount += rec.ValueCount;
-                sp->DatasetCount = std::max(sp->DatasetCount, rec.Repetitions);
-            }
+        p.SizeSpectrum(s, *sp);
         if (!sp->Allocate(Document)) return false;
         spectra[s] = sp.get();
         further_.push_back(std::move(sp));
