@@ -256,16 +256,11 @@ bool KIVFrame::TryBefore(wxEvent& event) {
 }
 
 void KIVFrame::OnMenu(wxCommandEvent& event) {
-    int id = event.GetId();
-    const kiv::MenuBar& menus = core_->Menus();
-    if (!kiv::FindEntry(menus, id)) {
-        // Tools and ids outside the table: only the window's own handlers.
+    // Tools and ids outside the table: only the window's own handlers.
+    if (RunMenuCommand(*core_, event))
+        SyncMenuState(GetMenuBar(), *core_);
+    else
         event.Skip();
-        return;
-    }
-    if (IsCheckItem(menus, id)) core_->Check(id, event.IsChecked());
-    if (!kiv::DispatchCommand(core_.get(), id)) event.Skip();
-    SyncMenuState(GetMenuBar(), *core_);
 }
 
 void KIVFrame::OnMenuOpen(wxMenuEvent& event) {

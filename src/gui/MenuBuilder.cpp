@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+#include "menus/MenuTables.h"
+
 namespace kivgui {
 
 using kiv::MenuEntry;
@@ -40,14 +42,6 @@ void Sync(wxMenuBar* menuBar, const kiv::CommandFrame& frame,
     }
 }
 
-bool HasCheck(const std::vector<MenuEntry>& entries, int id) {
-    for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Check && e.id == id) return true;
-        if (e.kind == MenuEntry::Kind::Submenu && HasCheck(e.children, id)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 wxMenu* BuildMenu(const MenuEntry& submenu) {
@@ -67,10 +61,13 @@ void SyncMenuState(wxMenuBar* menuBar, const kiv::CommandFrame& frame) {
     for (const MenuEntry& m : frame.Menus().menus) Sync(menuBar, frame, m.children);
 }
 
-bool IsCheckItem(const kiv::MenuBar& bar, int id) {
-    for (const MenuEntry& m : bar.menus)
-        if (HasCheck(m.children, id)) return true;
-    return false;
+bool RunMenuCommand(kiv::CommandFrame& frame, wxCommandEvent& event) {
+    const int id = event.GetId();
+    const MenuEntry* entry = kiv::FindEntry(frame.Menus(), id);
+    if (!entry) return false;
+    if (entry->kind == MenuEntry::Kind::Check) frame.Check(id, event.IsChecked());
+    if (!kiv::DispatchCommand(&frame, id)) event.Skip();
+    return true;
 }
 
 }  // namespace kivgui

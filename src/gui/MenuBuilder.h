@@ -15,7 +15,10 @@ wxMenu* BuildMenu(const kiv::MenuEntry& submenu);
 // onto the wx menu bar.
 void SyncMenuState(wxMenuBar* menuBar, const kiv::CommandFrame& frame);
 
-// Whether the id is a check item of the table.
-bool IsCheckItem(const kiv::MenuBar& bar, int id);
+// A menu event for an entry of the frame's table: ticks a check entry and
+// runs the command (the event is skipped when the frame has no handler).
+// False for ids outside the table. The command may close the frame's window,
+// so the caller brings the menu bar up to date when the frame still lives.
+bool RunMenuCommand(kiv::CommandFrame& frame, wxCommandEvent& event);
 
 }  // namespace kivgui

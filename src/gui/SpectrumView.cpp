@@ -254,17 +254,12 @@ void SpectrumView::OnMenu(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    int id = event.GetId();
-    const kiv::MenuBar& menus = model_->Menus();
-    if (!kiv::FindEntry(menus, id)) {
-        event.Skip();
-        return;
-    }
-    if (IsCheckItem(menus, id)) model_->Check(id, event.IsChecked());
     // The document framework acts on the current view: this one.
     Activate(true);
-    if (!kiv::DispatchCommand(model_.get(), id)) event.Skip();
-    if (frame_ && model_) SyncMenuState(frame_->GetMenuBar(), *model_);
+    if (!RunMenuCommand(*model_, event))
+        event.Skip();
+    else if (frame_ && model_)
+        SyncMenuState(frame_->GetMenuBar(), *model_);
 }
 
 void SpectrumView::OnMenuOpen(wxMenuEvent& event) {
