@@ -140,9 +140,7 @@ bool Spectrum1Dim::SetUp() {
     // 1. Orientation: channels ascend in the table's own scale.
     const bool descending = EnergyTable[0] > EnergyTable[n - 1];
     if (descending) ReverseChannels();
-    bool binding = EnergiesAreBinding || (descending && !EnergyScaleKnown);
-    for (const auto& r : RootSettingsList)
-        if (r.ScaleFlags & ScaleBinding) binding = true;
+    const bool binding = EnergiesAreBinding || (descending && !EnergyScaleKnown);
     EnergiesAreBinding = binding;
     for (auto& r : RootSettingsList)
         if (binding || descending) {

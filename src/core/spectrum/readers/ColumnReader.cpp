@@ -83,10 +83,7 @@ bool ColumnReader::ReadData(const std::string& path) {
     for (int i = 0; i < HeaderLines; ++i) {
         const std::string text = doc.ReadLine(in);
         Comments.push_back(text);
-        if (LowerText(text).find("binding") != std::string::npos) {
-            for (auto& r : RootSettingsList) r.ScaleFlags |= ScaleBinding;
-            EnergiesAreBinding = true;
-        }
+        if (LowerText(text).find("binding") != std::string::npos) EnergiesAreBinding = true;
     }
     doc.ResetLine();
     EnergyAxis.Unit = "eV";

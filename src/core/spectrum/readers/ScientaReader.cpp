@@ -86,10 +86,7 @@ bool ScientaReader::ReadData(const std::string& path) {
         doc.ReadByte(in);
         doc.ReadInt16(in);
         doc.ReadDouble(in);
-        if (doc.ReadByte(in)) {
-            for (auto& root : RootSettingsList) root.ScaleFlags |= ScaleBinding;
-            EnergiesAreBinding = true;
-        }
+        if (doc.ReadByte(in)) EnergiesAreBinding = true;
         Comments.push_back(doc.ReadByte(in) ? "Swept" : "Not swept");
         const double start = doc.ReadDouble(in);
         const double end = doc.ReadDouble(in);

@@ -483,14 +483,9 @@ bool VamasReader::ReadData(const std::string& path) {
         sp.SelectDataset(dataset);
         RootSettings& root = sp.CurrentRootSettings();
         root.Excitation = ToFloat(b.Excitation);
-        if (b.Binding) {
-            root.ScaleFlags |= ScaleBinding;
-            sp.EnergiesAreBinding = true;
-            if (!b.AbscissaUnits.empty()) sp.EnergyAxis.Unit = b.AbscissaUnits;
-        } else {
-            root.ScaleFlags &= ~static_cast<uint32_t>(ScaleBinding);
-            if (!b.AbscissaUnits.empty()) sp.EnergyAxis.Unit = b.AbscissaUnits;
-        }
+        // The roots' scale follows from this when the spectrum is set up.
+        if (b.Binding) sp.EnergiesAreBinding = true;
+        if (!b.AbscissaUnits.empty()) sp.EnergyAxis.Unit = b.AbscissaUnits;
         const int n = std::min<int>(static_cast<int>(b.Counts.size()), rec.ValueCount);
         for (int k = 0; k < n; ++k) sp.StoreCount(rec.Offset + k, b.Counts[k]);
         const auto& first = p.Blocks[rec.FirstBlock];
