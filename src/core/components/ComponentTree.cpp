@@ -110,13 +110,8 @@ void RebuildEnvelope(Spectrum1Dim& spectrum) {
 
 void UpdateComponentFits(SpectrumBase& spectrum) {
     if (spectrum.ComponentLists.empty()) return;
-    auto& list = spectrum.CurrentComponents();
-    const int saved = spectrum.CurrentComponent;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        spectrum.CurrentComponent = static_cast<int>(i);
-        if (list[i]) list[i]->ComputeChiSquare();
-    }
-    spectrum.CurrentComponent = saved;
+    for (auto& component : spectrum.CurrentComponents())
+        if (component) component->ComputeChiSquare();
 }
 
 void MarkComponentFitsStale(SpectrumBase& spectrum) {

@@ -31,8 +31,7 @@ void AddToEnvelope(ComponentBase& component, std::vector<ComponentBase*>& visite
 // contributing component, each recomputed (after the data changed).
 void RebuildEnvelope(Spectrum1Dim& spectrum);
 
-// ComputeChiSquare of every component of the current dataset, making each
-// current in turn; the current component is restored.
+// ComputeChiSquare of every component of the current dataset.
 void UpdateComponentFits(SpectrumBase& spectrum);
 // Marks the chi-square of every component of the current dataset out of
 // date: GetChiSquare, GetAutocorrelation and GetInfo compute it on the
