@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,8 +23,8 @@
 #include "commands/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
-#include "components/kinds/Peak.h"
 #include "components/ComponentTree.h"
+#include "components/kinds/Peak.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace fs = std::filesystem;
@@ -81,38 +83,249 @@ std::string SafeName(const std::string& spectrum) {
 
 std::string Describe(int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("killed by signal ") + std::to_string(WTERMSIG(status));
+    if (WIFSIGNALED(status)) return std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                                    strsignal(WTERMSIG(status)) + ")";
     return "ended abnormally";
 }
 
 // The reasons a worker gave on its standard error ("kiv-batch: ..." lines).
-void EchoReasons(const fs::path& errors) {
+std::vector<std::string> Reasons(const fs::path& errors) {
     std::ifstream in(errors);
     std::string line;
-    int shown = 0;
-    while (std::getline(in, line) && shown < 6) {
-        if (line.rfind("kiv-batch:", 0) != 0 || line.find("did not run cleanly") != std::string::npos) continue;
-        std::fprintf(stderr, "    %s\n", line.c_str());
-        ++shown;
-    }
+    std::vector<std::string> reasons;
+    while (std::getline(in, line) && reasons.size() < 6)
+        if (line.rfind("kiv-batch: ", 0) == 0) reasons.push_back(line.substr(11));
+    return reasons;
 }
+
+std::string Plural(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// --- The journal: which spectra of a run are done, with their rows ----------
+//
+// A header line naming the run (a hash of the batch file, the spectra and the
+// regions), then one record per finished spectrum: "ok INDEX BYTES\n" and
+// BYTES bytes of summary rows. A record cut short by a killed run is
+// ignored when resuming, and the journal is written anew without it.
+
+constexpr const char* kJournalMagic = "kiv-batch journal 1";
+
+std::uint64_t Fnv1a(std::uint64_t h, const std::string& text) {
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string RunIdentity(const JobOptions& options, const std::vector<std::string>& spectra) {
+    std::ifstream in(options.BatchFile, std::ios::binary);
+    std::ostringstream batch;
+    batch << in.rdbuf();
+    std::uint64_t h = Fnv1a(14695981039346656037ull, batch.str());
+    for (const std::string& s : spectra) h = Fnv1a(Fnv1a(h, s), std::string(1, '\0'));
+    for (const std::string& r : options.Regions) h = Fnv1a(Fnv1a(h, "region:" + r), std::string(1, '\0'));
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %zu %016llx", kJournalMagic, spectra.size(),
+                  static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string JournalRecord(int index, const std::string& rows) {
+    return "ok " + std::to_string(index) + " " + std::to_string(rows.size()) + "\n" + rows;
+}
+
+// The finished spectra of a journal: index -> rows text. False when the
+// journal is there but belongs to another run.
+bool ReadJournal(const fs::path& path, const std::string& identity, int count, std::map<int, std::string>& done) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    std::string line;
+    if (!std::getline(in, line)) return true;  // empty: nothing done yet
+    if (line != identity) return false;
+    while (std::getline(in, line)) {
+        int index = 0;
+        long long bytes = -1;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "ok %d %lld%c", &index, &bytes, &tail) != 2 || index < 1 || index > count ||
+            bytes < 0 || bytes > (1ll << 30))
+            break;
+        std::string rows(static_cast<size_t>(bytes), '\0');
+        if (!in.read(rows.data(), bytes)) break;
+        done[index] = std::move(rows);
+    }
+    return true;
+}
+
+// --- Signals -------------------------------------------------------------------
+
+void NoteChild(int) {}
+
+struct SignalGuard {
+    sigset_t Watched{}, Previous{};
+    struct sigaction OldChild{};
+    SignalGuard() {
+        struct sigaction sa{};
+        sa.sa_handler = NoteChild;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_NOCLDSTOP;
+        sigaction(SIGCHLD, &sa, &OldChild);
+        sigemptyset(&Watched);
+        for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&Watched, s);
+        sigprocmask(SIG_BLOCK, &Watched, &Previous);
+    }
+    ~SignalGuard() {
+        sigprocmask(SIG_SETMASK, &Previous, nullptr);
+        sigaction(SIGCHLD, &OldChild, nullptr);
+    }
+};
+
+// --- Jobs ------------------------------------------------------------------------
 
 struct Job {
     std::string Spectrum;  // as given
+    std::string Absolute;  // as the summary shows it
     fs::path Directory;
-    int Status = -1;
     bool Ok = false;
-    std::vector<std::string> Rows;  // its summary rows, read when it ended well
+    bool Done = false;
+    bool FromJournal = false;
+    std::string Rows;  // its summary rows, each with its line end
 };
 
-pid_t StartWorker(const JobOptions& options, const Job& job, const std::string& batch,
-                  const std::string& spectrum) {
+struct Running {
+    int Index = 0;
+    double Deadline = 0;  // 0: none
+    std::string Killed;   // why the runner killed it
+};
+
+class Runner {
+public:
+    Runner(const JobOptions& options) : options_(options) {}
+    int Run();
+
+private:
+    bool Prepare();
+    void Start(int i);
+    [[noreturn]] void Work(int i, double forkedAt);
+    void Reap();
+    void Finish(int i, int status, const std::string& killed);
+    void KillOverdue();
+    double NextWait() const;
+    void Stop(int signal);
+    bool WriteResults();
+
+    const JobOptions& options_;
+    std::string batch_;
+    std::vector<Job> jobs_;
+    std::map<pid_t, Running> running_;
+    sigset_t mask_{};  // the signal mask workers start with
+    int journal_ = -1;
+    int timings_ = -1;
+    int next_ = 0, done_ = 0, failed_ = 0, resumed_ = 0;
+    double lastSync_ = 0;
+    std::string failures_;  // failed.txt
+};
+
+bool Runner::Prepare() {
+    std::error_code ec;
+    batch_ = fs::absolute(options_.BatchFile, ec).string();
+    if (!fs::is_regular_file(batch_)) {
+        std::fprintf(stderr, "kiv-batch: cannot read the batch file '%s'\n", options_.BatchFile.c_str());
+        return false;
+    }
+    const int count = static_cast<int>(options_.Spectra.size());
+    jobs_.resize(static_cast<size_t>(count));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        Job& job = jobs_[static_cast<size_t>(i)];
+        job.Spectrum = options_.Spectra[static_cast<size_t>(i)];
+        // The name the summary shows: absolute, without "." and "..".
+        job.Absolute = fs::weakly_canonical(fs::absolute(job.Spectrum, ec), ec).string();
+        if (job.Absolute.empty()) job.Absolute = fs::absolute(job.Spectrum, ec).string();
+        job.Directory = fs::path(options_.JobRoot) / JobDirectoryName(i + 1, count, job.Spectrum);
+        names.push_back(job.Absolute);
+    }
+    fs::create_directories(options_.JobRoot, ec);
+    if (!fs::is_directory(options_.JobRoot)) {
+        std::fprintf(stderr, "kiv-batch: cannot create %s\n", options_.JobRoot.c_str());
+        return false;
+    }
+
+    const std::string identity = RunIdentity(options_, names);
+    const fs::path journal = fs::path(options_.JobRoot) / "journal";
+    std::string kept = identity + "\n";
+    if (options_.Resume) {
+        std::map<int, std::string> finished;
+        if (!ReadJournal(journal, identity, count, finished)) {
+            std::fprintf(stderr,
+                         "kiv-batch: %s belongs to a run with another batch file, other spectra or other "
+                         "regions; run without --resume to start again\n",
+                         journal.c_str());
+            return false;
+        }
+        for (auto& [index, rows] : finished) {
+            Job& job = jobs_[static_cast<size_t>(index - 1)];
+            job.Done = job.Ok = job.FromJournal = true;
+            job.Rows = rows;
+            kept += JournalRecord(index, rows);
+            ++resumed_;
+        }
+    }
+    // Written whole first: a record cut short by the stop goes.
+    if (!kiv::WriteTextWhole(journal.string(), kept) ||
+        (journal_ = open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0) {
+        std::fprintf(stderr, "kiv-batch: cannot write %s\n", journal.c_str());
+        return false;
+    }
+    // A summary of an earlier run must not pass for this one's while it runs.
+    fs::remove(options_.Summary, ec);
+    if (!options_.Timings.empty()) {
+        timings_ = open(options_.Timings.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (timings_ < 0) {
+            std::fprintf(stderr, "kiv-batch: cannot write %s\n", options_.Timings.c_str());
+            return false;
+        }
+        const char* header = "index\tregion\tstart\tload\tmodel\tfit\toutput\n";
+        if (write(timings_, header, std::strlen(header)) < 0) return false;
+    }
+    done_ = resumed_;
+    return true;
+}
+
+void Runner::Start(int i) {
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid != 0) return pid;  // parent, or -1
-    // Worker: its own directory, its pages in files there.
-    if (chdir(job.Directory.c_str()) != 0) _exit(126);
+    const double now = MonotonicSeconds();
+    const pid_t pid = fork();
+    if (pid == 0) Work(i, now);
+    if (pid < 0) {
+        Finish(i, -1, std::string("cannot start a worker: ") + std::strerror(errno));
+        return;
+    }
+    setpgid(pid, pid);  // also here, so that a kill right away reaches the group
+    Running r;
+    r.Index = i;
+    if (options_.TimeoutSeconds > 0) r.Deadline = now + options_.TimeoutSeconds;
+    running_[pid] = r;
+}
+
+// The forked worker: its own process group (so that a time limit ends its
+// region workers too), its own folder and pages, then the evaluation.
+void Runner::Work(int i, double forkedAt) {
+    const Job& job = jobs_[static_cast<size_t>(i)];
+    setpgid(0, 0);
+    signal(SIGCHLD, SIG_DFL);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    close(journal_);
+    std::error_code ec;
+    fs::create_directories(job.Directory, ec);
+    if (chdir(job.Directory.c_str()) != 0) {
+        std::fprintf(stderr, "kiv-batch: cannot create %s\n", job.Directory.c_str());
+        _exit(126);
+    }
+    unlink("summary.csv");
     int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int none = open("/dev/null", O_RDONLY);
@@ -120,13 +333,183 @@ pid_t StartWorker(const JobOptions& options, const Job& job, const std::string& 
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<std::string> args{options.Program, "--summary", "summary.csv", "--", batch, spectrum};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(options.Program.c_str(), argv.data());
-    std::fprintf(stderr, "kiv-batch: cannot start %s: %s\n", options.Program.c_str(), std::strerror(errno));
-    _exit(127);
+    close(out);
+    close(err);
+    close(none);
+    WorkerTask task;
+    task.BatchFile = batch_;
+    task.Spectrum = job.Absolute;
+    task.Regions = options_.Regions;
+    task.Index = i + 1;
+    task.TimingsFd = timings_;
+    task.ForkedAt = forkedAt;
+    const int status = EvaluateSpectrum(task);
+    std::cout.flush();
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+void Runner::Finish(int i, int status, const std::string& killed) {
+    Job& job = jobs_[static_cast<size_t>(i)];
+    job.Done = true;
+    ++done_;
+    const int count = static_cast<int>(jobs_.size());
+    job.Ok = killed.empty() && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Rows of a file of several regions come also from the regions that ran
+    // cleanly when another failed.
+    std::vector<std::string> rows;
+    if (killed.empty() && status >= 0) ReadSummary((job.Directory / "summary.csv").string(), rows);
+    for (const std::string& r : rows) job.Rows += r + "\n";
+    if (job.Ok && rows.empty()) {
+        job.Ok = false;  // a worker that says nothing of its peaks did not finish its work
+    }
+    if (job.Ok) {
+        const std::string record = JournalRecord(i + 1, job.Rows);
+        if (write(journal_, record.data(), record.size()) != static_cast<ssize_t>(record.size()))
+            std::fprintf(stderr, "kiv-batch: cannot add to %s/journal: %s\n", options_.JobRoot.c_str(),
+                         std::strerror(errno));
+        const double now = MonotonicSeconds();
+        if (now - lastSync_ > 1.0) {
+            fdatasync(journal_);
+            lastSync_ = now;
+        }
+        std::fprintf(stderr, "kiv-batch: [%d/%d] ok      %s (%s)\n", done_, count, job.Spectrum.c_str(),
+                     Plural(static_cast<long>(rows.size()), "peak", "peaks").c_str());
+        if (options_.SummaryOnly) {
+            std::error_code ec;
+            fs::remove_all(job.Directory, ec);
+        }
+        return;
+    }
+    ++failed_;
+    const fs::path errors = job.Directory / "err.txt";
+    std::string why = !killed.empty() ? killed : status < 0 ? "could not start" : Describe(status);
+    std::vector<std::string> reasons = Reasons(errors);
+    if (killed.empty() && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        why = "no peak rows";
+    std::fprintf(stderr, "kiv-batch: [%d/%d] FAILED  %s: %s; see %s\n", done_, count, job.Spectrum.c_str(),
+                 why.c_str(), errors.c_str());
+    for (const std::string& r : reasons) std::fprintf(stderr, "    %s\n", r.c_str());
+    failures_ += CsvField(job.Absolute) + "," + CsvField(why) + "," + CsvField(errors.string()) + "\n";
+    if (!killed.empty()) {
+        // The worker had no chance to say it.
+        std::ofstream(errors, std::ios::app) << "kiv-batch: " << killed << "\n";
+    }
+}
+
+void Runner::Reap() {
+    for (;;) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) return;
+        auto it = running_.find(pid);
+        if (it == running_.end()) continue;
+        const Running r = it->second;
+        running_.erase(it);
+        kill(-pid, SIGKILL);  // region workers left behind by a crash
+        Finish(r.Index, status, r.Killed);
+    }
+}
+
+void Runner::KillOverdue() {
+    const double now = MonotonicSeconds();
+    for (auto& [pid, r] : running_)
+        if (r.Deadline > 0 && now >= r.Deadline && r.Killed.empty()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "took longer than the time limit of %g s and was stopped",
+                          options_.TimeoutSeconds);
+            r.Killed = text;
+            kill(-pid, SIGKILL);
+        }
+}
+
+double Runner::NextWait() const {
+    double wait = 1.0;
+    const double now = MonotonicSeconds();
+    for (const auto& [pid, r] : running_)
+        if (r.Deadline > 0 && r.Killed.empty()) wait = std::min(wait, std::max(0.0, r.Deadline - now));
+    return wait;
+}
+
+void Runner::Stop(int signal) {
+    for (const auto& [pid, r] : running_) kill(-pid, SIGKILL);
+    while (!running_.empty()) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0 && errno != EINTR) break;
+        running_.erase(pid);
+    }
+    const int count = static_cast<int>(jobs_.size());
+    std::fprintf(stderr,
+                 "kiv-batch: stopped by %s after %d of %d spectra (%d failed); no summary written; "
+                 "kiv-batch --resume with the same arguments goes on from there\n",
+                 strsignal(signal), done_, count, failed_);
+}
+
+bool Runner::WriteResults() {
+    // One table, in the order the spectra were given.
+    std::string text = SummaryHeader() + "\n";
+    for (const Job& job : jobs_) text += job.Rows;
+    bool written = kiv::WriteTextWhole(options_.Summary, text);
+    if (!written) std::fprintf(stderr, "kiv-batch: cannot write %s\n", options_.Summary.c_str());
+    const std::string failed = (fs::path(options_.JobRoot) / "failed.txt").string();
+    std::error_code ec;
+    if (failed_ == 0)
+        fs::remove(failed, ec);
+    else if (!kiv::WriteTextWhole(failed, "file,reason,messages\n" + failures_)) {
+        std::fprintf(stderr, "kiv-batch: cannot write %s\n", failed.c_str());
+        written = false;
+    }
+    return written;
+}
+
+int Runner::Run() {
+    if (!Prepare()) return 2;
+    SignalGuard guard;
+    mask_ = guard.Previous;
+    const int count = static_cast<int>(jobs_.size());
+    const int width = std::max(1, options_.Jobs);
+    int stoppedBy = 0;
+    while (done_ < count) {
+        while (next_ < count && static_cast<int>(running_.size()) < width) {
+            const int i = next_++;
+            if (!jobs_[static_cast<size_t>(i)].Done) Start(i);
+        }
+        if (running_.empty()) continue;
+        const double wait = NextWait();
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(wait);
+        ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
+        siginfo_t info{};
+        const int got = sigtimedwait(&guard.Watched, &info, &ts);
+        if (got == SIGINT || got == SIGTERM || got == SIGHUP) {
+            stoppedBy = got;
+            break;
+        }
+        KillOverdue();
+        Reap();
+    }
+    if (journal_ >= 0) {
+        fdatasync(journal_);
+        close(journal_);
+    }
+    if (timings_ >= 0) close(timings_);
+    if (stoppedBy) {
+        Stop(stoppedBy);
+        std::fflush(nullptr);
+        // End by the same signal, so that a calling script sees it.
+        signal(stoppedBy, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &guard.Previous, nullptr);
+        raise(stoppedBy);
+        return 128 + stoppedBy;
+    }
+    const bool written = WriteResults();
+    std::string resumed = resumed_ > 0 ? " (" + std::to_string(resumed_) + " by an earlier run)" : "";
+    std::string where = failed_ > 0 ? "; their messages: " + options_.JobRoot + "/failed.txt"
+                                    : "; results in " + options_.JobRoot + "/";
+    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated%s, %d failed%s, summary in %s\n", count - failed_,
+                 count, resumed.c_str(), failed_, where.c_str(), options_.Summary.c_str());
+    return failed_ == 0 && written ? 0 : 1;
 }
 
 }  // namespace
@@ -142,51 +525,83 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string SummaryHeader() {
-    return "file,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,"
-           "chi_square";
+    return "file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,"
+           "width_uncertainty,chi_square";
 }
 
 std::string SummaryLine(const SummaryRow& r) {
-    return CsvField(r.File) + "," + std::to_string(r.Dataset) + "," + CsvField(r.Label) + "," + Number(r.Area) +
-           "," + Number(r.AreaUncertainty) + "," + Number(r.Position) + "," + Number(r.PositionUncertainty) + "," +
-           Number(r.Width) + "," + Number(r.WidthUncertainty) + "," + Number(r.ChiSquare);
+    return CsvField(r.File) + "," + CsvField(r.Region) + "," + std::to_string(r.Dataset) + "," + CsvField(r.Label) +
+           "," + Number(r.Area) + "," + Number(r.AreaUncertainty) + "," + Number(r.Position) + "," +
+           Number(r.PositionUncertainty) + "," + Number(r.Width) + "," + Number(r.WidthUncertainty) + "," +
+           Number(r.ChiSquare);
+}
+
+std::string RegionName(const kiv::SpectrumFrameModel& frame) {
+    const kiv::SpectrumBase& s = frame.Spectrum();
+    if (s.CurrentRegion < 0 || static_cast<size_t>(s.CurrentRegion) >= s.Regions.size()) return {};
+    return s.Regions[static_cast<size_t>(s.CurrentRegion)].Name;
+}
+
+bool RegionMatches(const std::string& region, const std::string& asked) {
+    auto normal = [](const std::string& text) {
+        std::string out;
+        for (char ch : text) {
+            if (std::isspace(static_cast<unsigned char>(ch))) {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            }
+        }
+        if (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    return normal(region) == normal(asked);
+}
+
+std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
+    std::vector<SummaryRow> rows;
+    if (!frame.Data()) return rows;
+    kiv::Spectrum1Dim& s = *frame.Data();
+    auto& list = s.CurrentComponents();
+    if (list.empty()) return rows;
+    kiv::UpdateComponentFits(s);
+    const double chiSquare = list[0]->GetChiSquare();
+    const std::string region = RegionName(frame);
+    // The peaks the peak table lists.
+    for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
+        kiv::Peak* c = peak.Component;
+        if (c->Count() < 3) continue;
+        SummaryRow r;
+        r.File = frame.Name();
+        r.Region = region;
+        r.Dataset = s.CurrentDataset + 1;
+        r.Label = c->Label;
+        r.Area = peak.Area;
+        const kiv::Parameter& intensity = (*c)[1];
+        if ((c->Terms & 0x2) == 0) {
+            r.AreaUncertainty = Uncertainty(intensity);
+        } else {
+            // Area by integral of a height: the height's relative uncertainty.
+            const double height = intensity.EffectiveValue(false);
+            r.AreaUncertainty = height != 0 ? std::fabs(r.Area * Uncertainty(intensity) / height) : 0.0;
+        }
+        r.Position = (*c)[0].EffectiveValue(false);
+        r.PositionUncertainty = Uncertainty((*c)[0]);
+        r.Width = (*c)[2].EffectiveValue(false);
+        r.WidthUncertainty = Uncertainty((*c)[2]);
+        r.ChiSquare = chiSquare;
+        rows.push_back(r);
+    }
+    return rows;
 }
 
 std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
     std::vector<SummaryRow> rows;
-    for (kiv::CommandFrame* f : session.Frames()) {
-        auto* frame = dynamic_cast<kiv::SpectrumFrameModel*>(f);
-        if (!frame || !frame->Data()) continue;
-        kiv::Spectrum1Dim& s = *frame->Data();
-        auto& list = s.CurrentComponents();
-        if (list.empty()) continue;
-        kiv::UpdateComponentFits(s);
-        const double chiSquare = list[0]->GetChiSquare();
-        // The peaks the peak table lists.
-        for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
-            kiv::Peak* c = peak.Component;
-            if (c->Count() < 3) continue;
-            SummaryRow r;
-            r.File = frame->Name();
-            r.Dataset = s.CurrentDataset + 1;
-            r.Label = c->Label;
-            r.Area = peak.Area;
-            const kiv::Parameter& intensity = (*c)[1];
-            if ((c->Terms & 0x2) == 0) {
-                r.AreaUncertainty = Uncertainty(intensity);
-            } else {
-                // Area by integral of a height: the height's relative uncertainty.
-                const double height = intensity.EffectiveValue(false);
-                r.AreaUncertainty = height != 0 ? std::fabs(r.Area * Uncertainty(intensity) / height) : 0.0;
-            }
-            r.Position = (*c)[0].EffectiveValue(false);
-            r.PositionUncertainty = Uncertainty((*c)[0]);
-            r.Width = (*c)[2].EffectiveValue(false);
-            r.WidthUncertainty = Uncertainty((*c)[2]);
-            r.ChiSquare = chiSquare;
-            rows.push_back(r);
+    for (kiv::CommandFrame* f : session.Frames())
+        if (auto* frame = dynamic_cast<kiv::SpectrumFrameModel*>(f)) {
+            std::vector<SummaryRow> more = SummaryRows(*frame);
+            rows.insert(rows.end(), more.begin(), more.end());
         }
-    }
     return rows;
 }
 
@@ -204,80 +619,8 @@ std::string JobDirectoryName(int index, int count, const std::string& spectrum) 
 }
 
 int RunJobs(const JobOptions& options) {
-    std::error_code ec;
-    const std::string batch = fs::absolute(options.BatchFile, ec).string();
-    const int count = static_cast<int>(options.Spectra.size());
-    std::vector<Job> jobs(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Job& job = jobs[static_cast<std::size_t>(i)];
-        job.Spectrum = options.Spectra[static_cast<std::size_t>(i)];
-        job.Directory = fs::path(options.JobRoot) / JobDirectoryName(i + 1, count, job.Spectrum);
-    }
-
-    std::map<pid_t, int> running;
-    int next = 0, done = 0, failed = 0;
-    const int width = std::max(1, options.Jobs);
-    auto finish = [&](int i, int status, const std::string& why) {
-        Job& job = jobs[static_cast<std::size_t>(i)];
-        job.Status = status;
-        job.Ok = why.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        ++done;
-        if (job.Ok) {
-            ReadSummary((job.Directory / "summary.csv").string(), job.Rows);
-            std::fprintf(stderr, "kiv-batch: [%d/%d] ok      %s (%zu peaks)\n", done, count, job.Spectrum.c_str(),
-                         job.Rows.size());
-        } else {
-            ++failed;
-            std::fprintf(stderr, "kiv-batch: [%d/%d] FAILED  %s: %s; see %s\n", done, count, job.Spectrum.c_str(),
-                         why.empty() ? Describe(status).c_str() : why.c_str(),
-                         (job.Directory / "err.txt").string().c_str());
-            EchoReasons(job.Directory / "err.txt");
-        }
-    };
-
-    while (done < count) {
-        while (next < count && static_cast<int>(running.size()) < width) {
-            const int i = next++;
-            Job& job = jobs[static_cast<std::size_t>(i)];
-            fs::create_directories(job.Directory, ec);
-            fs::remove(job.Directory / "summary.csv", ec);
-            if (!fs::is_directory(job.Directory)) {
-                finish(i, 0, "cannot create " + job.Directory.string());
-                continue;
-            }
-            // The name the summary shows: absolute, without "." and "..".
-            std::string spectrum = fs::weakly_canonical(fs::absolute(job.Spectrum, ec), ec).string();
-            if (spectrum.empty()) spectrum = fs::absolute(job.Spectrum, ec).string();
-            pid_t pid = StartWorker(options, job, batch, spectrum);
-            if (pid < 0) {
-                finish(i, 0, std::string("cannot start a worker: ") + std::strerror(errno));
-                continue;
-            }
-            running[pid] = i;
-        }
-        if (running.empty()) continue;
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;  // no children left that we know of
-        }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        const int i = it->second;
-        running.erase(it);
-        finish(i, status, "");
-    }
-
-    // One table, in the order the spectra were given.
-    std::string text = SummaryHeader() + "\n";
-    for (const Job& job : jobs)
-        for (const std::string& r : job.Rows) text += r + "\n";
-    const bool written = kiv::WriteTextWhole(options.Summary, text);
-    if (!written) std::fprintf(stderr, "kiv-batch: cannot write %s\n", options.Summary.c_str());
-    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated, %d failed; results in %s/, summary in %s\n",
-                 count - failed, count, failed, options.JobRoot.c_str(), options.Summary.c_str());
-    return failed == 0 && written ? 0 : 1;
+    Runner runner(options);
+    return runner.Run();
 }
 
 int MergeSummaries(const std::string& output, const std::vector<std::string>& given) {

@@ -1,21 +1,26 @@
 #pragma once
-// One batch file over many spectra: every spectrum is evaluated by a worker
-// process (kiv-batch itself) in a working directory of its own, so that
-// result files never collide and one failing spectrum cannot take the others
-// down. The peaks of every evaluated model are collected in one CSV table.
+// One batch file over many spectra. The runner forks one worker process per
+// spectrum file from itself (no new program image, so a worker costs a fork,
+// not a program start); the worker evaluates the file in a working directory
+// of its own, so that result files never collide and a crash, a hang or a
+// runaway allocation costs only that spectrum. The peaks of every evaluated
+// model are collected in one CSV table.
 #include <string>
 #include <vector>
 
 namespace kiv {
 class Session;
+class SpectrumFrameModel;
 }
 
 namespace kivcli {
 
-// One row of the summary: a peak of the current dataset of one spectrum.
+// One row of the summary: a peak of the current dataset of one region of
+// one spectrum file.
 struct SummaryRow {
     std::string File;
-    int Dataset = 1;  // counted from 1
+    std::string Region;  // the region's name, empty when the file names none
+    int Dataset = 1;     // counted from 1
     std::string Label;
     double Area = 0, AreaUncertainty = 0;
     double Position = 0, PositionUncertainty = 0;
@@ -30,28 +35,45 @@ std::string SummaryLine(const SummaryRow& row);
 // Quotes a CSV field when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
-// The peaks of every spectrum frame open in the session, read from the
-// evaluated models. Uncertainties are the parameters' steps, which a fit
+// The name of the region a spectrum frame shows ("C 1s": the species and
+// transition of a VAMAS block), empty when the file gives none.
+std::string RegionName(const kiv::SpectrumFrameModel& frame);
+// Whether a region name matches a name asked for with --region (case and
+// runs of blanks do not matter).
+bool RegionMatches(const std::string& region, const std::string& asked);
+
+// The peaks of one frame's evaluated model, and of every spectrum frame open
+// in the session. Uncertainties are the parameters' steps, which a fit
 // replaces by the estimated uncertainties; fixed parameters have none, linked
 // ones report their master's.
+std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame);
 std::vector<SummaryRow> SummaryRows(kiv::Session& session);
 
-// Writes header and rows to path (replacing it); false when it cannot.
+// Writes header and rows to path (replacing it whole); false when it cannot.
 bool WriteSummary(const std::string& path, const std::vector<SummaryRow>& rows);
 
 struct JobOptions {
-    std::string Program;     // this executable, started once per spectrum
     std::string BatchFile;
     std::vector<std::string> Spectra;
-    int Jobs = 1;            // worker processes at a time
+    std::vector<std::string> Regions;  // --region names; empty: every region
+    int Jobs = 1;                      // worker processes at a time
+    double TimeoutSeconds = 600;       // per spectrum file; 0: none
+    bool Resume = false;               // skip spectra a journal says are done
+    bool SummaryOnly = false;          // remove the folders of clean spectra
+    std::string Timings;               // per-spectrum time split, when set
     std::string JobRoot = "kiv-jobs";
     std::string Summary = "summary.csv";
 };
 
 // Runs every spectrum, at most Jobs at a time, each in JobRoot/<n>-<name>/
-// with its standard output and error in out.txt and err.txt there; progress
-// goes to standard error. Writes Summary from the spectra that succeeded.
-// Answers the exit status: 0 when every spectrum ran cleanly, else 1.
+// (a file of several regions: one subfolder per region) with its standard
+// output and error in out.txt and err.txt there; progress goes to standard
+// error. Every finished spectrum is added to JobRoot/journal at once, so
+// that a stopped run can be resumed. Writes Summary whole from the spectra
+// that succeeded, and lists the failed ones in JobRoot/failed.txt.
+// Answers the exit status: 0 when every spectrum ran cleanly, else 1; 2 when
+// the run cannot start. Stopped by SIGINT, SIGTERM or SIGHUP it ends its
+// workers, writes no summary and ends by that signal.
 int RunJobs(const JobOptions& options);
 
 // Concatenates summary tables (the header once); rows keep their order.
@@ -62,5 +84,26 @@ int MergeSummaries(const std::string& output, const std::vector<std::string>& in
 
 // The working directory name of spectrum `index` (from 1) of `count`.
 std::string JobDirectoryName(int index, int count, const std::string& spectrum);
+
+// --- The worker side (Worker.cpp) ---------------------------------------------
+
+struct WorkerTask {
+    std::string BatchFile;             // absolute
+    std::string Spectrum;              // absolute, as the summary shows it
+    std::vector<std::string> Regions;  // as in JobOptions
+    int Index = 0;                     // from 1, for the timings line
+    int TimingsFd = -1;                // where to append the timings line
+    double ForkedAt = 0;               // monotonic seconds when it was forked
+};
+
+// Evaluates one spectrum file in the current directory (already the job's
+// folder, with standard output and error redirected there): loads it, runs
+// the batch file on each selected region and writes summary.csv with their
+// rows. Answers the exit status (0 clean, 1 failed, the reasons on standard
+// error).
+int EvaluateSpectrum(const WorkerTask& task);
+
+// Seconds of a monotonic clock.
+double MonotonicSeconds();
 
 }  // namespace kivcli

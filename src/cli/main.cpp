@@ -26,17 +26,28 @@ constexpr int kExitUsage = 2;
 void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: kiv-batch [--help] [--summary FILE] BATCHFILE [SPECTRUM]\n"
-                 "       kiv-batch [--jobs N] BATCHFILE SPECTRUM SPECTRUM...\n"
+                 "       kiv-batch [--jobs N] [JOB OPTIONS] BATCHFILE SPECTRUM SPECTRUM...\n"
                  "       kiv-batch --merge-summaries OUTPUT SUMMARY...\n"
                  "\n"
                  "Runs the batch file BATCHFILE without a display. A SPECTRUM file is\n"
                  "opened first, as if chosen in the file dialog, and the batch runs on its\n"
                  "frame; with no spectrum the main frame is the target.\n"
                  "--summary FILE   also write the peaks of the evaluated model to FILE (CSV).\n"
-                 "Several spectra, or --jobs N: each spectrum is evaluated by its own\n"
-                 "kiv-batch process in kiv-jobs/<n>-<name>/ (N at a time, default 1), with\n"
-                 "its pages in out.txt and err.txt there; progress goes to standard error\n"
-                 "and the peaks of all spectra to summary.csv in the working directory.\n"
+                 "Several spectra, or --jobs N: each spectrum file is evaluated by its own\n"
+                 "worker process in kiv-jobs/<n>-<name>/ (N at a time, default 1), with\n"
+                 "its pages in out.txt and err.txt there (a file of several regions: one\n"
+                 "subfolder per region); progress goes to standard error and the peaks of\n"
+                 "all spectra to summary.csv in the working directory. Job options:\n"
+                 "--region NAME    evaluate only the regions of that name (e.g. \"C 1s\");\n"
+                 "                 may be given more than once; default: every region.\n"
+                 "--timeout SECONDS  stop a spectrum that takes longer (default 600;\n"
+                 "                 0: no limit); it is reported failed and the run goes on.\n"
+                 "--resume         skip the spectra that kiv-jobs/journal lists as done\n"
+                 "                 by an earlier run with the same arguments.\n"
+                 "--summary-only   keep only summary.csv: the folders of spectra that\n"
+                 "                 ran cleanly are removed (failed ones stay).\n"
+                 "--timings FILE   write each spectrum's seconds of start, load, model,\n"
+                 "                 fit and output to FILE (tab-separated).\n"
                  "--merge-summaries joins summary tables into OUTPUT (the header once);\n"
                  "a SUMMARY of '-' reads further table names from standard input.\n"
                  "The Log and Print pages are written to standard output, messages and\n"
@@ -44,15 +55,8 @@ void Usage(std::FILE* to) {
                  "are appended to kiv.log in the working directory.\n"
                  "\n"
                  "Exit status: 0 when the batch ran to its end with no error message,\n"
-                 "batch error or abort; 1 otherwise; 2 for a usage error.\n");
-}
-
-// This program's own file, for starting workers.
-std::string SelfPath(const char* argv0) {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-    return argv0;
+                 "batch error or abort (with several spectra: when every one did);\n"
+                 "1 otherwise; 2 for a usage error.\n");
 }
 
 }  // namespace
@@ -63,13 +67,21 @@ int main(int argc, char** argv) {
     bool optionsDone = false;
     int jobs = 0;  // 0: not asked for
     std::string summary, merged;
+    kivcli::JobOptions options;
+    bool jobOptions = false;  // given any option that only a --jobs run takes
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!optionsDone && (a == "--help" || a == "-h")) {
             Usage(stdout);
             return kExitClean;
         }
-        if (!optionsDone && (a == "--jobs" || a == "--summary" || a == "--merge-summaries")) {
+        if (!optionsDone && (a == "--resume" || a == "--summary-only")) {
+            (a == "--resume" ? options.Resume : options.SummaryOnly) = true;
+            jobOptions = true;
+            continue;
+        }
+        if (!optionsDone && (a == "--jobs" || a == "--summary" || a == "--merge-summaries" || a == "--region" ||
+                             a == "--timeout" || a == "--timings")) {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "kiv-batch: %s needs a value\n", a.c_str());
                 return kExitUsage;
@@ -77,6 +89,18 @@ int main(int argc, char** argv) {
             const std::string& v = args[++i];
             if (a == "--summary") summary = v;
             if (a == "--merge-summaries") merged = v;
+            if (a == "--region") options.Regions.push_back(v);
+            if (a == "--timings") options.Timings = v;
+            if (a == "--timeout") {
+                char* end = nullptr;
+                const double t = std::strtod(v.c_str(), &end);
+                if (v.empty() || *end != '\0' || !(t >= 0 && t <= 1e7)) {
+                    std::fprintf(stderr, "kiv-batch: --timeout needs seconds from 0 (no limit) to 10000000\n");
+                    return kExitUsage;
+                }
+                options.TimeoutSeconds = t;
+            }
+            jobOptions = jobOptions || a == "--region" || a == "--timeout" || a == "--timings";
             if (a == "--jobs") {
                 char* end = nullptr;
                 long n = std::strtol(v.c_str(), &end, 10);
@@ -104,13 +128,11 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return kExitUsage;
     }
-    if (jobs > 0 || files.size() > 2) {
+    if (jobs > 0 || files.size() > 2 || jobOptions) {
         if (files.size() < 2 || !summary.empty()) {
             Usage(stderr);
             return kExitUsage;
         }
-        kivcli::JobOptions options;
-        options.Program = SelfPath(argv[0]);
         options.BatchFile = files[0];
         options.Spectra.assign(files.begin() + 1, files.end());
         options.Jobs = jobs > 0 ? jobs : 1;

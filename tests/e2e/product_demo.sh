@@ -32,7 +32,7 @@ for k in 1 2 3; do
     e=$(awk -v k="peak$k.energy" '$1 == k { print $2 }' "$truth")
     w=$(awk -v k="peak$k.width" '$1 == k { print $2 }' "$truth")
     awk -F, -v e="$e" -v w="$w" 'NR > 1 {
-            de = $6 - e; if (de < 0) de = -de; dw = $8 - w; if (dw < 0) dw = -dw
+            de = $7 - e; if (de < 0) de = -de; dw = $9 - w; if (dw < 0) dw = -dw
             if (de < 0.05 && dw < 0.1) found = 1 }
         END { exit !found }' s.csv || fail "no peak near $e eV, width $w: $(cat s.csv)"
 done

@@ -21,7 +21,7 @@ printf 'not a spectrum\n' > in/broken.txt
 # The same name twice must not share a directory.
 mkdir in/again && cp "$DEMO"/synthetic/synth-001.txt in/again/
 
-header='file,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,chi_square'
+header='file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,chi_square'
 
 for mode in parallel sequential; do
     mkdir "$mode" && cd "$mode" || exit 1
@@ -59,8 +59,8 @@ truth=$DEMO/synthetic/synth-001.truth
 for k in 1 2 3; do
     e=$(awk -v k="peak$k.energy" '$1 == k { print $2 }' "$truth")
     awk -F, -v e="$e" 'NR > 1 && $1 ~ /in\/synth-001/ {
-            d = $6 - e; if (d < 0) d = -d
-            if (d < 4 * $7 + 0.01 && $7 > 0 && $9 > 0 && $5 > 0 && $10 > 0) found = 1 }
+            d = $7 - e; if (d < 0) d = -d
+            if (d < 4 * $8 + 0.01 && $8 > 0 && $10 > 0 && $6 > 0 && $11 > 0) found = 1 }
         END { exit !found }' parallel/summary.csv || fail "no row near the true energy $e"
 done
 
@@ -73,7 +73,7 @@ mkdir single && cd single || exit 1
 # A comma in a file name is quoted.
 cp ../in/synth-002.txt '../in/odd, "name".txt'
 "$BIN" --summary odd.csv "$DEMO/many.lrn" '../in/odd, "name".txt' > /dev/null 2>&1 || fail "odd name"
-[ "$(grep -c '^"../in/odd, ""name"".txt",1,' odd.csv)" = 3 ] || fail "odd name not quoted: $(cat odd.csv)"
+[ "$(grep -c '^"../in/odd, ""name"".txt",Reg#0,1,' odd.csv)" = 3 ] || fail "odd name not quoted: $(cat odd.csv)"
 cd .. || exit 1
 
 # Merging: the header once, rows in order; a foreign table is refused.

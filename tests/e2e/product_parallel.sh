@@ -23,7 +23,7 @@ rc=$?
 [ $rc = 1 ] || fail "status $rc with a broken spectrum: $(cat log.txt)"
 [ "$(ls -d out/*/ | wc -l)" = 4 ] || fail "not one directory per spectrum: $(ls out)"
 [ "$(cat out/*/summary.csv | grep -c '^file,')" = 3 ] || fail "not three task summaries"
-[ "$(head -n 1 out/summary.csv | cut -c1-13)" = "file,dataset," ] || fail "merged header"
+[ "$(head -n 1 out/summary.csv | cut -c1-20)" = "file,region,dataset," ] || fail "merged header"
 [ "$(wc -l < out/summary.csv)" = 10 ] || fail "merged table has not 9 rows: $(cat out/summary.csv)"
 for n in 1 2 3; do
     [ "$(grep -c "synth-00$n.txt" out/summary.csv)" = 3 ] || fail "rows of synth-00$n.txt"
