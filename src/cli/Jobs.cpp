@@ -443,7 +443,7 @@ void Runner::Stop(int signal) {
     std::fprintf(stderr,
                  "kiv-batch: stopped by %s after %d of %d spectra (%d failed); no summary written; "
                  "kiv-batch --resume with the same arguments goes on from there\n",
-                 strsignal(signal), done_, count, failed_);
+                 signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP", done_, count, failed_);
 }
 
 bool Runner::WriteResults() {
