@@ -4,11 +4,17 @@
 # cores it was given, in out/task-<i>/, which then holds kiv-jobs/ and the
 # task's own summary.csv. Submit with, for 20000 spectra and CHUNK=100:
 #
+#   mkdir -p out     # Slurm opens the --output file below before the task runs
 #   sbatch --array=0-199 kiv-slurm.sbatch model.lrn spectra.list
 #
 # and merge when all tasks are done:
 #
 #   ls out/task-*/summary.csv | sort -V | kiv-batch --merge-summaries summary.csv -
+#
+# (--cpus-per-task on the command line overrides the 8 below; a node with
+# fewer cores would never start a task asking for 8.) A task that was
+# stopped (time limit, node failure) and is run again resumes: finished
+# spectra of its chunk are not redone.
 #
 #SBATCH --job-name=kiv
 #SBATCH --cpus-per-task=8
@@ -26,4 +32,4 @@ mkdir -p "out/task-$task"
 cd "out/task-$task"
 [ ${#spectra[@]} -gt 0 ] || exit 0
 # --jobs with one spectrum still gives kiv-jobs/ and summary.csv.
-exec kiv-batch --jobs "${SLURM_CPUS_PER_TASK:-1}" "$model" "${spectra[@]}"
+exec kiv-batch --jobs "${SLURM_CPUS_PER_TASK:-1}" --resume "$model" "${spectra[@]}"
