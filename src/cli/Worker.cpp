@@ -28,7 +28,15 @@ namespace kivcli {
 
 namespace {
 
-// Seconds spent per kind of work, for --timings.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Seconds spent per kind of work, for --timings: start by the clock (fork
+// to ready), the others in CPU time of the worker, which a busy machine
+// does not inflate.
 struct Split {
     double Start = 0, Load = 0, Model = 0, Fit = 0, Output = 0;
 };
@@ -81,16 +89,16 @@ int RunRegion(kiv::Session& session, kiv::HeadlessUi& ui, kiv::SpectrumFrameMode
     if (session.ExecuteBatchFile(task.BatchFile)) {
         batch.SetTarget(frame);
         while (batch.Executing() && !session.MainFrame().ExitRequested()) {
-            const double t0 = MonotonicSeconds();
+            const double t0 = CpuSeconds();
             batch.Step();
-            *Phase(split, batch.CurrentLine()) += MonotonicSeconds() - t0;
+            *Phase(split, batch.CurrentLine()) += CpuSeconds() - t0;
         }
         reasons = Reasons(ui, batch);
     } else {
         reasons = Reasons(ui, batch);
         reasons.push_back("Cannot read the batch file '" + task.BatchFile + "'");
     }
-    const double t0 = MonotonicSeconds();
+    const double t0 = CpuSeconds();
     const bool open = IsOpen(session, frame);
     std::vector<SummaryRow> rows;
     if (!open)
@@ -103,7 +111,7 @@ int RunRegion(kiv::Session& session, kiv::HeadlessUi& ui, kiv::SpectrumFrameMode
     if (reasons.empty() && !WriteSummary("summary.csv", rows)) reasons.push_back("Could not write summary.csv");
     batch.Shutdown();
     std::cout.flush();
-    split.Output += MonotonicSeconds() - t0;
+    split.Output += CpuSeconds() - t0;
     Report(reasons);
     return reasons.empty() ? 0 : 1;
 }
@@ -184,8 +192,8 @@ double MonotonicSeconds() {
 
 int EvaluateSpectrum(const WorkerTask& task) {
     Split split;
-    double t0 = MonotonicSeconds();
-    split.Start = task.ForkedAt > 0 ? t0 - task.ForkedAt : 0;
+    split.Start = task.ForkedAt > 0 ? MonotonicSeconds() - task.ForkedAt : 0;
+    const double t0 = CpuSeconds();
     if (Hook("KIV_TEST_WORKER_CRASH", task.Spectrum)) std::abort();
     if (Hook("KIV_TEST_WORKER_HANG", task.Spectrum))
         for (;;) pause();
@@ -207,7 +215,7 @@ int EvaluateSpectrum(const WorkerTask& task) {
     std::vector<kiv::SpectrumFrameModel*> frames;
     for (kiv::CommandFrame* f : session.Frames())
         if (auto* frame = dynamic_cast<kiv::SpectrumFrameModel*>(f)) frames.push_back(frame);
-    split.Load = MonotonicSeconds() - t0;
+    split.Load = CpuSeconds() - t0;
     if (!opened || frames.empty()) {
         std::vector<std::string> reasons = Reasons(ui, batch);
         reasons.push_back("Could not open spectrum file '" + task.Spectrum + "'");
