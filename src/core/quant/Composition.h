@@ -23,6 +23,10 @@ namespace kiv {
 
 class ComponentBase;
 
+// Degrees between source and analyser at which the angular asymmetry
+// vanishes for every beta: arccos(1 / sqrt 3).
+inline constexpr double kMagicAngle = 54.735610317245346;
+
 struct QuantPeak {
     const ComponentBase* Component = nullptr;  // where it came from (not read)
     std::string Assignment;   // level text as given ("O 1s"); may be invalid
@@ -37,7 +41,7 @@ struct QuantPeak {
 struct QuantOptions {
     double TransmissionExponent = 0.0;  // x
     double PathExponent = 0.6;          // y
-    double AngleDegrees = 54.7356;      // between source and analyser
+    double AngleDegrees = kMagicAngle;  // between source and analyser
 };
 
 // Why a peak is left out of the composition.

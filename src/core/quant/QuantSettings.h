@@ -3,9 +3,9 @@
 // "Quantification..." of the spectrum frames' XPS menu.
 #include <string>
 
-namespace kiv {
+#include "quant/Composition.h"
 
-inline constexpr double kMagicAngle = 54.7356;  // degrees: no angular correction
+namespace kiv {
 
 struct QuantSettings {
     std::string Table = "Scofield";     // "Scofield" or a user table's file name
