@@ -7,6 +7,7 @@
 #include "batch/BatchProcessor.h"
 #include "commands/AdjustDialogModel.h"
 #include "commands/Corrections.h"
+#include "commands/QuantCommands.h"
 #include "commands/KindLists.h"
 #include "commands/Reports.h"
 #include "commands/ResultFiles.h"
@@ -237,6 +238,10 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdAdjustXEnergy: AdjustXEnergyCommand(); return true;
         case kIdBindingEnergyScale: BindingScale(); return true;
         case kIdConfigureXSource: ConfigureXSource(); return true;
+        case kIdAssign: AssignLevel(); return true;
+        case kIdQuantSettings: QuantSettingsCommand(); return true;
+        case kIdQuantAllRegions: QuantAllRegions(); return true;
+        case kIdSaveQuant: SaveQuantification(); return true;
         default: return false;  // no handler here: the framework or the main frame
     }
 }
@@ -382,6 +387,7 @@ void SpectrumFrameModel::Fit() {
 void SpectrumFrameModel::PrintSpectrum() {
     std::vector<std::string> lines;
     SpectrumReport(*spectrum_, name_, lines);
+    AppendQuantReport(*this, lines);
     for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
 }
 

@@ -102,6 +102,11 @@ public:
     void SelectXEnergy();              // 1062
     void BindingScale();               // 1063
     void ConfigureXSource();           // 1064
+    // Quantification (QuantCommands.cpp).
+    void AssignLevel();                // 1180
+    void QuantSettingsCommand();       // 1181
+    void QuantAllRegions();            // 1182
+    void SaveQuantification();         // 1183
     // The excitation-energy dialog: the new energy on OK, the given on Cancel.
     double AdjustXEnergy(double energy);
 

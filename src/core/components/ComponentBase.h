@@ -124,6 +124,9 @@ public:
     std::uint8_t ComponentClass = ClassEmpty;
     std::uint8_t KindNumber = 0;
     std::uint32_t ScaleFlags = 0;
+    // Core level a peak is assigned to ("O 1s"); empty: the one its label
+    // names, if any.
+    std::string Assignment;
     std::uint16_t DisplayFlags = 0;
     double ChiSquare = 0.0;
     double Autocorrelation = 0.0;

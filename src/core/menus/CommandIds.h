@@ -108,6 +108,12 @@ inline constexpr int kIdSaveParameters = 1103;
 inline constexpr int kIdSavePeaks = 1104;
 inline constexpr int kIdExportPlot = 1110;
 
+// Spectrum frames: quantification.
+inline constexpr int kIdAssign = 1180;
+inline constexpr int kIdQuantSettings = 1181;
+inline constexpr int kIdQuantAllRegions = 1182;
+inline constexpr int kIdSaveQuant = 1183;
+
 // The toolkit's standard ids.
 inline constexpr int kIdOpen = 5000;
 inline constexpr int kIdClose = 5001;

@@ -131,6 +131,8 @@ MenuEntry ChangeMenu(bool withSupplements) {
     entries.push_back(Separator());
     entries.push_back(Item("&Label", kIdLabel, "Change label of the current component"));
     entries.push_back(Item("&Adjust", kIdAdjust, "Adjust parameter of the current component"));
+    if (withSupplements)
+        entries.push_back(Item("A&ssign...", kIdAssign, "Assign the current peak to a core level"));
     return Sub("&Change", kIdChange, std::move(entries));
 }
 
@@ -205,6 +207,7 @@ MenuBar MakeSpectrum1DimMenuBar() {
         Item("&Parameters", kIdSaveParameters, "Create a saved batch file"),
         Item("&Components", kIdSaveComponents, "Create a table of component values"),
         Item("&Peaks", kIdSavePeaks, "Create a table of peak parameters"),
+        Item("&Quantification", kIdSaveQuant, "Create a table of the composition"),
     }));
     AppendSpectrumEnd(spectrum);
 
@@ -229,6 +232,8 @@ MenuBar MakeSpectrum1DimMenuBar() {
             CheckItem("&BindingE scale...", kIdBindingEnergyScale,
                       "Switch between binding/kinetic scale"),
             Item("&Configure X source...", kIdConfigureXSource, "Configure exciting source"),
+            Item("&Quantification...", kIdQuantSettings, "Sensitivity factors and corrections of quantification"),
+            CheckItem("Quantify all &regions", kIdQuantAllRegions, "Quantify the open windows of one file together"),
         }),
     }));
     bar.menus.push_back(MakeBatchMenu());

@@ -1,0 +1,188 @@
+#include "commands/QuantCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "batch/BatchProcessor.h"
+#include "commands/ResultFiles.h"
+#include "commands/SpectrumFrameModel.h"
+#include "format/FormatNumber.h"
+#include "menus/CommandIds.h"
+#include "params/Parameters.h"
+#include "spectrum/Spectrum1Dim.h"
+#include "ui/Confirm.h"
+
+namespace kiv {
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    std::size_t first = 0;
+    while (first < s.size() && std::isspace(static_cast<unsigned char>(s[first]))) ++first;
+    return s.substr(first);
+}
+
+// A setting as a batch field: no trailing zeros ("0.6", "0", "-1").
+std::string SettingText(double x) {
+    std::string s = FormatNumber(x, 4, 10, false);
+    if (s.find('.') != std::string::npos && s.find('E') == std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+bool AnyAssigned(const std::vector<QuantRegion>& regions) {
+    for (const QuantRegion& r : regions) {
+        if (!r.Spectrum) continue;
+        for (const auto& c : r.Spectrum->CurrentComponents())
+            if (c->ComponentClass == ClassPeak && !AssignmentOf(*c).empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string SpectrumFileOf(const std::string& frameName) {
+    std::error_code ec;
+    if (std::filesystem::exists(frameName, ec)) return frameName;
+    const std::size_t cut = frameName.find_last_of('_');
+    if (cut == std::string::npos || cut + 1 == frameName.size()) return frameName;
+    const bool number = std::all_of(frameName.begin() + static_cast<std::ptrdiff_t>(cut) + 1, frameName.end(),
+                                    [](unsigned char ch) { return std::isdigit(ch) != 0; });
+    return number ? frameName.substr(0, cut) : frameName;
+}
+
+std::vector<QuantRegion> QuantRegionsOf(SpectrumFrameModel& frame) {
+    if (!Quantification().AllRegions) return {QuantRegion{frame.Name(), frame.Data()}};
+    std::vector<QuantRegion> regions;
+    const std::string file = SpectrumFileOf(frame.Name());
+    for (SpectrumFrameModel* f : SpectrumFrameModel::OpenFrames())
+        if (f->Data() && SpectrumFileOf(f->Name()) == file) regions.push_back({f->Name(), f->Data()});
+    return regions;
+}
+
+QuantResult QuantifyFrame(SpectrumFrameModel& frame) { return QuantifyRegions(QuantRegionsOf(frame)); }
+
+void AppendQuantReport(SpectrumFrameModel& frame, std::vector<std::string>& lines) {
+    const std::vector<QuantRegion> regions = QuantRegionsOf(frame);
+    if (!AnyAssigned(regions)) return;
+    const AxisCalibration& ea = frame.Spectrum().EnergyAxis;
+    for (std::string& l : QuantReportLines(QuantifyRegions(regions), ea.Precision, ea.Width))
+        lines.push_back(std::move(l));
+}
+
+void SpectrumFrameModel::AssignLevel() {
+    ComponentBase& c = Current();
+    std::string text;
+    if (Executing()) {
+        text = Batch().ReadText();
+    } else {
+        if (c.ComponentClass != ClassPeak) {
+            Refuse("Only a peak can be assigned to a core level");
+            return;
+        }
+        std::optional<std::string> answer =
+            ui_.TextEntry("Core level of the peak, for example O 1s or Fe 2p3/2 (empty: none)",
+                          "Assign a core level", AssignmentOf(c));
+        if (!answer) return;
+        text = *answer;
+    }
+    if (c.ComponentClass != ClassPeak) {
+        Refuse("Only a peak can be assigned to a core level");
+        return;
+    }
+    text = Trim(text);
+    if (!text.empty()) {
+        const std::optional<CoreLevel> level = ParseCoreLevel(text);
+        if (!level) {
+            Refuse("Unknown core level \"" + text + "\"");
+            return;
+        }
+        text = level->Text();
+    }
+    c.Assignment = text;
+    Record(kIdAssign, {text});
+    RefreshView();
+}
+
+void SpectrumFrameModel::QuantSettingsCommand() {
+    QuantSettings s = Quantification();
+    if (Executing()) {
+        s.Table = Trim(Batch().ReadText());
+        s.TransmissionExponent = Batch().ReadReal();
+        s.PathExponent = Batch().ReadReal();
+        // The angle is written only when it is not the magic angle.
+        const std::string angle = Trim(Batch().TakeRest());
+        s.AngleDegrees = kMagicAngle;
+        if (!angle.empty()) {
+            try {
+                s.AngleDegrees = std::stod(angle);
+            } catch (...) {
+                Refuse("Analyser angle \"" + angle + "\" is no number");
+                return;
+            }
+        }
+    } else {
+        std::optional<std::string> table = ui_.TextEntry(
+            "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification",
+            s.Table);
+        if (!table) return;
+        s.Table = Trim(*table);
+        wxParameters set(3, "Quantification corrections");
+        set.DefineParameter(0, "Transmission exp. x", s.TransmissionExponent, 0, -2, 2, 0.1, 0.01, 6, 2);
+        set.DefineParameter(1, "Free path exp. y", s.PathExponent, 0, 0, 2, 0.05, 0.01, 6, 2);
+        set.DefineParameter(2, "Analyser angle", s.AngleDegrees, 0, 0, 180, 1, 0.1, 7, 3);
+        if (ui_.AdjustParameters(set, nullptr, "Adjust quantification") != DialogOk) return;
+        s.TransmissionExponent = set[0].Value;
+        s.PathExponent = set[1].Value;
+        s.AngleDegrees = set[2].Value;
+    }
+    if (s.Table.empty()) s.Table = "Scofield";
+    if (!UsesBuiltInTable(s)) {
+        std::vector<std::string> errors;
+        LoadSensitivityFile(s.Table, errors);
+        if (!errors.empty()) {
+            std::string text;
+            for (std::size_t i = 0; i < errors.size() && i < 10; ++i) text += errors[i] + "\n";
+            if (errors.size() > 10) text += "... and " + std::to_string(errors.size() - 10) + " more\n";
+            ui_.Message("Sensitivity table " + s.Table + " not used", text, Icon::Error, false);
+            return;
+        }
+    }
+    Quantification() = s;
+    std::string line = Batch().MenuPath(this, kIdQuantSettings) + "|" + s.Table + "|" +
+                       SettingText(s.TransmissionExponent) + "|" + SettingText(s.PathExponent);
+    if (s.AngleDegrees != kMagicAngle) line += "|" + SettingText(s.AngleDegrees);
+    Batch().RecordLine(line);
+}
+
+void SpectrumFrameModel::QuantAllRegions() {
+    const bool on = Executing() ? Batch().ReadInt() != 0 : !Quantification().AllRegions;
+    Quantification().AllRegions = on;
+    for (SpectrumFrameModel* f : OpenFrames()) f->Check(kIdQuantAllRegions, on);
+    Record(kIdQuantAllRegions, {on ? "1" : "0"});
+}
+
+void SpectrumFrameModel::SaveQuantification() {
+    if (!Data()) return;
+    const QuantResult r = QuantifyFrame(*this);
+    if (!r.Ok()) {
+        Refuse(r.Problem);
+        return;
+    }
+    const AxisCalibration& ea = spectrum_->EnergyAxis;
+    if (!WriteLinesWhole(ResultPath(resultDirectory, "quant.dat"), QuantTableLines(r, ea.Precision, ea.Width))) {
+        Refuse("Cannot write quant.dat");
+        return;
+    }
+    for (const QuantRow& row : r.Peaks)
+        if (row.Skip != QuantSkip::None)
+            ui_.AppendLog("quant.dat: " + row.Assignment + " (" + row.Label + ") left out: " + SkipText(row.Skip) +
+                          "\n");
+    Record(kIdSaveQuant);
+}
+
+}  // namespace kiv
