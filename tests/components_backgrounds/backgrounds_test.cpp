@@ -185,7 +185,7 @@ TEST(ShirleyBackground, EstimateAndPasses) {
     EXPECT_NEAR(sh->ParameterValue(1), 100, 1);
     EXPECT_EQ((*sh)[0].Flags, 1);
     sh->GetValue(0);
-    EXPECT_EQ(sh->LastPasses, 1);  // no Iterations term: one pass
+    EXPECT_GT(sh->LastPasses, 1);  // no Iterations term: iterated to convergence
     // Left side lower than the right: no negative step, the difference goes into the step uncertainty.
     std::vector<double> rising(d.y.rbegin(), d.y.rend());
     auto s2 = MakeSpectrum(d.e, rising);
@@ -259,15 +259,21 @@ TEST(TougaardBackground, MaterialChoiceAndPresets) {
     EXPECT_GT(un->GetValue(0), un->GetValue(400));
 }
 
-TEST(TougaardBackground, DescendingScaleIsFlat) {
+// A kinetic-energy table shown on the binding scale keeps its losses below
+// the peak in kinetic energy.
+TEST(TougaardBackground, BindingScaleKeepsTheKineticValues) {
     const auto d = StepData();
-    auto s = MakeSpectrum(d.e, d.y, true, 1486.6f);
-    Component1Dim* t = Create(*s, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
-    ASSERT_NE(t, nullptr);
-    const float base = float(t->ParameterValue(2));
-    for (float v : ValuesOf(*t)) EXPECT_EQ(v, base);
+    auto kinetic = MakeSpectrum(d.e, d.y);
+    auto binding = MakeSpectrum(d.e, d.y, true, 1486.6f);
+    Component1Dim* k = Create(*kinetic, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
+    Component1Dim* b = Create(*binding, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
+    ASSERT_TRUE(k && b);
+    EXPECT_GT(b->GetValue(0), b->GetValue(400) + 10);
+    for (int c = 0; c <= 400; c += 20) EXPECT_FLOAT_EQ(b->GetValue(c), k->GetValue(c)) << c;
 }
 
+// The threshold stands at the marker on the high-kinetic-energy side, the
+// law rises from it towards lower kinetic energy, on either scale.
 TEST(WanierBackground, FlatToThresholdOnBothScales) {
     const auto d = StepData();
     for (bool binding : {false, true}) {
@@ -276,10 +282,11 @@ TEST(WanierBackground, FlatToThresholdOnBothScales) {
         ASSERT_NE(w, nullptr);
         const float base = float(w->ParameterValue(3));
         const auto v = ValuesOf(*w);
-        for (int c = 0; c <= 150; ++c) EXPECT_EQ(v[size_t(c)], base) << c;
-        for (int c = 151; c <= 400; ++c) ASSERT_TRUE(std::isfinite(v[size_t(c)])) << c;
+        for (int c = 250; c <= 400; ++c) EXPECT_EQ(v[size_t(c)], base) << c;
+        for (int c = 0; c < 250; ++c) ASSERT_TRUE(std::isfinite(v[size_t(c)])) << c;
         // Continuous at the threshold and growing away from it.
-        EXPECT_LT(std::abs(v[151] - base), std::abs(v[250] - base));
+        EXPECT_LT(std::abs(v[249] - base), std::abs(v[150] - base));
+        EXPECT_GT(v[150], base);
     }
 }
 
