@@ -401,3 +401,34 @@ TEST(AllKinds, DirectValuesAgreeWithGetValue) {
     }
     EXPECT_GE(compared, 10);
 }
+
+// The default Shirley background is the converged one; the Iterations term
+// keeps a fixed number of passes on request.
+TEST(ShirleyBackground, DefaultIsConvergedIterationsOnRequest) {
+    const auto d = StepData();
+    auto s = MakeSpectrum(d.e, d.y);
+    Component1Dim* sh = Create(*s, Backgrounds(), "Shirley|0x3|0x0", 60, 340);
+    Component1Dim* one = Create(*s, Backgrounds(), "Shirley|0x7|0x0", 60, 340);
+    ASSERT_TRUE(sh && one);
+    RemoveFromEnvelope(*one);
+    (*one)[2].SetValue(1.0, true);
+    one->SetModified(true);
+    AddToEnvelope(*one);
+    bgmath::ShirleySetup set;
+    set.lo = set.first = 0;
+    set.hi = set.last = 400;
+    set.difference = sh->ParameterValue(0);
+    set.base = sh->ParameterValue(1);
+    set.iterations = 5000;
+    set.tolerance = 0;
+    std::vector<double> reference(401), work;
+    bgmath::ShirleyCompute(d.e, d.y, set, reference, work);
+    double converged = 0, single = 0;
+    for (int c = 0; c <= 400; ++c) {
+        converged = std::max(converged, std::fabs(sh->GetValue(c) - reference[size_t(c)]));
+        single = std::max(single, std::fabs(one->GetValue(c) - reference[size_t(c)]));
+    }
+    EXPECT_LT(converged, 1e-5 * set.difference);
+    EXPECT_GT(single, 1e-3 * set.difference);
+    EXPECT_EQ(dynamic_cast<ShirleyBackground*>(one)->LastPasses, 1);
+}

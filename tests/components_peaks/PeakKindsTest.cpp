@@ -454,3 +454,81 @@ TEST(VoigtFunctions, KnownValuesAndLimits) {
 
 }  // namespace
 }  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// New peaks in overlapping structures start positive and of the data's size,
+// whatever the earlier estimates left unexplained.
+TEST(PeakEstimates, OverlappingPeaksStartPositiveAndOfTheDataSize) {
+    RegisterKinds();
+    RecordingUi ui;
+    // Three Gauss peaks 1.8 eV apart (FWHM 1.5) on a flat base, 0.05 eV channels.
+    auto counts = [](int i) {
+        const double e = 280.0 + 0.05 * i;
+        double y = 50.0;
+        for (const auto& [c, h] : {std::pair{284.2, 3000.0}, {286.0, 5000.0}, {287.8, 2000.0}}) {
+            const double d = (e - c) * 1.6651097890139386 / 1.5;
+            y += h * std::exp(-d * d);
+        }
+        return y;
+    };
+    const struct {
+        std::vector<const char*> kinds;  // created one after the other
+    } cases[] = {
+        {{"Gauss|0x0|0x0", "Gauss|0x0|0x0", "Gauss|0x0|0x0"}},
+        {{"Lorentz|0x0|0x0", "Lorentz|0x0|0x0", "Lorentz|0x0|0x0"}},
+        {{"Voigt-2|0x0|0x0", "Voigt-4|0x10|0x0", "Voigt-6|0x12|0x0"}},
+        {{"pVoigt|0x10|0x0", "Doniach-Sunjic|0x8|0x0", "PCI-Kuchiev|0x8|0x0"}},
+        {{"Gauss|0x0|0x0", "Drude|0x0|0x0", "Voigt-2|0x10|0x0"}},
+    };
+    // Markers around each peak: 283.3..285.1, 285.1..286.9, 286.9..288.7.
+    const std::pair<int, int> markers[] = {{66, 102}, {102, 138}, {138, 174}};
+    for (const auto& c : cases) {
+        auto s = MakeSpectrum(241, 280.0, 0.05, counts);
+        for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+            Component1Dim* w = AddWindow(*s);
+            w->FirstMarker = markers[k].first;
+            w->LastMarker = markers[k].second;
+            auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), c.kinds[k], ui));
+            ASSERT_NE(p, nullptr) << c.kinds[k];
+            const Parameter& intensity = (*p)[1];
+            EXPECT_GT(intensity.Value, 0.0) << c.kinds[k] << " peak " << k;
+            EXPECT_GT(intensity.HighLimit, 0.0f) << c.kinds[k] << " peak " << k;
+            EXPECT_LE(intensity.LowLimit, intensity.Value) << c.kinds[k];
+            double largest = 0;
+            for (int ch = markers[k].first; ch <= markers[k].second; ++ch) largest = std::max(largest, double(s->GetCount(ch)));
+            double height = 0;
+            for (int ch = p->FirstChannel; ch <= p->LastChannel; ++ch) height = std::max(height, double(p->GetValue(ch)));
+            EXPECT_GT(height, largest / 5) << c.kinds[k] << " peak " << k;
+            EXPECT_LT(height, largest * 5) << c.kinds[k] << " peak " << k;
+        }
+    }
+}
+
+// Values cover the peak's extent after its parameters change, also where the
+// counts give no resolution to stop at (a flat spectrum).
+TEST(PeakWalk, ExtentFollowsNewParametersOnFeaturelessCounts) {
+    RegisterKinds();
+    RecordingUi ui;
+    for (const char* fields : {"Gauss|0x0|0x0", "Lorentz|0x0|0x0", "pVoigt|0x10|0x0", "Voigt-4|0x12|0x0",
+                               "Doniach-Sunjic|0x8|0x0", "PCI-Kuchiev|0x8|0x0"}) {
+        // Voigt-4: Lorentz and Gauss widths 1.2 and 0.5; DS and PCI: asymmetry 0.5.
+        auto s = MakeSpectrum(201, 1180.0, 0.05, [](int) { return 100.0; });
+        Component1Dim* w = AddWindow(*s);
+        w->FirstMarker = 80;
+        w->LastMarker = 120;
+        auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), fields, ui));
+        ASSERT_NE(p, nullptr);
+        if (p->Count() > 3) PeakFixture::Set(p, {1185.0, 500.0, 1.2, p->KindNumber == 11 ? 1.0 : 0.5});
+        else PeakFixture::Set(p, {1185.0, 500.0, 1.2});
+        // 1183.8 .. 1186.2: a width on either side of the centre.
+        EXPECT_LE(p->FirstChannel, 76) << fields;
+        EXPECT_GE(p->LastChannel, 124) << fields;
+        EXPECT_GT(p->GetValue(76), 1.0f) << fields;
+        EXPECT_GT(p->GetValue(124), 1.0f) << fields;
+    }
+}
+
+}  // namespace
+}  // namespace kiv

@@ -234,7 +234,10 @@ bool Peak::BeginWalk() {
     EnergyMapping(energyOffset_, energySign_);
     kineticSign_ = KineticSign();
     energies_ = s->EnergyTable.data();
-    minCountStep_ = s->MinCountStep;
+    // Counts without any step (a flat or empty spectrum) give no resolution
+    // to stop at: the walk then runs to a millionth of the peak's size.
+    minCountStep_ = s->MinCountStep < 1e29f ? s->MinCountStep
+                                            : static_cast<float>(1e-6 * std::fabs(ParameterValue(1)));
 
     CentreEnergy = ParameterValue(0);
     // The centre on the spectrum's own energies (the same conversion maps

@@ -125,7 +125,9 @@ void ShirleyTail::ApplyTo(ComponentBase& component) {
         for (int j = p->FirstChannel + g; j <= hi; ++j) add(j, j - g);
     else
         for (int j = p->LastChannel - g; j >= lo; --j) add(j, j + g);
-    const double minStep = s->MinCountStep;
+    // Without a count resolution (flat counts) the tail reaches a millionth of its step.
+    const double minStep = s->MinCountStep < 1e29f ? double(s->MinCountStep)
+                                                   : 1e-6 * *std::max_element(tail_.begin(), tail_.end());
     for (int c = hi; c >= lo; --c)
         if (tail_[size_t(c)] > minStep) {
             LastMarker = c;
