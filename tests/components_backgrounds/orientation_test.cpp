@@ -1,8 +1,8 @@
 // Losses lie at lower kinetic energy whatever the file's order and the shown
 // scale: the same counts as a kinetic-energy file, as its binding-energy
 // mirror and as the kinetic file shown on the binding scale give the same
-// component values, channel by channel, for every loss background, tail and
-// asymmetric peak.
+// component values, channel by channel, for every background kind, the tail
+// and the asymmetric peaks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +130,8 @@ TEST_F(Orientation, SameValuesOnEveryScaleAndOrder) {
         {"Tougaard universal", BackgroundKinds, "Tougaard|0xb|0x0", 20, 220, {}},
         {"Tougaard 3-parameter with gap", BackgroundKinds, "Tougaard|0x1f|0x5", 20, 220, {{4, 2.0, false}}},
         {"Wanier", BackgroundKinds, "Wanier|0xf|0x0", 60, 200, {}},
+        {"Polynom", BackgroundKinds, "Polynom|0xd|0x0", 20, 220, {}},
+        {"ArcTan", BackgroundKinds, "ArcTan|0xf|0x0", 20, 220, {}},
         {"Doniach-Sunjic", PeakKinds, "Doniach-Sunjic|0x8|0x0", 100, 140, {{0, 1195.0, true}, {3, 0.25, false}}},
         {"PCI-Kuchiev", PeakKinds, "PCI-Kuchiev|0x8|0x0", 100, 140, {{0, 1195.0, true}, {3, -0.8, false}}},
         {"Gauss with asymmetry", PeakKinds, "Gauss|0x8|0x0", 100, 140, {{0, 1195.0, true}, {3, 0.4, false}}, true},
