@@ -577,14 +577,11 @@ std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
         r.Dataset = s.CurrentDataset + 1;
         r.Label = c->Label;
         r.Area = peak.Area;
+        // The area is proportional to the intensity (a height or an area):
+        // the intensity's relative uncertainty.
         const kiv::Parameter& intensity = (*c)[1];
-        if ((c->Terms & 0x2) == 0) {
-            r.AreaUncertainty = Uncertainty(intensity);
-        } else {
-            // Area by integral of a height: the height's relative uncertainty.
-            const double height = intensity.EffectiveValue(false);
-            r.AreaUncertainty = height != 0 ? std::fabs(r.Area * Uncertainty(intensity) / height) : 0.0;
-        }
+        const double value = intensity.EffectiveValue(false);
+        r.AreaUncertainty = value != 0 ? std::fabs(r.Area * Uncertainty(intensity) / value) : 0.0;
         r.Position = (*c)[0].EffectiveValue(false);
         r.PositionUncertainty = Uncertainty((*c)[0]);
         r.Width = (*c)[2].EffectiveValue(false);

@@ -185,7 +185,7 @@ TEST(ShirleyBackground, EstimateAndPasses) {
     EXPECT_NEAR(sh->ParameterValue(1), 100, 1);
     EXPECT_EQ((*sh)[0].Flags, 1);
     sh->GetValue(0);
-    EXPECT_EQ(sh->LastPasses, 1);  // no Iterations term: one pass
+    EXPECT_GT(sh->LastPasses, 1);  // no Iterations term: iterated to convergence
     // Left side lower than the right: no negative step, the difference goes into the step uncertainty.
     std::vector<double> rising(d.y.rbegin(), d.y.rend());
     auto s2 = MakeSpectrum(d.e, rising);
@@ -259,15 +259,21 @@ TEST(TougaardBackground, MaterialChoiceAndPresets) {
     EXPECT_GT(un->GetValue(0), un->GetValue(400));
 }
 
-TEST(TougaardBackground, DescendingScaleIsFlat) {
+// A kinetic-energy table shown on the binding scale keeps its losses below
+// the peak in kinetic energy.
+TEST(TougaardBackground, BindingScaleKeepsTheKineticValues) {
     const auto d = StepData();
-    auto s = MakeSpectrum(d.e, d.y, true, 1486.6f);
-    Component1Dim* t = Create(*s, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
-    ASSERT_NE(t, nullptr);
-    const float base = float(t->ParameterValue(2));
-    for (float v : ValuesOf(*t)) EXPECT_EQ(v, base);
+    auto kinetic = MakeSpectrum(d.e, d.y);
+    auto binding = MakeSpectrum(d.e, d.y, true, 1486.6f);
+    Component1Dim* k = Create(*kinetic, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
+    Component1Dim* b = Create(*binding, Backgrounds(), "Tougaard|0xb|0x0", 100, 300);
+    ASSERT_TRUE(k && b);
+    EXPECT_GT(b->GetValue(0), b->GetValue(400) + 10);
+    for (int c = 0; c <= 400; c += 20) EXPECT_FLOAT_EQ(b->GetValue(c), k->GetValue(c)) << c;
 }
 
+// The threshold stands at the marker on the high-kinetic-energy side, the
+// law rises from it towards lower kinetic energy, on either scale.
 TEST(WanierBackground, FlatToThresholdOnBothScales) {
     const auto d = StepData();
     for (bool binding : {false, true}) {
@@ -276,10 +282,11 @@ TEST(WanierBackground, FlatToThresholdOnBothScales) {
         ASSERT_NE(w, nullptr);
         const float base = float(w->ParameterValue(3));
         const auto v = ValuesOf(*w);
-        for (int c = 0; c <= 150; ++c) EXPECT_EQ(v[size_t(c)], base) << c;
-        for (int c = 151; c <= 400; ++c) ASSERT_TRUE(std::isfinite(v[size_t(c)])) << c;
+        for (int c = 250; c <= 400; ++c) EXPECT_EQ(v[size_t(c)], base) << c;
+        for (int c = 0; c < 250; ++c) ASSERT_TRUE(std::isfinite(v[size_t(c)])) << c;
         // Continuous at the threshold and growing away from it.
-        EXPECT_LT(std::abs(v[151] - base), std::abs(v[250] - base));
+        EXPECT_LT(std::abs(v[249] - base), std::abs(v[150] - base));
+        EXPECT_GT(v[150], base);
     }
 }
 
@@ -393,4 +400,35 @@ TEST(AllKinds, DirectValuesAgreeWithGetValue) {
         }
     }
     EXPECT_GE(compared, 10);
+}
+
+// The default Shirley background is the converged one; the Iterations term
+// keeps a fixed number of passes on request.
+TEST(ShirleyBackground, DefaultIsConvergedIterationsOnRequest) {
+    const auto d = StepData();
+    auto s = MakeSpectrum(d.e, d.y);
+    Component1Dim* sh = Create(*s, Backgrounds(), "Shirley|0x3|0x0", 60, 340);
+    Component1Dim* one = Create(*s, Backgrounds(), "Shirley|0x7|0x0", 60, 340);
+    ASSERT_TRUE(sh && one);
+    RemoveFromEnvelope(*one);
+    (*one)[2].SetValue(1.0, true);
+    one->SetModified(true);
+    AddToEnvelope(*one);
+    bgmath::ShirleySetup set;
+    set.lo = set.first = 0;
+    set.hi = set.last = 400;
+    set.difference = sh->ParameterValue(0);
+    set.base = sh->ParameterValue(1);
+    set.iterations = 5000;
+    set.tolerance = 0;
+    std::vector<double> reference(401), work;
+    bgmath::ShirleyCompute(d.e, d.y, set, reference, work);
+    double converged = 0, single = 0;
+    for (int c = 0; c <= 400; ++c) {
+        converged = std::max(converged, std::fabs(sh->GetValue(c) - reference[size_t(c)]));
+        single = std::max(single, std::fabs(one->GetValue(c) - reference[size_t(c)]));
+    }
+    EXPECT_LT(converged, 1e-5 * set.difference);
+    EXPECT_GT(single, 1e-3 * set.difference);
+    EXPECT_EQ(dynamic_cast<ShirleyBackground*>(one)->LastPasses, 1);
 }

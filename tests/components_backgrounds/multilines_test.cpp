@@ -124,7 +124,9 @@ TEST(MultiLine, AlSatellitesOfAPeakAtTabulatedOffsetsAndIntensities) {
         for (int k : {2, 5}) {
             const double offset = binding ? -table[size_t(k)].energy : table[size_t(k)].energy;
             const int c = PeakChannel(*m.peak, e0 + offset);
-            const double height = 100.0 * table[size_t(k)].intensity;
+            // A replica of the peak (width 0.3) seen at the nearest channel.
+            const double off = (m.peak->GetEnergy(c) - e0 - offset) / 0.3;
+            const double height = 100.0 * table[size_t(k)].intensity * std::exp(-4 * std::log(2.0) * off * off);
             EXPECT_NEAR(m.peak->GetValue(c), height, 0.05 * height + 0.01) << "line " << k << " binding " << binding;
             // It is a maximum of the sum.
             EXPECT_GE(m.peak->GetValue(c), m.peak->GetValue(c - 3));
@@ -382,3 +384,53 @@ TEST(MultiLine, PeakCacheDescribesMainLineAfterwards) {
     // Four lines 0.4 eV apart with Poisson heights 1, 0.4, 0.08, ...: line 1 sits on channel c0 + 4.
     EXPECT_GT(g->GetValue(c0 + 4) - plain, 0.4 * h);
 }
+
+// Each satellite line carries its table intensity as a share of the main
+// line's area, whatever the peak kind and whether its intensity is a height
+// or an area.
+TEST(XSatellites, LineAreasRelativeToTheMainLineAreTheTableIntensities) {
+    if (PeakKinds().empty()) RegisterKinds();
+    std::vector<double> e, y;
+    for (int i = 0; i < 4001; ++i) {
+        e.push_back(960 + 0.02 * i);
+        y.push_back(0);
+    }
+    const struct {
+        const char* set;
+        const lines::SourceSet& table;
+    } sets[] = {{"X-satel/Al K-1234", lines::AlKAlphaSet()}, {"X-satel/Mg K-1234", lines::MgKAlphaSet()}};
+    for (const auto& set : sets)
+        for (const char* kind : {"Gauss|0x0|0x0", "pVoigt|0x10|0x0", "Voigt-6|0x10|0x0", "Voigt-4|0x12|0x0"})
+            for (int k = 1; k < 6; ++k) {
+                auto s = MakeSpectrum(e, y);
+                s->MinCountStep = 1e-7f;
+                auto* peak = dynamic_cast<Peak*>(Create(*s, Prototypes(PeakKinds()), kind, 1500, 2500));
+                ASSERT_NE(peak, nullptr);
+                RemoveFromEnvelope(*peak);
+                const double values[] = {1000.0, 100.0, 0.5, 0.6};
+                for (int i = 0; i < peak->Count(); ++i) {
+                    (*peak)[i].LowLimit = -1e30f;
+                    (*peak)[i].HighLimit = 1e30f;
+                    (*peak)[i].SetValue(values[i], true);
+                }
+                peak->SetModified(true);
+                AddToEnvelope(*peak);
+                auto integral = [&] {
+                    double sum = 0;
+                    for (int c = 0; c + 1 < s->PointCount; ++c)
+                        sum += 0.5 * (peak->GetValue(c) + peak->GetValue(c + 1)) * 0.02;
+                    return sum;
+                };
+                const double main = integral();
+                EXPECT_NEAR(main, peak->PeakArea(), 0.005 * main) << kind;
+                // The main line and line k alone.
+                const std::string fields = std::string(set.set) + "|" + std::to_string(1 | (1 << k)) + "|0x0";
+                Component1Dim* lines = Create(*s, Prototypes(MultilineKinds()), fields);
+                ASSERT_NE(lines, nullptr);
+                Link(*peak, *lines);
+                const double total = integral();
+                const double expected = set.table.lines[size_t(k)].intensity;
+                EXPECT_NEAR((total - main) / main, expected, 0.01 * expected) << set.set << " " << kind << " line " << k;
+            }
+}
+

@@ -9,6 +9,10 @@
 #include "components/kinds/peaks/SymmetricPeaks.h"
 #include "components/kinds/peaks/VoigtFunctions.h"
 
+#ifdef KIV_HAVE_CERF
+#include <cerf.h>
+#endif
+
 namespace kiv {
 namespace {
 
@@ -253,64 +257,131 @@ TEST_F(PeakFixture, VoigtWidthsAndIntensityOfANewPeak) {
         AddWindow(*spectrum);
         Component1Dim* c = CreateFromBatch(*spectrum, PeakKinds(), fields, ui);
         std::vector<Parameter> values(c->Parameters);
-        return values;
+        return std::make_pair(values, dynamic_cast<Voigt2Peak*>(c) ? dynamic_cast<Voigt2Peak*>(c)->ProfileHeight() : 0.0);
     };
-    const std::vector<Parameter> gauss = estimate("Gauss|0x0|0x0");
+    const std::vector<Parameter> gauss = estimate("Gauss|0x0|0x0").first;
     const double w = 0.6097560975609756 * gauss[2].Value;
-    const double intensity = gauss[1].Value / voigt::Drayson(0.0, S);
     for (const char* fields : {"Voigt-2|0x10|0x0", "Voigt-4|0x10|0x0", "Voigt-6|0x10|0x0"}) {
-        const std::vector<Parameter> v = estimate(fields);
+        const auto [v, height] = estimate(fields);
         ASSERT_EQ(v.size(), 4u);
         EXPECT_NEAR(v[2].Value, w, 1e-9) << fields;
         EXPECT_NEAR(v[3].Value, w, 1e-9) << fields;
         EXPECT_EQ(v[2].Name, "Lorentz width");
         EXPECT_EQ(v[3].Name, "Gauss width");
-        EXPECT_NEAR(v[1].Value, intensity, 1e-6 * intensity) << fields;
-        EXPECT_NEAR(v[1].Step, gauss[1].Step / voigt::Drayson(0.0, S), 1e-5) << fields;
+        // Given as area, the intensity is the estimated height's area.
+        EXPECT_NEAR(height, gauss[1].Value, 1e-6 * gauss[1].Value) << fields;
+        EXPECT_GT(v[1].Value, 1.5 * w * height) << fields;
     }
     // Given as height, the intensity stays the estimate.
-    EXPECT_NEAR(estimate("Voigt-6|0x12|0x0")[1].Value, gauss[1].Value, 1e-9);
+    EXPECT_NEAR(estimate("Voigt-6|0x12|0x0").first[1].Value, gauss[1].Value, 1e-9);
+    // Terms without the fourth bit still give both widths.
+    EXPECT_EQ(estimate("Voigt-2|0x0|0x0").first.size(), 4u);
 }
 
-TEST_F(PeakFixture, AreasOfGaussAndOfAVoigtGivenAsHeight) {
-    Peak* gauss = Make("Gauss|0x0|0x0");
-    Set(gauss, {50.0, 100.0, 2.0});
-    EXPECT_DOUBLE_EQ(gauss->PeakArea(), 100.0);
-    EXPECT_NEAR(gauss->ShapeArea(), 1.064467 * 2.0 * 100.0, 1e-9);
-    Peak* voigt = Make("Voigt-6|0x12|0x0");
-    Set(voigt, {50.0, 100.0, 1.0, 1.0});
-    double trapezoid = 0;
-    for (int c = voigt->FirstChannel; c < voigt->LastChannel; ++c)
-        trapezoid += 0.5 * (voigt->GetValue(c) + voigt->GetValue(c + 1)) * 0.1;
-    EXPECT_NEAR(voigt->PeakArea(), trapezoid, 1e-6 * trapezoid);
-}
-
-TEST_F(PeakFixture, UnitAreaHeightsAndShapeAreas) {
+// Every kind's area is the integral of its values over energy: a spectrum
+// wide and fine enough for the tails, counts resolved far below the peak.
+TEST(PeakAreas, AreaIsTheIntegralOverEnergyForEveryKind) {
+    RegisterKinds();
+    RecordingUi ui;
     const struct {
         const char* fields;
         std::initializer_list<double> values;
-        double unitHeight, shapeArea;
+        bool asymmetric = false;
     } cases[] = {
-        {"Gauss|0x0|0x0", {50, 10, 2}, 0.9394373 / 2, 1.064467 * 2 * 10},
-        {"Lorentz|0x0|0x0", {50, 10, 2}, 0.6366198 / 2, 1.570796 * 2 * 10},
-        {"pVoigt|0x10|0x0", {50, 10, 2, 0.25}, 0.9394373 / 2, (0.75 * 1.064467 + 0.25 * 1.570796) * 2 * 10},
-        {"Doniach-Sunjic|0x8|0x0", {50, 10, 2, 0.1}, 0.9394373 / 2, 1.570796 * 2 * 10},
-        {"PCI-Kuchiev|0x8|0x0", {50, 10, 2, 0.1}, 0.6366198 / 2, 1.570796 * 2 * 10},
-        {"Drude|0x0|0x0", {50, 10, 2}, 0.6366198 / 2, 1.570796 * 2 * 10},
-        {"Gauss|0x2|0x0", {50, 10, 2}, 0.9394373 / 2, 10},
+        {"Gauss|0x0|0x0", {500, 100, 1.2}},
+        {"Gauss|0x8|0x0", {500, 100, 1.2, 0.3}, true},
+        {"Lorentz|0x0|0x0", {500, 100, 0.5}},
+        {"Lorentz|0x8|0x0", {500, 100, 0.5, -0.2}, true},
+        {"pVoigt|0x10|0x0", {500, 100, 0.6, 0.3}},
+        {"Voigt-2|0x10|0x0", {500, 100, 0.4, 1.0}},
+        {"Voigt-2|0x12|0x0", {500, 100, 0.5, 0.3}},
+        {"Voigt-4|0x10|0x0", {500, 100, 0.4, 1.0}},
+        {"Voigt-4|0x12|0x0", {500, 100, 0.5, 0.3}},
+        {"Voigt-6|0x10|0x0", {500, 100, 0.4, 1.0}},
+        {"Voigt-6|0x12|0x0", {500, 100, 0.2, 1.5}},
+        {"Doniach-Sunjic|0x8|0x0", {500, 100, 1.0, 0.15}},
+        {"PCI-Kuchiev|0x8|0x0", {500, 100, 0.5, 0.3}},
+        {"Drude|0x0|0x0", {500, 5e4, 1.5}},
     };
-    for (const auto& c : cases) {
-        Peak* p = Make(c.fields);
-        Set(p, c.values);
-        EXPECT_NEAR(p->UnitAreaHeight(), c.unitHeight, 1e-12) << c.fields;
-        EXPECT_NEAR(p->ShapeArea(), c.shapeArea, 1e-9) << c.fields;
+    for (bool descending : {false, true}) {
+        // 0..1000 eV, or the same energies as a binding-energy table.
+        auto s = MakeSpectrum(50001, 0.0, 0.02, [](int) { return 0.0; });
+        s->MinCountStep = 1e-9f;
+        if (descending) s->EnergiesAreBinding = true;
+        for (const auto& c : cases) {
+            auto* proto = dynamic_cast<Peak*>(PeakKinds()[0].get());
+            proto->Asymmetric = c.asymmetric;
+            AddWindow(*s);
+            auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), c.fields, ui));
+            proto->Asymmetric = false;
+            ASSERT_NE(p, nullptr) << c.fields;
+            PeakFixture::Set(p, c.values);
+            double integral = 0;
+            for (int ch = p->FirstChannel; ch < p->LastChannel; ++ch)
+                integral += 0.5 * (p->GetValue(ch) + p->GetValue(ch + 1)) * std::fabs(p->GetEnergy(ch + 1) - p->GetEnergy(ch));
+            EXPECT_GT(p->PeakArea(), 0.0) << c.fields;
+            EXPECT_NEAR(p->PeakArea(), integral, 1e-3 * integral) << c.fields << (descending ? " descending" : "");
+        }
     }
-    Peak* v = Make("Voigt-2|0x10|0x0");
-    Set(v, {50, 10, 1.5, 1.0});
-    const VoigtApproximation a = ApproximateVoigt(1.5, 1.0);
-    EXPECT_NEAR(v->UnitAreaHeight(), 0.9394373 / 1.5, 1e-12);
-    EXPECT_NEAR(v->ShapeArea(), a.R * ((1 - a.Eta) * 1.064467 + a.Eta * 1.570796) * 10, 1e-9);
 }
+
+// Given as area, the Voigt kinds' intensity is the integral; given as height
+// it is the maximum. Two Gauss peaks of equal height list their widths' ratio.
+TEST(PeakAreas, IntensityModesAndTheTableShares) {
+    RegisterKinds();
+    RecordingUi ui;
+    auto s = MakeSpectrum(20001, 0.0, 0.02, [](int) { return 0.0; });
+    s->MinCountStep = 1e-9f;
+    for (const char* fields : {"Voigt-2|0x10|0x0", "Voigt-4|0x10|0x0", "Voigt-6|0x10|0x0"}) {
+        AddWindow(*s);
+        auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), fields, ui));
+        PeakFixture::Set(p, {200, 1000, 0.7, 0.9});
+        EXPECT_DOUBLE_EQ(p->PeakArea(), 1000.0) << fields;
+    }
+    for (const char* fields : {"Voigt-2|0x12|0x0", "Voigt-4|0x12|0x0", "Voigt-6|0x12|0x0"}) {
+        AddWindow(*s);
+        auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), fields, ui));
+        PeakFixture::Set(p, {200, 1000, 0.7, 0.9});
+        EXPECT_NEAR(p->GetValue(10000), 1000.0, 1e-3) << fields;
+    }
+    AddWindow(*s);
+    auto* narrow = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), "Gauss|0x0|0x0", ui));
+    PeakFixture::Set(narrow, {100, 1000, 1.0});
+    AddWindow(*s);
+    auto* broad = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), "Gauss|0x0|0x0", ui));
+    PeakFixture::Set(broad, {300, 1000, 3.0});
+    EXPECT_NEAR(narrow->PeakArea(), 1064.467, 1e-3);
+    EXPECT_NEAR(broad->PeakArea(), 3.0 * narrow->PeakArea(), 1e-9);
+}
+
+#ifdef KIV_HAVE_CERF
+// The Voigt kinds against libcerf's Voigt profile: parameter 2 is the Lorentz
+// and parameter 3 the Gauss FWHM; Voigt-4 and -6 follow it closely, the
+// pseudo-Voigt approximation of Voigt-2 within 2.5 % of the height.
+TEST(PeakAreas, VoigtKindsFollowTheVoigtProfile) {
+    RegisterKinds();
+    RecordingUi ui;
+    auto s = MakeSpectrum(2001, 0.0, 0.01, [](int) { return 0.0; });
+    s->MinCountStep = 1e-9f;
+    const struct {
+        double lorentz, gauss;
+    } widths[] = {{0.1, 1.5}, {1.0, 1.0}, {1.5, 0.1}, {0.3, 1.2}, {1.0, 0.4}};
+    for (const auto& [kind, tolerance] : {std::pair{"Voigt-2|0x10|0x0", 0.025}, {"Voigt-4|0x10|0x0", 2e-4},
+                                          {"Voigt-6|0x10|0x0", 1e-5}})
+        for (const auto& w : widths) {
+            AddWindow(*s);
+            auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), kind, ui));
+            PeakFixture::Set(p, {10.0, 1.0, w.lorentz, w.gauss});  // area 1
+            const double sigma = w.gauss / (2.0 * std::sqrt(2.0 * std::log(2.0))), gamma = w.lorentz / 2.0;
+            const double top = ::voigt(0.0, sigma, gamma);
+            for (int ch = 500; ch <= 1500; ch += 10) {
+                const double d = p->GetEnergy(ch) - 10.0;
+                EXPECT_NEAR(p->GetValue(ch), ::voigt(d, sigma, gamma), tolerance * top)
+                    << kind << " L " << w.lorentz << " G " << w.gauss << " at " << d;
+            }
+        }
+}
+#endif
 
 TEST(VoigtFunctions, PairsGiveTheSingleResults) {
     for (double y : {1e-9, 1e-4, 0.3, 0.9, 1.5, 3.0})
@@ -332,7 +403,8 @@ TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
         const double xFactor = 2 * S / 1.0, y = S * 0.5 / 1.0;
         for (int c = p->FirstChannel; c <= p->LastChannel; ++c) {
             const double x = std::fabs((p->GetEnergy(c) - 50.03) * xFactor);
-            const double v = six ? voigt::Drayson(x, y) : voigt::PolesOrDrayson(x, y);
+            const double v = six ? voigt::Drayson(x, y) / voigt::Drayson(0.0, y)
+                                 : voigt::PolesOrDrayson(x, y) / voigt::PolesOrDrayson(0.0, y);
             EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * v)) << fields << " channel " << c;
         }
         // Each direction ends at the first channel below the count resolution.
@@ -344,10 +416,14 @@ TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
 }
 
 TEST(VoigtFunctions, KnownValuesAndLimits) {
-    // A pure Gaussian Voigt-2 when the Gauss width is 0.
-    const VoigtApproximation a = ApproximateVoigt(2.0, 0.0);
-    EXPECT_NEAR(a.Eta, 0.0, 1e-12);
-    EXPECT_NEAR(a.R, 0.9999999 * 2.0, 1e-6);
+    // Voigt-2 is a pure Lorentzian without Gauss width, a pure Gaussian
+    // without Lorentz width.
+    const VoigtApproximation lorentz = ApproximateVoigt(2.0, 0.0);
+    EXPECT_NEAR(lorentz.Eta, 1.0, 1e-8);
+    EXPECT_NEAR(lorentz.R, 2.0, 1e-6);
+    const VoigtApproximation gauss = ApproximateVoigt(0.0, 2.0);
+    EXPECT_EQ(gauss.Eta, 0.0);
+    EXPECT_EQ(gauss.R, 2.0);
     EXPECT_DOUBLE_EQ(voigt::Drayson(0.0, 0.0), 1.0);
     // Re w(x + i y) from the Faddeeva function.
     const struct {
@@ -374,6 +450,84 @@ TEST(VoigtFunctions, KnownValuesAndLimits) {
     EXPECT_NEAR(voigt::PolesOrDrayson(1.0, 5.0 - e), voigt::PolesOrDrayson(1.0, 5.0), 1e-4 * voigt::Drayson(1.0, 5.0));
     EXPECT_NEAR(voigt::Dawson(1.0), 0.5380795069127684, 1e-7);
     EXPECT_NEAR(voigt::Dawson(10.0), 0.050253847187598538, 1e-9);
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// New peaks in overlapping structures start positive and of the data's size,
+// whatever the earlier estimates left unexplained.
+TEST(PeakEstimates, OverlappingPeaksStartPositiveAndOfTheDataSize) {
+    RegisterKinds();
+    RecordingUi ui;
+    // Three Gauss peaks 1.8 eV apart (FWHM 1.5) on a flat base, 0.05 eV channels.
+    auto counts = [](int i) {
+        const double e = 280.0 + 0.05 * i;
+        double y = 50.0;
+        for (const auto& [c, h] : {std::pair{284.2, 3000.0}, {286.0, 5000.0}, {287.8, 2000.0}}) {
+            const double d = (e - c) * 1.6651097890139386 / 1.5;
+            y += h * std::exp(-d * d);
+        }
+        return y;
+    };
+    const struct {
+        std::vector<const char*> kinds;  // created one after the other
+    } cases[] = {
+        {{"Gauss|0x0|0x0", "Gauss|0x0|0x0", "Gauss|0x0|0x0"}},
+        {{"Lorentz|0x0|0x0", "Lorentz|0x0|0x0", "Lorentz|0x0|0x0"}},
+        {{"Voigt-2|0x0|0x0", "Voigt-4|0x10|0x0", "Voigt-6|0x12|0x0"}},
+        {{"pVoigt|0x10|0x0", "Doniach-Sunjic|0x8|0x0", "PCI-Kuchiev|0x8|0x0"}},
+        {{"Gauss|0x0|0x0", "Drude|0x0|0x0", "Voigt-2|0x10|0x0"}},
+    };
+    // Markers around each peak: 283.3..285.1, 285.1..286.9, 286.9..288.7.
+    const std::pair<int, int> markers[] = {{66, 102}, {102, 138}, {138, 174}};
+    for (const auto& c : cases) {
+        auto s = MakeSpectrum(241, 280.0, 0.05, counts);
+        for (std::size_t k = 0; k < c.kinds.size(); ++k) {
+            Component1Dim* w = AddWindow(*s);
+            w->FirstMarker = markers[k].first;
+            w->LastMarker = markers[k].second;
+            auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), c.kinds[k], ui));
+            ASSERT_NE(p, nullptr) << c.kinds[k];
+            const Parameter& intensity = (*p)[1];
+            EXPECT_GT(intensity.Value, 0.0) << c.kinds[k] << " peak " << k;
+            EXPECT_GT(intensity.HighLimit, 0.0f) << c.kinds[k] << " peak " << k;
+            EXPECT_LE(intensity.LowLimit, intensity.Value) << c.kinds[k];
+            double largest = 0;
+            for (int ch = markers[k].first; ch <= markers[k].second; ++ch) largest = std::max(largest, double(s->GetCount(ch)));
+            double height = 0;
+            for (int ch = p->FirstChannel; ch <= p->LastChannel; ++ch) height = std::max(height, double(p->GetValue(ch)));
+            EXPECT_GT(height, largest / 5) << c.kinds[k] << " peak " << k;
+            EXPECT_LT(height, largest * 5) << c.kinds[k] << " peak " << k;
+        }
+    }
+}
+
+// Values cover the peak's extent after its parameters change, also where the
+// counts give no resolution to stop at (a flat spectrum).
+TEST(PeakWalk, ExtentFollowsNewParametersOnFeaturelessCounts) {
+    RegisterKinds();
+    RecordingUi ui;
+    for (const char* fields : {"Gauss|0x0|0x0", "Lorentz|0x0|0x0", "pVoigt|0x10|0x0", "Voigt-4|0x12|0x0",
+                               "Doniach-Sunjic|0x8|0x0", "PCI-Kuchiev|0x8|0x0"}) {
+        // Voigt-4: Lorentz and Gauss widths 1.2 and 0.5; DS and PCI: asymmetry 0.5.
+        auto s = MakeSpectrum(201, 1180.0, 0.05, [](int) { return 100.0; });
+        Component1Dim* w = AddWindow(*s);
+        w->FirstMarker = 80;
+        w->LastMarker = 120;
+        auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), fields, ui));
+        ASSERT_NE(p, nullptr);
+        if (p->Count() > 3) PeakFixture::Set(p, {1185.0, 500.0, 1.2, p->KindNumber == 11 ? 1.0 : 0.5});
+        else PeakFixture::Set(p, {1185.0, 500.0, 1.2});
+        // 1183.8 .. 1186.2: a width on either side of the centre.
+        EXPECT_LE(p->FirstChannel, 76) << fields;
+        EXPECT_GE(p->LastChannel, 124) << fields;
+        EXPECT_GT(p->GetValue(76), 1.0f) << fields;
+        EXPECT_GT(p->GetValue(124), 1.0f) << fields;
+    }
 }
 
 }  // namespace

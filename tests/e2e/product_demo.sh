@@ -15,8 +15,21 @@ cd "$WORK/demo" || exit 1
 for f in comps.dat peaks.dat params.lrn kiv.log; do [ -s "$f" ] || fail "no $f"; done
 [ "$(head -c 8 demo.png | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "demo.png is not a PNG"
 grep -q '<svg' demo.svg || fail "demo.svg is not an SVG"
-grep -q 'It contains 6 components' pages.txt || fail "no spectrum report"
-[ "$(grep -c 'Peak_Gauss' peaks.dat)" = 4 ] || fail "peaks.dat: $(cat peaks.dat)"
+grep -q 'It contains 5 components' pages.txt || fail "no spectrum report"
+[ "$(grep -c 'Peak_' peaks.dat)" = 4 ] || fail "peaks.dat: $(cat peaks.dat)"
+
+# The demo's fit is a good one: normalised chi-square below 2 and no free
+# parameter at one of its limits.
+for w in 1 2 3 4 5; do printf 'Component|Advance|Select...|%s\nComponent|Print|Print\n' "$w"; done > info.lrn
+cat demo.lrn info.lrn > check.lrn
+"$BUILD/kiv-batch" check.lrn > info.txt 2> /dev/null || fail "check.lrn"
+awk '/Normalized chisq = / { if ($4 + 0 >= 2) bad = 1; seen = 1 } END { exit bad || !seen }' info.txt ||
+    fail "chi-square: $(grep 'Normalized chisq' info.txt | tail -1)"
+awk '/^[0-9]+: / && !/fixed/ {
+        match($0, /[^ ]+\+\/-/); v = substr($0, RSTART, RLENGTH - 3)
+        match($0, /\[[^]]*\]/); split(substr($0, RSTART + 1, RLENGTH - 2), lim, ",")
+        if (v + 0 <= lim[1] + 0 || v + 0 >= lim[2] + 0) { print; bad = 1 } } END { exit bad }' info.txt ||
+    fail "a parameter at a limit"
 
 # Every shipped synthetic spectrum comes with its truth and the command.
 for s in synthetic/synth-*.txt; do

@@ -37,5 +37,5 @@ cd "$WORK/demo" || exit 1
 for f in comps.dat peaks.dat params.lrn demo.png demo.svg kiv.log; do
     [ -s "$f" ] || fail "demo left no $f"
 done
-[ "$(grep -c 'Peak_Gauss' peaks.dat)" = 4 ] || fail "demo peaks.dat: $(cat peaks.dat)"
+[ "$(grep -c 'Peak_' peaks.dat)" = 4 ] || fail "demo peaks.dat: $(cat peaks.dat)"
 echo OK

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,10 @@ inline RecoveryOutcome RunRecovery(std::uint64_t seed, SyntheticShape shape,
     auto peakTruth = [&](int i) {
         const SyntheticPeak& t = truth.Peaks[truthOf[i]];
         if (shape == SyntheticShape::Gauss) return std::vector<double>{t.Energy, t.Intensity, t.Width};
-        return std::vector<double>{t.Energy, t.Intensity, t.LorentzWidth, t.Width};
+        // The Voigt kinds take their intensity as the area: the synthetic
+        // profile I V(x, y) integrates to I sqrt(pi) w / (2 sqrt(ln 2)).
+        const double area = t.Intensity * std::sqrt(std::numbers::pi) * t.Width / (2.0 * std::sqrt(std::log(2.0)));
+        return std::vector<double>{t.Energy, area, t.LorentzWidth, t.Width};
     };
 
     ComponentBase& root = *spectrum->CurrentComponents()[0];

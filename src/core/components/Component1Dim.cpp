@@ -196,6 +196,18 @@ void Component1Dim::EnergyMapping(double& offset, double& sign) const {
     sign = Spectrum->ConvertEnergy(1.0, binding, Excitation) - offset;
 }
 
+bool Component1Dim::LossTowardsHigherChannels() const {
+    // The table ascends in its own scale: binding energies grow as kinetic
+    // energies fall.
+    return Spectrum && Spectrum->EnergiesAreBinding;
+}
+
+double Component1Dim::KineticSign() const {
+    double offset = 0.0, sign = 1.0;
+    EnergyMapping(offset, sign);
+    return LossTowardsHigherChannels() ? -sign : sign;
+}
+
 int Component1Dim::CountTerms() const { return std::popcount(Terms); }
 
 void Component1Dim::ApplyAttachments() {

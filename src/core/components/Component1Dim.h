@@ -77,6 +77,13 @@ public:
     // The energy of a channel is Offset + Sign * table energy on this
     // component's scale; lets hot loops skip the virtual call.
     void EnergyMapping(double& offset, double& sign) const;
+    // Inelastic losses lie at lower kinetic energy whatever the file's order
+    // or the shown scale. KineticSign is +1 when this component's energies
+    // grow with the electrons' kinetic energy and -1 when they fall (binding
+    // energies); LossTowardsHigherChannels tells on which side of a channel
+    // its lower kinetic energies lie.
+    double KineticSign() const;
+    bool LossTowardsHigherChannels() const;
     // Gives the label KindName (with '|' as '_') + the first free number
     // counting up from WindowNumber.
     void GiveUniqueLabel();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "components/kinds/backgrounds/TermsDialogs.h"
 #include "menus/CommandFrame.h"
@@ -140,17 +141,33 @@ bool Peak::Reset() {
     FirstMarker = m1;
     LastMarker = m2;
 
+    // What the model leaves unexplained is the natural estimate, but where
+    // other peaks already claim (or overshoot) the marker range it is small or
+    // negative; the data above the backgrounds then gives the peak's size.
+    std::vector<double> net(std::size_t(m2 - m1 + 1));
+    auto fill = [&](auto&& value) {
+        for (int c = m1; c <= m2; ++c) net[std::size_t(c - m1)] = value(c);
+    };
+    auto largest = [&] { return *std::max_element(net.begin(), net.end()); };
+    fill(R);
+    const double unexplained = largest();
+    fill([&](int c) { return double(s->GetCount(clampChannel(c))) - BackgroundAt(clampChannel(c)); });
+    const double aboveBackground = largest();
+    if (unexplained >= 0.2 * aboveBackground && unexplained > 0.0) fill(R);
+    else if (!(aboveBackground > 0.0)) fill([&](int c) { return double(s->GetCount(clampChannel(c))); });
+
     int P = m1;
     double weighted = 0.0, total = 0.0;
     for (int c = m1; c <= m2; ++c) {
-        const double r = R(c);
-        if (std::fabs(r) > std::fabs(R(P))) P = c;
+        const double r = net[std::size_t(c - m1)];
+        if (r > net[std::size_t(P - m1)]) P = c;
+        if (r <= 0.0) continue;
         weighted += E(c) * r;
         total += r;
     }
-    // With a residual summing to 0 the weighted mean is undefined: take the
-    // channel of the largest residual.
-    const double centre = total != 0.0 ? weighted / total : E(P);
+    // With nothing positive the weighted mean is undefined: take the channel
+    // of the largest value.
+    const double centre = total > 0.0 ? weighted / total : E(P);
 
     const AxisCalibration& ea = s->EnergyAxis;
     const AxisCalibration& ca = s->CountAxis;
@@ -163,7 +180,7 @@ bool Peak::Reset() {
     const double w = span;
     DefineParameter(2, "Width", w, 0, w * 0.33333334, 3.0 * w, 0.05 * w, 0.01 * w, ea.Width, ePrecision);
 
-    double y = R(P), u = s->GetUncertainty(P);
+    double y = net[std::size_t(P - m1)], u = s->GetUncertainty(P);
     if (s->HasAuxValues()) {
         const double aux = s->GetAuxValue(P);
         if (aux != 0.0) {
@@ -171,12 +188,16 @@ bool Peak::Reset() {
             u /= aux;
         }
     }
+    // A peak starts positive, with limits that hold positive values only.
+    if (!(y > 0.0)) y = u > 0.0 ? u : 1.0;
     DefineParameter(1, "Intensity", y, 0, 0.2 * y, 5.0 * y, u, 0.1 * u, ca.Width, cPrecision);
 
     if (Asymmetric) {
+        // "left" is the low-kinetic-energy side, the one a positive asymmetry widens.
         double left = 0.0, right = 0.0;
         for (int c = m1; c <= P; ++c) left += R(c);
         for (int c = P; c <= m2; ++c) right += R(c);
+        if (LossTowardsHigherChannels()) std::swap(left, right);
         const double both = left + right;
         const double a = both != 0.0 ? (left - both * 0.5) / both : 0.0;
         DefineParameter(3, "Asymmetry", a, 0, -0.999, 0.999, 0.05, 0.005, 6, 4);
@@ -184,16 +205,14 @@ bool Peak::Reset() {
     return true;
 }
 
-double Peak::PeakArea() const {
-    if (!(Terms & PeakTermHeight)) return ParameterValue(1);
-    auto v = [&](int c) -> double {
-        const int i = c - ValueFirst;
-        return i >= 0 && i < static_cast<int>(Values.size()) ? Values[static_cast<std::size_t>(i)] : 0.0;
-    };
+double Peak::BackgroundAt(int channel) const {
     double sum = 0.0;
-    for (int c = FirstChannel; c < LastChannel; ++c)
-        sum += (v(c) + v(c + 1)) * (GetEnergy(c + 1) - GetEnergy(c));
-    return 0.5 * sum;
+    if (!Spectrum) return sum;
+    for (const auto& c : Spectrum->CurrentComponents()) {
+        Component1Dim* b = c ? c->As1Dim() : nullptr;
+        if (b && b != this && b->ComponentClass == ClassBackground && b->Contributes) sum += b->GetValue(channel);
+    }
+    return sum;
 }
 
 bool Peak::BeginWalk() {
@@ -213,8 +232,12 @@ bool Peak::BeginWalk() {
     walkHigh_ = std::clamp(root ? root->LastChannel : lastChannel, walkLow_, lastChannel);
 
     EnergyMapping(energyOffset_, energySign_);
+    kineticSign_ = KineticSign();
     energies_ = s->EnergyTable.data();
-    minCountStep_ = s->MinCountStep;
+    // Counts without any step (a flat or empty spectrum) give no resolution
+    // to stop at: the walk then runs to a millionth of the peak's size.
+    minCountStep_ = s->MinCountStep < 1e29f ? s->MinCountStep
+                                            : static_cast<float>(1e-6 * std::fabs(ParameterValue(1)));
 
     CentreEnergy = ParameterValue(0);
     // The centre on the spectrum's own energies (the same conversion maps

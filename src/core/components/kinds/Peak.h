@@ -3,6 +3,7 @@
 // between the markers, the walk that evaluates a peak outward from its centre
 // until it falls below the spectrum's count resolution, the optional
 // asymmetry, and the area operations.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -50,10 +51,10 @@ public:
     virtual double UnitAreaHeight() const = 0;
     virtual double ShapeArea() const = 0;
 
-    // The area the peak table lists: the intensity when it is an area (bit 1
-    // of Terms clear), else the trapezoid integral of the values of the last
-    // Compute (signed like the energy steps).
-    double PeakArea() const;
+    // The area every table and report lists: the integral of the peak over
+    // energy in counts x eV, the same on every scale and in either channel
+    // order (ShapeArea of the kind: closed forms where the shape has one).
+    double PeakArea() const { return ShapeArea(); }
 
     std::int16_t WalkStep = -1;
     double CentreEnergy = 0.0;
@@ -74,14 +75,22 @@ protected:
     // precision is not negative.
     static int PeakPrecision(int axisPrecision) { return axisPrecision >= 0 ? axisPrecision + 1 : axisPrecision; }
 
+    // The sum of the spectrum's backgrounds at a channel.
+    double BackgroundAt(int channel) const;
     // Start of every Compute: values over the root's shown channels, the
     // centre channel and the cached parameter values. Answers false when the
     // peak cannot be computed (no spectrum or channels).
     bool BeginWalk();
     // One walk step (StepValue without the virtual call).
     inline void Step(double x);
-    // d' of the asymmetry step.
+    // d' of the asymmetry step, for d = KineticSign * (E - E0): a positive
+    // asymmetry widens the low-kinetic-energy side on every scale.
     double Asymmetry(double d) const { return d > 0.0 ? d * (1.0 + AsymmetryValue) : d * (1.0 - AsymmetryValue); }
+    // Integral of shape(e) over the whole energy range of the spectrum (not
+    // only the window's channels), on a Simpson grid of at most a fortieth of
+    // width: the area of the shapes without a closed form.
+    template <class Shape>
+    double IntegrateOverSpectrum(Shape&& shape, double width) const;
     // Runs the walk with value = shape(energy of the walk channel).
     template <class Shape>
     void Walk(Shape&& shape);
@@ -94,6 +103,7 @@ protected:
     // Bounds of the walk (the root's computed range) and the energy mapping.
     std::int32_t walkLow_ = 0, walkHigh_ = 0;
     double energyOffset_ = 0.0, energySign_ = 1.0;
+    double kineticSign_ = 1.0;  // KineticSign of the walk's energies
     const float* energies_ = nullptr;
     float minCountStep_ = 0.1f;
 };
@@ -114,6 +124,21 @@ inline void Peak::Step(double x) {
         }
     }
     WalkChannel += WalkStep;
+}
+
+template <class Shape>
+double Peak::IntegrateOverSpectrum(Shape&& shape, double width) const {
+    const Spectrum1Dim* s = Data();
+    if (!s || s->PointCount < 2) return 0.0;
+    const double a = GetEnergy(0), b = GetEnergy(s->PointCount - 1);
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double step = std::min(std::fabs(width) / 40.0, (hi - lo) / (s->PointCount - 1));
+    if (!(step > 0.0) || !(hi > lo)) return 0.0;
+    const long intervals = 2 * static_cast<long>(std::min(std::ceil((hi - lo) / step / 2.0), 1e6));
+    const double h = (hi - lo) / intervals;
+    double sum = shape(lo) + shape(hi);
+    for (long i = 1; i < intervals; ++i) sum += (i % 2 ? 4.0 : 2.0) * shape(lo + i * h);
+    return sum * h / 3.0;
 }
 
 template <class Shape>

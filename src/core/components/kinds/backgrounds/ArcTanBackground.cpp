@@ -62,8 +62,11 @@ bool ArcTanBackground::Reset() {
     }
     const double h = std::abs(R - L);
     DefineParameter(1, "Height", h, 1, -h - 10 * sigma, h + 10 * sigma, sigma, 0.1 * sigma, s->CountAxis.Width, p);
+    // A step that falls towards higher energy has a negative width; the
+    // energies may fall with the channels (a kinetic table shown on the
+    // binding scale).
     double w = std::abs(e1 - e2) * 0.25;
-    if (R < L) w = -w;
+    if ((R < L) != (e2 < e1)) w = -w;
     DefineParameter(2, "Width", w, 0, 0.2 * w, 5 * w, delta, 0.1 * delta, ew, ep);
     if (Terms & 8u) {
         const double base = std::min(L, R);

@@ -284,7 +284,7 @@ int ShirleyCompute(std::span<const double> energy, std::span<const double> count
                 v[J] = B + K * F;
             }
         }
-        if (pass >= passes || std::abs(kPrev - K) <= 0.0001 * K) break;
+        if (pass >= passes || std::abs(kPrev - K) <= s.tolerance * std::abs(K)) break;
         kPrev = K;
     }
     return pass;

@@ -65,9 +65,10 @@ struct ShirleySetup {
     int first = 0, last = 0;   // shown range (a, b)
     double difference = 0;     // D
     double base = 0;           // B
-    int iterations = 1;        // n
+    int iterations = 1;        // n: at most this many passes
+    double tolerance = 1e-4;   // stop once K changes by no more than this share of it
     double gap = 0;            // G (energy)
-    bool binding = false;
+    bool binding = false;      // losses lie towards higher channels (a binding-energy table)
 };
 // energy/counts over all channels; values gets hi - lo + 1 entries. work is
 // scratch space kept by the caller so repeated evaluations do not allocate.

@@ -36,6 +36,26 @@ void FillCounts(const Component1Dim& c, std::vector<double>& counts) {
     for (int i = 0; i < n; ++i) counts[size_t(i)] = s->GetCount(i);
 }
 
+int KineticIndex(const Component1Dim& c, int channel) {
+    return c.LossTowardsHigherChannels() ? ChannelCount(c) - 1 - channel : channel;
+}
+
+void FillKineticOrder(const Component1Dim& c, std::vector<double>& energy, std::vector<double>& counts) {
+    const Spectrum1Dim* s = c.Data();
+    const int n = ChannelCount(c);
+    energy.resize(size_t(n));
+    counts.resize(size_t(n));
+    if (!s) return;
+    double offset = 0, sign = 1;
+    c.EnergyMapping(offset, sign);
+    const double kinetic = c.KineticSign();
+    for (int i = 0; i < n; ++i) {
+        const int j = KineticIndex(c, i);
+        energy[size_t(j)] = kinetic * (offset + sign * double(s->EnergyTable[size_t(i)]));
+        counts[size_t(j)] = s->GetCount(i);
+    }
+}
+
 namespace {
 double Aux(const Spectrum1Dim& s, int channel) {
     if (!s.HasAuxValues()) return 0;

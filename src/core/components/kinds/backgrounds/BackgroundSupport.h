@@ -14,6 +14,13 @@ namespace bgsupport {
 void FillEnergies(const Component1Dim& c, std::vector<double>& energy);
 // Counts of every channel of the current dataset.
 void FillCounts(const Component1Dim& c, std::vector<double>& counts);
+// The loss kernels are written for energies that grow with kinetic energy
+// channel by channel. Index j is channel j, or channel n - 1 - j when the
+// losses lie towards higher channels (a binding-energy table); the energies
+// are the component's times KineticSign, so only their differences matter.
+void FillKineticOrder(const Component1Dim& c, std::vector<double>& energy, std::vector<double>& counts);
+// Channel c in that order and back (the mapping is its own inverse).
+int KineticIndex(const Component1Dim& c, int channel);
 // Mean of the residual over channels a..b (clamped into the spectrum),
 // each divided by its auxiliary value when there is one that is not 0.
 double MeanResidual(const Component1Dim& c, int a, int b, bool divideByAux = true);

@@ -47,7 +47,8 @@ bool ShirleyBackground::Reset() {
     const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
     double L = MeanResidual(*this, fs, m1), sL = UncertaintyAt(*this, m1);
     double R = MeanResidual(*this, m2, ls), sR = UncertaintyAt(*this, m2);
-    if (ScaleFlags & ScaleFlagBinding) {
+    // The step's high side is the low-kinetic-energy side.
+    if (LossTowardsHigherChannels()) {
         std::swap(L, R);
         std::swap(sL, sR);
     }
@@ -79,21 +80,27 @@ void ShirleyBackground::Compute() {
         const double n = ParameterValue(index++);
         set.iterations = std::isfinite(n) ? int(std::clamp(n, 1.0, 1000.0)) : 1;
     } else {
-        set.iterations = 1;
+        // Without the Iterated term the Shirley background is the converged
+        // one: a single pass can be several per cent of the step away.
+        set.iterations = ConvergedPasses;
+        set.tolerance = 1e-6;
     }
     set.gap = (Terms & 8u) ? ParameterValue(index++) : 0.0;
-    set.binding = (ScaleFlags & ScaleFlagBinding) != 0;
-    // The computed range lies inside the values and the spectrum.
-    set.lo = std::max({FirstChannel, ValueFirst, 0});
-    set.hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
-    set.first = FirstShown;
-    set.last = LastShown;
-    if (set.hi < set.lo) return;
-    FillEnergies(*this, energy_);
-    FillCounts(*this, counts_);
+    // The step's high side is the low-kinetic-energy side: the kernel runs on
+    // the channels in kinetic order, so either file order gives the same sums.
+    const int lo = std::max({FirstChannel, ValueFirst, 0});
+    const int hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    if (hi < lo) return;
+    auto kinetic = [&](int c) { return KineticIndex(*this, c); };
+    set.lo = std::min(kinetic(lo), kinetic(hi));
+    set.hi = std::max(kinetic(lo), kinetic(hi));
+    const int shownFirst = ClampChannel(*this, FirstShown), shownLast = ClampChannel(*this, LastShown);
+    set.first = std::min(kinetic(shownFirst), kinetic(shownLast));
+    set.last = std::max(kinetic(shownFirst), kinetic(shownLast));
+    FillKineticOrder(*this, energy_, counts_);
     values_.resize(size_t(set.hi - set.lo + 1));
     LastPasses = bgmath::ShirleyCompute(energy_, counts_, set, values_, work_);
-    for (int c = set.lo; c <= set.hi; ++c) Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(c - set.lo)]);
+    for (int c = lo; c <= hi; ++c) Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(kinetic(c) - set.lo)]);
 }
 
 }  // namespace kiv

@@ -81,8 +81,10 @@ bool TougaardBackground::Reset() {
     if (!s || ChannelCount(*this) == 0) return true;
     const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
     const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    // The base level is the level on the high-kinetic-energy side, where no
+    // losses add to it.
     double m = MeanResidual(*this, m2, ls), sm = UncertaintyAt(*this, m2);
-    if (ScaleFlags & ScaleFlagBinding) {
+    if (LossTowardsHigherChannels()) {
         m = MeanResidual(*this, fs, m1);
         sm = UncertaintyAt(*this, m1);
     }
@@ -111,15 +113,19 @@ void TougaardBackground::Compute() {
     }
     set.base = (Terms & 8u) ? ParameterValue(index++) : 0.0;
     set.gap = (Terms & 16u) ? ParameterValue(index++) : 0.0;
-    set.lo = std::max({FirstChannel, ValueFirst, 0});
-    set.hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
-    if (set.hi < set.lo) return;
-    FillEnergies(*this, energy_);
-    FillCounts(*this, counts_);
+    const int lo = std::max({FirstChannel, ValueFirst, 0});
+    const int hi = std::min({LastChannel, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    if (hi < lo) return;
+    // The loss integral runs from the high-kinetic-energy end, whichever way
+    // the channels go.
+    set.lo = std::min(KineticIndex(*this, lo), KineticIndex(*this, hi));
+    set.hi = std::max(KineticIndex(*this, lo), KineticIndex(*this, hi));
+    FillKineticOrder(*this, energy_, counts_);
     values_.resize(size_t(set.hi - set.lo + 1));
     if (!convolver_) convolver_ = std::make_unique<bgmath::TougaardConvolver>();
     convolver_->Compute(energy_, counts_, set, values_);
-    for (int c = set.lo; c <= set.hi; ++c) Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(c - set.lo)]);
+    for (int c = lo; c <= hi; ++c)
+        Values[size_t(c - ValueFirst)] = StoreValue(values_[size_t(KineticIndex(*this, c) - set.lo)]);
 }
 
 }  // namespace kiv

@@ -42,7 +42,10 @@ bool WanierBackground::Reset() {
     const Spectrum1Dim* s = Data();
     if (!s || ChannelCount(*this) == 0) return true;
     const int fs = ClampChannel(*this, FirstShown), ls = ClampChannel(*this, LastShown);
-    const int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    int m1 = ClampChannel(*this, FirstMarker), m2 = ClampChannel(*this, LastMarker);
+    // The threshold stands at the marker on the high-kinetic-energy side; the
+    // law rises from it towards lower kinetic energy.
+    if (!LossTowardsHigherChannels()) std::swap(m1, m2);
     const double e1 = GetEnergy(m1), e2 = GetEnergy(m2);
     const int m1n = ClampChannel(*this, m1 + 1) != m1 ? m1 + 1 : ClampChannel(*this, m1 - 1);
     const double step = std::abs(GetEnergy(m1n) - e1);
@@ -66,8 +69,10 @@ void WanierBackground::Compute() {
     const int c0 = NearestChannelOf(*this, e0);
     const int first = std::max({FirstShown, ValueFirst, 0});
     const int last = std::min({LastShown, ValueFirst + ValueCount() - 1, ChannelCount(*this) - 1});
+    const bool lossUp = LossTowardsHigherChannels();
     for (int c = first; c <= last; ++c)
-        Values[size_t(c - ValueFirst)] = StoreValue(bgmath::WanierValue(GetEnergy(c), e0, a, b, base, c > c0));
+        Values[size_t(c - ValueFirst)] =
+            StoreValue(bgmath::WanierValue(GetEnergy(c), e0, a, b, base, lossUp ? c > c0 : c < c0));
 }
 
 }  // namespace kiv

@@ -9,7 +9,7 @@ constexpr SourceLine AlLines[] = {
     {"Alpha3'", 9.958f, 0.02373f, 0.6623f}, {"Alpha4", 11.71f, 0.06139f, 1.1557f},
 };
 constexpr SourceLine MgLines[] = {
-    {"Alpha1", 1253.687f, 1.0f, 0.541f},    {"Alpha2", -0.251f, 0.5f, 0.541f},
+    {"Alpha1", 1253.687f, 1.0f, 0.541f},    {"Alpha2", -0.265f, 0.5f, 0.541f},
     {"Alpha'", 4.74f, 0.02099f, 1.1056f},   {"Alpha3", 8.21f, 0.07868f, 0.6264f},
     {"Alpha3'", 8.487f, 0.04712f, 0.7349f}, {"Alpha4", 10.095f, 0.09071f, 1.0007f},
 };

@@ -9,8 +9,8 @@ namespace kiv::lines {
 struct SourceLine {
     const char* name;
     float energy;     // photon energy for line 0, offset from it for the others (eV)
-    float intensity;  // relative to line 0
-    float width;      // factor on the peak's width
+    float intensity;  // area relative to line 0
+    float width;      // the source line's width (eV), for reference
 };
 
 struct SourceSet {

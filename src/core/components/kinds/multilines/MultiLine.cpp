@@ -45,10 +45,12 @@ void MultiLine::ApplyTo(ComponentBase& component) {
     if (peak)
         cached = Cached{peak->CentreEnergy, peak->PeakHeightValue, peak->PeakWidthValue, peak->AsymmetryValue,
                         peak->ShapeFactor, peak->CentreChannel};
-    const bool binding = (p->ScaleFlags & ScaleFlagBinding) != 0;
+    // Offsets are kinetic-energy offsets (a harder source line gives faster
+    // electrons), so they change sign where energies fall as kinetic ones grow.
+    const double kinetic = p->KineticSign();
     for (int k = 1; k < LineCount; ++k) {
         LineShape line = GetLine(k);
-        if (binding) line.Offset = -line.Offset;
+        line.Offset *= kinetic;
         (*p)[0].SetValue(e0 + line.Offset, true, false);
         (*p)[1].SetValue(i0 * line.Intensity, true, false);
         (*p)[2].SetValue(w0 * line.Width, true, false);

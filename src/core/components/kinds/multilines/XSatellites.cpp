@@ -77,8 +77,11 @@ LineShape XSatellites::GetLine(int k) const {
     LineShape l;
     if (k < 0 || 3 * k + 2 >= Count()) return l;
     l.Offset = k == 0 ? 0.0 : ParameterValue(3 * k);
+    // The intensity is the line's area relative to the main line's, and every
+    // line replicates the main line's shape, so the linked peak's intensity
+    // scales by it whether that intensity is a height or an area.
     l.Intensity = ParameterValue(3 * k + 1);
-    l.Width = ParameterValue(3 * k + 2);
+    l.Width = 1.0;
     return l;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The line structure of an excitation source: line k has the parameters
-// 3k (energy; the photon energy for line 0, the offset for the others),
-// 3k + 1 (relative intensity) and 3k + 2 (relative width).
+// 3k (energy; the photon energy for line 0, the offset in eV for the others),
+// 3k + 1 (area relative to the main line) and 3k + 2 (the source line's
+// width in eV, for reference). A linked peak appears once per line as a
+// replica of its own shape: shifted by the offset, scaled by the relative
+// area, with its own widths (which already hold the main line's width).
+// Line positions and areas: Klauber, Surf. Interface Anal. 20 (1993) 703.
 #include <string>
 #include <vector>
 

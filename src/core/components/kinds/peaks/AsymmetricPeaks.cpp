@@ -41,26 +41,40 @@ void DoniachSunjicPeak::ReadTermsDialog() {
     Terms |= PeakTermAsymmetry;
 }
 
+namespace {
+
+// The Doniach-Sunjic line with d on a kinetic orientation: the slow tail
+// (d < 0 for Alpha > 0) lies at lower kinetic energy, higher binding energy,
+// on every scale.
+struct DoniachSunjicShape {
+    double e0, height, g, a, kinetic;
+    double operator()(double e) const {
+        const double d = kinetic * (e - e0);
+        return height * g * std::cos((1.0 - a) * std::atan(d / g) + std::numbers::pi * a / 2.0) /
+               std::exp(std::log(d * d + g * g) * (1.0 - a) / 2.0);
+    }
+};
+
+}  // namespace
+
 void DoniachSunjicPeak::Compute() {
     if (!BeginWalk()) return;
     const double g = PeakWidthValue / 2.0;
-    const double a = ParameterValue(3);
-    const double e0 = CentreEnergy, height = PeakHeightValue;
-    const double phase = std::numbers::pi * a / 2.0, power = (1.0 - a) / 2.0;
     ShapeFactor = g;
-    Walk([=](double e) {
-        const double d = e - e0;
-        return height * g * std::cos((1.0 - a) * std::atan(d / g) + phase) /
-               std::exp(std::log(d * d + g * g) * power);
-    });
+    Walk(DoniachSunjicShape{CentreEnergy, PeakHeightValue, g, ParameterValue(3), kineticSign_});
 }
 
-double DoniachSunjicPeak::UnitAreaHeight() const { return GaussUnitHeight / ParameterValue(2); }
+double DoniachSunjicPeak::UnitAreaHeight() const {
+    const double area = ShapeArea(), height = ParameterValue(1);
+    return area != 0.0 ? height / area : 0.0;
+}
 
+// With Alpha > 0 the tail falls as |d|^(Alpha - 1): its integral grows
+// without bound, so the area is the one over the spectrum's energy range.
 double DoniachSunjicPeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    return LorentzAreaFactor * ParameterValue(2) * height;
+    const double w = ParameterValue(2);
+    return IntegrateOverSpectrum(
+        DoniachSunjicShape{ParameterValue(0), ParameterValue(1), w / 2.0, ParameterValue(3), KineticSign()}, w);
 }
 
 // ------------------------------------------------------------- PCI-Kuchiev
@@ -96,19 +110,22 @@ void PciKuchievPeak::Compute() {
         norm = t / ((et - 1.0 / et) / 2.0);
     }
     const double e0 = CentreEnergy, width = PeakWidthValue, amplitude = PeakHeightValue * norm;
+    const double kinetic = kineticSign_;
     ShapeFactor = 2.0 / width;
+    // x on a kinetic orientation: KsiParam > 0 puts the tail at higher kinetic
+    // energy (an Auger electron that gains), < 0 at lower (a photoelectron).
     Walk([=](double e) {
-        const double x = 2.0 * (e - e0) / width;
+        const double x = 2.0 * kinetic * (e - e0) / width;
         return amplitude / (1.0 + x * x) * std::exp(2.0 * xi * std::atan(x));
     });
 }
 
-double PciKuchievPeak::UnitAreaHeight() const { return LorentzUnitHeight / ParameterValue(2); }
+double PciKuchievPeak::UnitAreaHeight() const { return 1.0 / (LorentzAreaFactor * std::fabs(ParameterValue(2))); }
 
+// The integral of exp(2 xi atan x) / (1 + x^2) is sinh(pi xi) / xi, which the
+// factor t / sinh(t) cancels: the Lorentzian's area whatever KsiParam.
 double PciKuchievPeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    return LorentzAreaFactor * ParameterValue(2) * height;
+    return LorentzAreaFactor * std::fabs(ParameterValue(2)) * ParameterValue(1);
 }
 
 // ------------------------------------------------------------------- Drude
@@ -143,22 +160,34 @@ void DrudePeak::InitTermsDialog() {
     if (!TermsDialog->Radios.empty()) TermsDialog->Radios.front().Enabled = false;
 }
 
+namespace {
+
+struct DrudeShape {
+    double e0sq, width, intensity;
+    double operator()(double e) const {
+        const double q = e * e - e0sq, ew = e * width;
+        return e * width * intensity / (q * q + ew * ew);
+    }
+};
+
+}  // namespace
+
 void DrudePeak::Compute() {
     if (!BeginWalk()) return;
-    const double e0sq = CentreEnergy * CentreEnergy, width = PeakWidthValue, height = PeakHeightValue;
-    ShapeFactor = width;
-    Walk([=](double e) {
-        const double q = e * e - e0sq, ew = e * width;
-        return e * width * height / (q * q + ew * ew);
-    });
+    ShapeFactor = PeakWidthValue;
+    Walk(DrudeShape{CentreEnergy * CentreEnergy, PeakWidthValue, PeakHeightValue});
 }
 
-double DrudePeak::UnitAreaHeight() const { return LorentzUnitHeight / ParameterValue(2); }
+// The height at E0 is Intensity / (E0 Width).
+double DrudePeak::UnitAreaHeight() const {
+    const double area = ShapeArea(), e0 = ParameterValue(0), w = ParameterValue(2);
+    return area != 0.0 && e0 * w != 0.0 ? ParameterValue(1) / (e0 * w) / area : 0.0;
+}
 
+// Not symmetric in energy: the area over the spectrum's energy range.
 double DrudePeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    return LorentzAreaFactor * ParameterValue(2) * height;
+    const double e0 = ParameterValue(0), w = ParameterValue(2);
+    return IntegrateOverSpectrum(DrudeShape{e0 * e0, w, ParameterValue(1)}, w);
 }
 
 }  // namespace kiv

@@ -11,6 +11,7 @@ public:
     DoniachSunjicPeak();
     DoniachSunjicPeak(const DoniachSunjicPeak&) = default;
     const char* ClassName() const override { return "DoniachSunjicPeak"; }
+    int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
     bool Reset() override;
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<DoniachSunjicPeak>(*this); }
@@ -25,6 +26,7 @@ public:
     PciKuchievPeak();
     PciKuchievPeak(const PciKuchievPeak&) = default;
     const char* ClassName() const override { return "PciKuchievPeak"; }
+    int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
     bool Reset() override;
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<PciKuchievPeak>(*this); }

@@ -1,6 +1,7 @@
 #include "components/kinds/peaks/SymmetricPeaks.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "components/kinds/backgrounds/TermsDialogs.h"
 #include "components/kinds/peaks/VoigtFunctions.h"
@@ -20,20 +21,31 @@ void GaussPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = K / PeakWidthValue;
     const double e0 = CentreEnergy, height = PeakHeightValue, factor = ShapeFactor;
-    const double up = 1.0 + AsymmetryValue, down = 1.0 - AsymmetryValue;
+    const double up = 1.0 + AsymmetryValue, down = 1.0 - AsymmetryValue, kinetic = kineticSign_;
     Walk([=](double e) {
-        const double d = e - e0;
+        const double d = kinetic * (e - e0);
         const double a = (d > 0.0 ? d * up : d * down) * factor;
         return std::fabs(a) >= GaussCutOff ? 0.0 : height * std::exp(-a * a);
     });
 }
 
-double GaussPeak::UnitAreaHeight() const { return GaussUnitHeight / ParameterValue(2); }
+namespace {
 
+// The asymmetry narrows one side by 1 + a and widens the other by 1 - a, so
+// the two half areas add to the symmetric area over 1 - a^2.
+double AsymmetricAreaFactor(const Peak& p) {
+    const double a = p.Asymmetric && p.Count() > 3 ? p.ParameterValue(3) : 0.0;
+    return 1.0 / (1.0 - a * a);
+}
+
+}  // namespace
+
+double GaussPeak::UnitAreaHeight() const { return 1.0 / (GaussAreaFactor * std::fabs(ParameterValue(2)) * AsymmetricAreaFactor(*this)); }
+
+// The intensity of these kinds is always the height (their "Intensity is"
+// choice stays at "Height"); the area is the integral.
 double GaussPeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    return GaussAreaFactor * ParameterValue(2) * height;
+    return GaussAreaFactor * std::fabs(ParameterValue(2)) * ParameterValue(1) * AsymmetricAreaFactor(*this);
 }
 
 // ---------------------------------------------------------------- Lorentz
@@ -47,20 +59,18 @@ void LorentzPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = 2.0 / PeakWidthValue;
     const double e0 = CentreEnergy, height = PeakHeightValue, factor = ShapeFactor;
-    const double up = 1.0 + AsymmetryValue, down = 1.0 - AsymmetryValue;
+    const double up = 1.0 + AsymmetryValue, down = 1.0 - AsymmetryValue, kinetic = kineticSign_;
     Walk([=](double e) {
-        const double d = e - e0;
+        const double d = kinetic * (e - e0);
         const double a = (d > 0.0 ? d * up : d * down) * factor;
         return height / (a * a + 1.0);
     });
 }
 
-double LorentzPeak::UnitAreaHeight() const { return LorentzUnitHeight / ParameterValue(2); }
+double LorentzPeak::UnitAreaHeight() const { return 1.0 / (LorentzAreaFactor * std::fabs(ParameterValue(2)) * AsymmetricAreaFactor(*this)); }
 
 double LorentzPeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    return LorentzAreaFactor * ParameterValue(2) * height;
+    return LorentzAreaFactor * std::fabs(ParameterValue(2)) * ParameterValue(1) * AsymmetricAreaFactor(*this);
 }
 
 // ----------------------------------------------------------- pseudo-Voigt
@@ -109,24 +119,26 @@ void PseudoVoigtPeak::Compute() {
     const double e0 = CentreEnergy, height = PeakHeightValue, width = PeakWidthValue;
     const double mixing = ParameterValue(3);
     const float lorentzShare = static_cast<float>(mixing);
+    // No Lorentzian cut-off: the walk bounds the tails, so the values hold
+    // the whole area.
     Walk([=](double e) {
         const double d = e - e0;
         const float a = static_cast<float>(2.0 * d / width);
         const float g = static_cast<float>(K * d / width);
-        if (std::fabs(a) >= LorentzCutOff) return 0.0;
         const float lorentz = lorentzShare / (a * a + 1.0f);
         const double gauss = std::fabs(g) >= GaussCutOff ? 0.0 : (1.0 - mixing) * std::exp(-double(g) * g);
         return height * (lorentz + gauss);
     });
 }
 
-double PseudoVoigtPeak::UnitAreaHeight() const { return GaussUnitHeight / ParameterValue(2); }
+double PseudoVoigtPeak::UnitAreaHeight() const {
+    const double m = ParameterValue(3);
+    return 1.0 / (((1.0 - m) * GaussAreaFactor + m * LorentzAreaFactor) * std::fabs(ParameterValue(2)));
+}
 
 double PseudoVoigtPeak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
     const double m = ParameterValue(3);
-    return ((1.0 - m) * GaussAreaFactor + m * LorentzAreaFactor) * ParameterValue(2) * height;
+    return ((1.0 - m) * GaussAreaFactor + m * LorentzAreaFactor) * std::fabs(ParameterValue(2)) * ParameterValue(1);
 }
 
 // ---------------------------------------------------------------- Voigt-2
@@ -138,18 +150,42 @@ double VoigtF(double rho) {
            std::sin(3.14159 * rho) * (0.00418 * std::exp(-1.9 * rho) + 0.023665 * std::exp(0.6 * rho));
 }
 
+double VoigtG(double c) { return (c + S) * VoigtF((c - S) / (c + S)); }
+
+// y of the Voigt function: the Lorentz half width in units of the Gaussian's
+// 1/e half width.
+double VoigtY(double w2, double w3) { return S * std::fabs(w2) / std::fabs(w3); }
+
 }  // namespace
 
 VoigtApproximation ApproximateVoigt(double w2, double w3) {
     VoigtApproximation v;
-    v.C = w2 != 0.0 ? S * w3 / w2 : 1e9;
-    const double g = (v.C + S) * VoigtF((v.C - S) / (v.C + S));
-    v.Eta = g * v.C / (g * v.C + 1.0);
-    v.R = g * w2 / S;
+    if (w2 == 0.0) {  // no Lorentzian: the Gaussian alone
+        v.C = 1e9;
+        v.R = std::fabs(w3);
+        return v;
+    }
+    v.C = S * std::fabs(w3 / w2);
+    v.R = VoigtG(v.C) * std::fabs(w2) / S;
+    const double lorentz = w3 != 0.0 ? S * std::fabs(w2 / w3) : 1e9;
+    const double g = VoigtG(lorentz);
+    v.Eta = g * lorentz / (g * lorentz + 1.0);
     return v;
 }
 
 Voigt2Peak::Voigt2Peak() { SetKindTag("|Voigt-2", 12); }
+
+double Voigt2Peak::AreaPerHeight() const {
+    const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
+    return v.R * ((1.0 - v.Eta) * GaussAreaFactor + v.Eta * LorentzAreaFactor);
+}
+
+double Voigt2Peak::ProfileHeight() const {
+    const double intensity = ParameterValue(1);
+    if (Terms & PeakTermHeight) return intensity;
+    const double a = AreaPerHeight();
+    return a != 0.0 ? intensity / a : 0.0;
+}
 
 bool Voigt2Peak::Reset() {
     if (!Peak::Reset()) return false;
@@ -157,19 +193,21 @@ bool Voigt2Peak::Reset() {
     if (!s) return true;
     const AxisCalibration& ea = s->EnergyAxis;
     const AxisCalibration& ca = s->CountAxis;
+    // Equal widths give a Voigt FWHM of 1.64 w: the estimated width.
     const double w = 0.6097560975609756 * ParameterValue(2);
     DefineParameter(2, "Lorentz width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
                     ea.Width, ea.Precision);
     DefineParameter(3, "Gauss width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
                     ea.Width, ea.Precision);
-    if (!(Terms & PeakTermHeight) && Count() > 1) {
-        const double w2 = ParameterValue(2), w3 = Count() > 3 ? ParameterValue(3) : 0.0;
-        const double v0 = voigt::Drayson(0.0, w3 != 0.0 ? S * w2 / w3 : 1e9);
-        if (v0 != 0.0) {
-            const double value = (*this)[1].Value / v0;
-            const double step = (*this)[1].Step / v0;
+    // The estimate is a height; as an area it is that height times the
+    // profile's area per unit height.
+    if (!(Terms & PeakTermHeight) && Count() > 3) {
+        const double a = AreaPerHeight();
+        if (std::isfinite(a) && a > 0.0) {
+            const double value = (*this)[1].Value * a;
+            const double step = (*this)[1].Step * a;
             DefineParameter(1, "Intensity", value, 0, 0.2 * value, 5.0 * value, step, 0.1 * step, ca.Width,
-                            ca.Precision);
+                            PeakPrecision(ca.Precision));
         }
     }
     return true;
@@ -212,43 +250,76 @@ void Voigt2Peak::ReadTermsDialog() {
 void Voigt2Peak::Compute() {
     if (!BeginWalk()) return;
     const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
-    double amplitude = PeakHeightValue;
-    if (!(Terms & PeakTermHeight)) amplitude *= voigt::Drayson(0.0, v.C);
+    const double amplitude = ProfileHeight();
     const double e0 = CentreEnergy, eta = v.Eta, r = v.R;
     ShapeFactor = r != 0.0 ? K / r : 0.0;
-    if (r == 0.0) {  // a zero Lorentz width leaves no profile to draw
+    if (r == 0.0) {  // no width at all leaves no profile to draw
         Walk([](double) { return 0.0; });
         return;
     }
+    // No Lorentzian cut-off: the walk bounds the tails, as for the Lorentz
+    // kind, so the values hold the whole area.
     Walk([=](double e) {
         const double d = e - e0;
         const double a = 2.0 * d / r;
-        if (std::fabs(a) >= LorentzCutOff) return 0.0;
         const double g = K * d / r;
         const double gauss = std::fabs(g) >= GaussCutOff ? 0.0 : (1.0 - eta) * std::exp(-g * g);
         return amplitude * (eta / (a * a + 1.0) + gauss);
     });
 }
 
-double Voigt2Peak::UnitAreaHeight() const { return GaussUnitHeight / ParameterValue(2); }
+double Voigt2Peak::UnitAreaHeight() const {
+    const double a = AreaPerHeight();
+    return a != 0.0 ? 1.0 / a : 0.0;
+}
 
 double Voigt2Peak::ShapeArea() const {
-    const double height = ParameterValue(1);
-    if (Terms & PeakTermHeight) return height;
-    const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
-    return v.R * ((1.0 - v.Eta) * GaussAreaFactor + v.Eta * LorentzAreaFactor) * height;
+    const double intensity = ParameterValue(1);
+    return (Terms & PeakTermHeight) ? intensity * AreaPerHeight() : intensity;
 }
 
 // ---------------------------------------------------------- Voigt-4 and -6
 
+namespace {
+
+// A Voigt profile without Gaussian part is the Lorentzian of the Lorentz width.
+template <class Walker>
+bool WalkLorentzianWhenNoGauss(double w2, double w3, double e0, double height, Walker&& walk) {
+    if (w3 != 0.0) return false;
+    const double factor = w2 != 0.0 ? 2.0 / std::fabs(w2) : 0.0;
+    walk([=](double e) {
+        const double a = (e - e0) * factor;
+        return factor != 0.0 ? height / (a * a + 1.0) : 0.0;
+    });
+    return true;
+}
+
+// Area of a Voigt profile of height 1: sqrt(pi) w3 / (2 s V(0, y)), the
+// integral of V over x being sqrt(pi).
+template <class Voigt>
+double VoigtAreaPerHeight(double w2, double w3, Voigt&& v) {
+    if (w3 == 0.0) return LorentzAreaFactor * std::fabs(w2);
+    const double centre = v(0.0, VoigtY(w2, w3));
+    return centre != 0.0 ? std::sqrt(std::numbers::pi) * std::fabs(w3) / (2.0 * S * centre) : 0.0;
+}
+
+}  // namespace
+
 Voigt4Peak::Voigt4Peak() { SetKindTag("|Voigt-4", 13); }
+
+double Voigt4Peak::AreaPerHeight() const {
+    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::PolesOrDrayson);
+}
 
 void Voigt4Peak::Compute() {
     if (!BeginWalk()) return;
     const double w2 = ParameterValue(2), w3 = ParameterValue(3);
-    const double xFactor = w3 != 0.0 ? 2.0 * S / w3 : 0.0;
-    const double y = std::fabs(w3 != 0.0 ? S * w2 / w3 : 1e9);
-    const double e0 = CentreEnergy, amplitude = PeakHeightValue;
+    const double e0 = CentreEnergy, height = ProfileHeight();
+    if (WalkLorentzianWhenNoGauss(w2, w3, e0, height, [&](auto&& f) { Walk(f); })) return;
+    const double xFactor = 2.0 * S / std::fabs(w3);
+    const double y = VoigtY(w2, w3);
+    const double centre = voigt::PolesOrDrayson(0.0, y);
+    const double amplitude = centre != 0.0 ? height / centre : 0.0;
     ShapeFactor = xFactor;
     WalkPairs([=](double e) { return amplitude * voigt::PolesOrDrayson(std::fabs((e - e0) * xFactor), y); },
               [=](double ea, double eb, double& va, double& vb) {
@@ -261,14 +332,19 @@ void Voigt4Peak::Compute() {
 
 Voigt6Peak::Voigt6Peak() { SetKindTag("|Voigt-6", 14); }
 
+double Voigt6Peak::AreaPerHeight() const {
+    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Drayson);
+}
+
 void Voigt6Peak::Compute() {
     if (!BeginWalk()) return;
     const double w2 = ParameterValue(2), w3 = ParameterValue(3);
-    const double xFactor = w3 != 0.0 ? 2.0 * S / w3 : 0.0;
-    const double y = w3 != 0.0 ? S * w2 / w3 : 1e9;
-    double amplitude = PeakHeightValue;
-    if (!(Terms & PeakTermHeight)) amplitude *= voigt::Drayson(0.0, w2 != 0.0 ? 2.0 * S * w3 / w2 : 1e9);
-    const double e0 = CentreEnergy;
+    const double e0 = CentreEnergy, height = ProfileHeight();
+    if (WalkLorentzianWhenNoGauss(w2, w3, e0, height, [&](auto&& f) { Walk(f); })) return;
+    const double xFactor = 2.0 * S / std::fabs(w3);
+    const double y = VoigtY(w2, w3);
+    const double centre = voigt::Drayson(0.0, y);
+    const double amplitude = centre != 0.0 ? height / centre : 0.0;
     ShapeFactor = xFactor;
     WalkPairs([=](double e) { return amplitude * voigt::Drayson(std::fabs((e - e0) * xFactor), y); },
               [=](double ea, double eb, double& va, double& vb) {

@@ -35,6 +35,9 @@ public:
     PseudoVoigtPeak();
     PseudoVoigtPeak(const PseudoVoigtPeak&) = default;
     const char* ClassName() const override { return "PseudoVoigtPeak"; }
+    // The fourth parameter (mixing, Gauss width) is part of the shape: always
+    // four, whatever a batch line's terms say.
+    int CountTerms() const override { return 4; }
     bool Reset() override;
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<PseudoVoigtPeak>(*this); }
@@ -48,7 +51,11 @@ public:
 };
 
 // Width parameters of the Voigt kinds turned into the pseudo-Voigt
-// approximation: mixing eta and full width r.
+// approximation: Lorentz share eta and full width r at half maximum.
+// C = s * gaussWidth / lorentzWidth is the ratio of the half widths, and the
+// Voigt half width is (C + s) F(rho) in units of lorentzWidth / (2 s); eta
+// comes from the reciprocal ratio, so a narrow Lorentzian gives a nearly
+// Gaussian profile (within 2.5 % of the Voigt profile's height at the same area).
 struct VoigtApproximation {
     double C = 0.0;
     double Eta = 0.0;
@@ -56,6 +63,9 @@ struct VoigtApproximation {
 };
 VoigtApproximation ApproximateVoigt(double lorentzWidth, double gaussWidth);
 
+// The Voigt kinds: parameter 2 is the Lorentz FWHM, parameter 3 the Gauss
+// FWHM. With bit 1 of Terms ("Intensity is Height") the intensity is the
+// profile's maximum, otherwise its area (the integral over energy).
 class Voigt2Peak : public PseudoVoigtPeak {
 public:
     Voigt2Peak();
@@ -69,6 +79,11 @@ public:
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    // Area of the kind's profile of height 1 with the current widths (eV).
+    virtual double AreaPerHeight() const;
+    // The profile's maximum: the intensity, or the intensity over
+    // AreaPerHeight when it is an area.
+    double ProfileHeight() const;
 };
 
 class Voigt4Peak : public Voigt2Peak {
@@ -78,6 +93,7 @@ public:
     const char* ClassName() const override { return "Voigt4Peak"; }
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt4Peak>(*this); }
+    double AreaPerHeight() const override;
 };
 
 class Voigt6Peak : public Voigt2Peak {
@@ -87,6 +103,7 @@ public:
     const char* ClassName() const override { return "Voigt6Peak"; }
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt6Peak>(*this); }
+    double AreaPerHeight() const override;
 };
 
 }  // namespace kiv

@@ -107,17 +107,27 @@ void ShirleyTail::ApplyTo(ComponentBase& component) {
     double k = h * height / sp;
     if (!std::isfinite(k)) k = 0;  // a peak without values has no tail
 
+    // The tail accumulates the peak from its high-kinetic-energy end and
+    // grows towards lower kinetic energy, whichever way the channels go.
     const int lo = std::clamp(FirstChannel, 0, n - 1), hi = std::clamp(LastChannel, 0, n - 1);
+    const bool lossUp = LossTowardsHigherChannels();
+    const double kinetic = KineticSign();
     tail_.assign(size_t(n), 0.0);
     double q = 0;
-    for (int j = p->LastChannel - g; j >= lo; --j) {
-        q += p->GetValue(j + g);
-        if (j > n - 1) continue;
+    auto add = [&](int j, int source) {
+        q += p->GetValue(source);
+        if (j < 0 || j > n - 1) return;
         double v = k * q;
-        if (HasSlope) v *= std::exp((GetEnergy(j) - centre) * slope);
+        if (HasSlope) v *= std::exp(kinetic * (GetEnergy(j) - centre) * slope);
         tail_[size_t(j)] = std::isfinite(v) ? v : 0.0;
-    }
-    const double minStep = s->MinCountStep;
+    };
+    if (lossUp)
+        for (int j = p->FirstChannel + g; j <= hi; ++j) add(j, j - g);
+    else
+        for (int j = p->LastChannel - g; j >= lo; --j) add(j, j + g);
+    // Without a count resolution (flat counts) the tail reaches a millionth of its step.
+    const double minStep = s->MinCountStep < 1e29f ? double(s->MinCountStep)
+                                                   : 1e-6 * *std::max_element(tail_.begin(), tail_.end());
     for (int c = hi; c >= lo; --c)
         if (tail_[size_t(c)] > minStep) {
             LastMarker = c;
@@ -141,11 +151,14 @@ float ShirleyTail::GetValue(int channel) {
         UpdateGap();
         Modified = false;
     }
+    // A unit step at the reference channel falling off towards lower
+    // kinetic energy after the gap.
     const int r = ReferenceChannel;
-    if (channel > r) return 0.0f;
-    if (channel == r) return 1.0f;
+    const int away = LossTowardsHigherChannels() ? channel - r : r - channel;
+    if (away < 0) return 0.0f;
+    if (away == 0) return 1.0f;
     const double slope = HasSlope ? SlopeValue : 0.0;
-    if (channel < r - GapChannels) return StoreValue(Height() * std::exp((channel - r) * slope));
+    if (away > GapChannels) return StoreValue(Height() * std::exp(-away * slope));
     return 0.0f;
 }
 
