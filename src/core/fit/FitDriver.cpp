@@ -472,7 +472,21 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     bool ok = run.Residuals(p, r) && run.Jacobian(p, r, jacobian);
     double sum = 0.0;
     for (double v : r) sum += v * v;
-    ok = ok && CovarianceFromJacobian(jacobian, m, n, sum, covariance);
+    // A value that moves nothing (the operand of a replacing link) is no
+    // variable of the data; the covariance is that of the others.
+    std::vector<int> used;
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < m; ++i)
+            if (jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] != 0.0) {
+                used.push_back(k);
+                break;
+            }
+    const int u = static_cast<int>(used.size());
+    std::vector<double> reduced(static_cast<std::size_t>(m) * static_cast<std::size_t>(u));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < u; ++j)
+            reduced[static_cast<std::size_t>(i * u + j)] = jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
+    ok = ok && u > 0 && CovarianceFromJacobian(reduced, m, u, sum, covariance);
     if (!ok) {
         run.Log("Singular covariance: uncertainties by the chi-square rise");
         const double best = run.Evaluate(p);
@@ -481,10 +495,10 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
         return;
     }
     auto record = std::make_shared<FitCovariance>();
-    for (int k = 0; k < n; ++k) {
-        const FreeParameter& f = run.free[static_cast<std::size_t>(k)];
+    for (int j = 0; j < u; ++j) {
+        const FreeParameter& f = run.free[static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
         Parameter& parameter = (*f.Component)[f.Index];
-        parameter.Step = static_cast<float>(std::sqrt(std::max(covariance[static_cast<std::size_t>(k * n + k)], 0.0)));
+        parameter.Step = static_cast<float>(std::sqrt(std::max(covariance[static_cast<std::size_t>(j * u + j)], 0.0)));
         record->Variables.push_back({f.Component->WindowNumber, f.Index, f.Component->GetLabel() + ": " + parameter.Name});
     }
     record->Matrix = std::move(covariance);

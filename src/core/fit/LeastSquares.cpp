@@ -123,11 +123,20 @@ bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, doub
     covariance.clear();
     if (n <= 0 || m <= 0) return false;
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    Eigen::Map<const Matrix> J(jacobian.data(), m, n);
+    // Columns of unit length first, so that the rank test compares
+    // directions, not the units of the parameters.
+    Matrix J = Eigen::Map<const Matrix>(jacobian.data(), m, n);
+    Eigen::VectorXd norms = J.colwise().norm().transpose();
+    for (int k = 0; k < n; ++k) {
+        if (!(norms(k) > 0)) return false;
+        J.col(k) /= norms(k);
+    }
     // Through the QR factors of J rather than J^T J: half the digits survive
-    // otherwise, and ill-conditioned peak models need them.
+    // otherwise. The model values are single precision and some columns are
+    // difference quotients of them: columns that agree to 1e-4 (a
+    // correlation beyond 1 - 5e-9) count as dependent.
     Eigen::ColPivHouseholderQR<Matrix> qr(J);
-    qr.setThreshold(1e-12);
+    qr.setThreshold(1e-4);
     if (qr.rank() < n) return false;
     const Matrix R = qr.matrixR().topLeftCorner(n, n).template triangularView<Eigen::Upper>();
     const Matrix Rinv = R.template triangularView<Eigen::Upper>().solve(Matrix::Identity(n, n));
@@ -137,7 +146,8 @@ bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, doub
     const double scale = sumOfSquares / (m > n ? m - n : 1);
     covariance.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale;
+        for (int k = 0; k < n; ++k)
+            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale / (norms(i) * norms(k));
     for (double v : covariance)
         if (!std::isfinite(v)) {
             covariance.clear();
