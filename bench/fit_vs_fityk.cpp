@@ -6,7 +6,7 @@
 //   ours <seconds> <evaluations> <chi2/N> <wssr> <N> <status> <iterations>
 //
 //   bench_fit_vs_fityk --shape gauss|voigt --peaks N --channels N --seed S
-//                      --dir DIR [--max-iterations N] [--repeat N]
+//                      --dir DIR [--max-iterations N] [--repeat N] [--method powell|lm]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +36,7 @@ constexpr double kSqrtLn2 = 0.832554611157698;
 int main(int argc, char** argv) {
     std::string shapeName = "gauss", dir = ".";
     int peaks = 3, channels = 1000, maxIterations = 30, repeat = 1;
+    int method = kiv::FitMethodPowell;
     std::uint64_t seed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         else if (key == "--dir") dir = value;
         else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         else if (key == "--repeat") repeat = std::atoi(value.c_str());
+        else if (key == "--method") method = value == "lm" ? kiv::FitMethodLevenbergMarquardt : kiv::FitMethodPowell;
     }
     const bool voigt = shapeName == "voigt";
     kiv::SyntheticSpectrum truth =
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
         }
 
         kiv::Settings().MaxIterations = maxIterations;
+        kiv::Settings().FitMethod = method;
         auto start = std::chrono::steady_clock::now();
         result = kiv::RunFit(*spectrum, ui);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

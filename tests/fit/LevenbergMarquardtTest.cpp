@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "FitTestSupport.h"
+#include "components/kinds/Peak.h"
 #include "fit/FitDriver.h"
+#include "fit/FitUncertainty.h"
 #include "fit/KindDerivatives.h"
 #include "fit/LeastSquares.h"
 #include "settings/EvaluationSettings.h"
@@ -215,6 +217,38 @@ TEST(LevenbergMarquardt, PowellStaysSelectableAndItsToleranceIsASetting) {
         chi[i++] = r.ChiSquare;
     }
     EXPECT_LT(chi[0], chi[1]);
+}
+
+TEST(LevenbergMarquardt, AreaUncertaintyThroughTheCovariance) {
+    Model m;
+    auto* peak = static_cast<Peak*>(m.first);
+    EXPECT_LT(PeakAreaUncertainty(*peak), 0);  // not fitted yet
+    RunFit(*m.spectrum, m.ui);
+    const FitCovariance& c = *m.Root().LastFitCovariance;
+    const int energy = c.Find(peak->WindowNumber, 0), intensity = c.Find(peak->WindowNumber, 1),
+              width = c.Find(peak->WindowNumber, 2);
+    const double a = PeakAreaUncertainty(*peak);
+    if (!(peak->Terms & PeakTermHeight)) {
+        // The intensity is the area.
+        EXPECT_NEAR(a, std::sqrt(c.At(intensity, intensity)), 1e-6 * a);
+    } else {
+        // Area = k I W: relative variances add, with the correlation term.
+        const double I = (*peak)[1].Value, W = (*peak)[2].Value;
+        const double expected = peak->PeakArea() * std::sqrt(c.At(intensity, intensity) / (I * I) +
+                                                              c.At(width, width) / (W * W) +
+                                                              2 * c.At(intensity, width) / (I * W));
+        EXPECT_NEAR(a, expected, 0.02 * expected);
+    }
+    EXPECT_GE(energy, 0);
+    // The values and the envelope are those of the fit still.
+    EXPECT_NEAR(m.spectrum->GetEnvelope(100),
+                m.background->GetValue(100) + m.first->GetValue(100) + m.second->GetValue(100), 0.05);
+
+    const std::vector<std::string> lines = CorrelationLines(c);
+    ASSERT_EQ(lines.size(), 2u + 2u * static_cast<std::size_t>(c.Size()));
+    EXPECT_EQ(lines[1].substr(0, 4), "  1 ");
+    // The diagonal is 1.
+    EXPECT_NE(lines.back().find("  1.000"), std::string::npos);
 }
 
 TEST(LeastSquares, CovarianceOfAStraightLine) {
