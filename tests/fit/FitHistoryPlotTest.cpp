@@ -54,13 +54,14 @@ TEST(FitHistoryPlot, AxesNumberTheDecadesAndTheIterations) {
     EXPECT_EQ(ticks.Iterations[2].Text, "2");
     EXPECT_EQ(ticks.Iterations[2].Position, 2 * (400 / 4));
 
-    // Less than a decade: the two ends are numbered. Many iterations: about
-    // eight numbers.
+    // One decade inside (1.6 .. 28.8): the ends are numbered too. Many
+    // iterations: about eight numbers.
     std::vector<float> flat(41, 2.0f), zeros(41, 0.0f);
     ticks = ComputeFitHistoryTicks(flat, zeros, 40, 400, 300);
-    ASSERT_EQ(ticks.ChiSquare.size(), 2u);
+    ASSERT_EQ(ticks.ChiSquare.size(), 3u);
     EXPECT_EQ(ticks.ChiSquare[0].Position, 300);
-    EXPECT_EQ(ticks.ChiSquare[1].Position, 0);
+    EXPECT_EQ(ticks.ChiSquare[1].Text, "10");
+    EXPECT_EQ(ticks.ChiSquare[2].Position, 0);
     EXPECT_LE(ticks.Iterations.size(), 9u);
     EXPECT_TRUE(ComputeFitHistoryTicks(flat, zeros, 0, 400, 300).Iterations.empty());
 }

@@ -83,8 +83,10 @@ FitHistoryTicks ComputeFitHistoryTicks(std::span<const float> chiSquare,
     if (h.top > h.bottom && last >= first) {
         const int every = std::max(1, (last - first + 1 + 5) / 6);
         for (int d = first; d <= last; d += every) ticks.ChiSquare.push_back({row(d), ChiSquareText(std::pow(10.0, d))});
-    } else {
-        ticks.ChiSquare.push_back({row(h.bottom), ChiSquareText(std::pow(10.0, h.bottom))});
+    }
+    // Fewer than two decades inside: the ends are numbered too.
+    if (ticks.ChiSquare.size() < 2) {
+        ticks.ChiSquare.insert(ticks.ChiSquare.begin(), {row(h.bottom), ChiSquareText(std::pow(10.0, h.bottom))});
         if (h.top > h.bottom) ticks.ChiSquare.push_back({row(h.top), ChiSquareText(std::pow(10.0, h.top))});
     }
     const int every = std::max(1, (h.count + 7) / 8);

@@ -24,7 +24,7 @@ FitHistoryLines ComputeFitHistoryLines(std::span<const float> chiSquare,
                                        int width, int height);
 
 // Numbered ticks for the two axes of the same plot: chi-square values at
-// whole decades (at the two ends when the plot spans less than a decade) by
+// whole decades (and at the two ends when fewer than two decades show) by
 // their pixel row, and iteration numbers by their pixel column, at most
 // about eight of them.
 struct AxisTick {
