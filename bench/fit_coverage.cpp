@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
                 ++failed;
                 continue;
             }
+            // Limits wide enough that none holds a value: the estimate's own
+            // limits (a third to three times a width) would cut some truths off.
+            for (int i = 1; i < peak->Count(); ++i) {
+                (*peak)[i].LowLimit = i == 1 ? 0.0f : 0.01f;
+                (*peak)[i].HighLimit = i == 1 ? 1e7f : 20.0f;
+            }
             // The truth of every value, and of the area, on the kind's own terms.
             std::vector<double> truth = {p.Energy, p.Intensity, voigt ? p.LorentzWidth : p.Width};
             if (voigt) truth.push_back(p.Width);

@@ -5,8 +5,10 @@
 # evaluations and the final weighted sum of squared residuals (WSSR, which is
 # our chi-square times the number of channels). "wall s" is the whole process
 # (loading, estimates, fit; the best of 5 runs for the short case, of 3 for
-# the 10-Voigt case of seed 1); "fit s" is the fit alone in that best run (for
-# fityk the CPU time it reports, to 0.01 s).
+# the 10-Voigt case of seed 1; for Levenberg-Marquardt without making the
+# synthetic file, which the Powell runs made); "fit s" is the processor time
+# of the fit alone in that best run (for fityk the CPU time it reports, to
+# 0.01 s).
 #
 #   bench/fit_vs_fityk.sh [BUILD_DIR]      (default: build)
 #
@@ -85,7 +87,7 @@ run_case() {
         for _ in $(seq 1 "$repeats"); do
             t0=$(now)
             line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
-                            --dir "$dir" --max-iterations "$iters" --method lm | sed -n 's/^ours //p')
+                            --dir "$dir" --max-iterations "$iters" --method lm --reuse 1 | sed -n 's/^ours //p')
             t1=$(now)
             wall=$(echo "$t1 - $t0" | bc -l)
             [ "$(smaller "$wall" "$best")" = "$wall" ] || continue

@@ -23,6 +23,7 @@
 #include "components/Component1Dim.h"
 #include "components/kinds/Peak.h"
 #include "components/ComponentTree.h"
+#include "fit/FitUncertainty.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace fs = std::filesystem;
@@ -172,7 +173,11 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
             r.Label = c->Label;
             r.Area = peak.Area;
             const kiv::Parameter& intensity = (*c)[1];
-            if ((c->Terms & 0x2) == 0) {
+            // After a least-squares fit the area's uncertainty follows from
+            // the covariance of all the peak's values.
+            if (const double propagated = kiv::PeakAreaUncertainty(*c); propagated >= 0) {
+                r.AreaUncertainty = propagated;
+            } else if ((c->Terms & 0x2) == 0) {
                 r.AreaUncertainty = Uncertainty(intensity);
             } else {
                 // Area by integral of a height: the height's relative uncertainty.

@@ -278,10 +278,13 @@ TEST(LeastSquares, CovarianceOfAStraightLine) {
 TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
     SyntheticSpectrum synthetic = TwoGauss();
     int checked = 0;
+    RegisterKinds();
     for (KindList* registry : {&BackgroundKinds(), &PeakKinds()}) {
-        const auto prototypes = Prototypes(*registry);
-        for (const Component1Dim* prototype : prototypes) {
-            const std::string subtype = prototype->KindName.substr(prototype->KindName.rfind('|') + 1);
+        // Names first: every spectrum made below registers the kinds anew.
+        std::vector<std::string> subtypes;
+        for (const Component1Dim* prototype : Prototypes(*registry))
+            subtypes.push_back(prototype->KindName.substr(prototype->KindName.rfind('|') + 1));
+        for (const std::string& subtype : subtypes) {
             SCOPED_TRACE(subtype);
             FitUi ui;
             ResetSettings();

@@ -172,9 +172,11 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
                 const double y = shape == Shape::Voigt4 ? std::fabs(y0) : y0;
                 const double x = std::fabs(d * xFactor);
                 const std::complex<double> w = Faddeeva(x, y);
-                const std::complex<double> z(x, y);
-                const std::complex<double> dw = -2.0 * z * w + std::complex<double>(0.0, kTwoOverSqrtPi);
-                const double dVdx = dw.real(), dVdy = -dw.imag();
+                // w'(z) = -2 z w(z) + 2i / sqrt(pi); V = Re w, so dV/dx = Re w'
+                // and dV/dy = -Im w'.
+                const double dwr = -2.0 * (x * w.real() - y * w.imag());
+                const double dwi = -2.0 * (x * w.imag() + y * w.real()) + kTwoOverSqrtPi;
+                const double dVdx = dwr, dVdy = -dwi;
                 const double amplitude = H * factor;
                 const double sd = d > 0.0 ? 1.0 : (d < 0.0 ? -1.0 : 0.0);
                 const double dy2 = (shape == Shape::Voigt4 && y0 < 0 ? -1.0 : 1.0) * S / w3;

@@ -89,7 +89,9 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    solverOptions.linear_solver_type = ceres::DENSE_QR;
+    // J^T J of a few dozen columns costs far less than the QR of J over
+    // thousands of channels; the covariance afterwards goes through QR.
+    solverOptions.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
     solverOptions.max_num_iterations = std::max(options.MaxIterations, 0);
     solverOptions.function_tolerance = options.FunctionTolerance;
     solverOptions.parameter_tolerance = options.ParameterTolerance;

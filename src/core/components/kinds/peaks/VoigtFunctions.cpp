@@ -253,14 +253,22 @@ const WeidemanSeries& Weideman() {
 }  // namespace
 
 std::complex<double> Faddeeva(double x, double y) {
-    const std::complex<double> z(x, y);
     constexpr double kInvSqrtPi = 0.56418958354775628;
-    if (x * x + y * y >= 225.0) {
-        // i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k, to the sixth term.
-        const std::complex<double> q = 1.0 / (2.0 * z * z);
-        const std::complex<double> s =
-            1.0 + q * (1.0 + q * (3.0 + q * (15.0 + q * (105.0 + q * 945.0))));
-        return std::complex<double>(0.0, kInvSqrtPi) * s / z;
+    const double r2 = x * x + y * y;
+    if (r2 >= 225.0) {
+        // i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k, to the sixth term, in
+        // real arithmetic: q = 1 / (2 z^2) = conj(z)^2 / (2 |z|^4).
+        const double inv = 1.0 / (2.0 * r2 * r2);
+        const double qr = (x * x - y * y) * inv, qi = -2.0 * x * y * inv;
+        double sr = 945.0, si = 0.0;
+        for (double c : {105.0, 15.0, 3.0, 1.0, 1.0}) {
+            const double t = sr * qr - si * qi + c;
+            si = sr * qi + si * qr;
+            sr = t;
+        }
+        // i s / z = i s conj(z) / |z|^2
+        const double ar = (sr * x + si * y) / r2, ai = (si * x - sr * y) / r2;
+        return {-ai * kInvSqrtPi, ar * kInvSqrtPi};
     }
     // Real arithmetic throughout: std::complex's checked products would
     // double the cost of the series.
