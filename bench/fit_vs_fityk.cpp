@@ -3,11 +3,13 @@
 // (energy, count, uncertainty), loads it through the program's readers,
 // builds the model from the program's own estimates, writes those starting
 // values as fityk function definitions, fits, and prints one result line:
-//   ours <seconds> <evaluations> <chi2/N> <wssr> <N> <status> <iterations>
+//   ours <fit processor seconds> <evaluations> <chi2/N> <wssr> <N> <status> <iterations>
 //
 //   bench_fit_vs_fityk --shape gauss|voigt --peaks N --channels N --seed S
-//                      --dir DIR [--max-iterations N] [--repeat N]
-#include <chrono>
+//                      --dir DIR [--max-iterations N] [--repeat N] [--method powell|lm]
+//                      [--reuse 1]   (the spectrum file of an earlier run: no synthesis,
+//                                     so the process is load, estimates and fit alone)
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@ constexpr double kSqrtLn2 = 0.832554611157698;
 int main(int argc, char** argv) {
     std::string shapeName = "gauss", dir = ".";
     int peaks = 3, channels = 1000, maxIterations = 30, repeat = 1;
+    int method = kiv::FitMethodPowell;
+    bool reuse = false;
     std::uint64_t seed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
@@ -46,14 +50,15 @@ int main(int argc, char** argv) {
         else if (key == "--dir") dir = value;
         else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         else if (key == "--repeat") repeat = std::atoi(value.c_str());
+        else if (key == "--reuse") reuse = value == "1";
+        else if (key == "--method") method = value == "lm" ? kiv::FitMethodLevenbergMarquardt : kiv::FitMethodPowell;
     }
     const bool voigt = shapeName == "voigt";
-    kiv::SyntheticSpectrum truth =
-        kiv::RandomSpectrum(seed, voigt ? kiv::SyntheticShape::Voigt : kiv::SyntheticShape::Gauss,
-                            kiv::SyntheticBackground::Linear, channels, peaks);
-
+    kiv::SyntheticSpectrum truth;
     const std::string dataPath = dir + "/data.dat";
-    {
+    if (!reuse) {
+        truth = kiv::RandomSpectrum(seed, voigt ? kiv::SyntheticShape::Voigt : kiv::SyntheticShape::Gauss,
+                                    kiv::SyntheticBackground::Linear, channels, peaks);
         std::ofstream out(dataPath);
         out << "# kiv-synth seed " << seed << ": energy, count, uncertainty\n";
         char line[128];
@@ -64,7 +69,6 @@ int main(int argc, char** argv) {
             out << line;
         }
     }
-
     double bestSeconds = 1e30;
     int found = 0;
     kiv::FitResult result;
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
                                                     0, n - 1, ui));
         if (!bg || bg->Count() != 3) return 1;
 
-        if (run == 0) {
+        if (run == 0 && !reuse) {
             // The same starting values as fityk functions.
             std::ofstream out(dir + "/start.fit");
             double e0 = (*bg)[0].Value, b = (*bg)[1].Value, c = (*bg)[2].Value;
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        if (run == 0) {
+        if (run == 0 && !reuse) {
             // How many true peaks an estimate landed on (within the true
             // peak's width, positive, each true peak counted once).
             std::vector<bool> taken(truth.Peaks.size(), false);
@@ -127,9 +131,12 @@ int main(int argc, char** argv) {
         }
 
         kiv::Settings().MaxIterations = maxIterations;
-        auto start = std::chrono::steady_clock::now();
+        kiv::Settings().FitMethod = method;
+        // Processor time, as fityk reports its fit's: on a shared machine the
+        // wall time measures the neighbours.
+        const std::clock_t start = std::clock();
         result = kiv::RunFit(*spectrum, ui);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         bestSeconds = std::min(bestSeconds, seconds);
     }
     std::printf("ours %.4f %ld %.8g %.8g %d %d %d\n", bestSeconds, result.Evaluations, result.ChiSquare,

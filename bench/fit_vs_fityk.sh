@@ -1,12 +1,14 @@
 #!/bin/sh
 # Side by side with fityk (cfityk): the same synthetic files and the same
-# starting values (the program's own estimates), fitted by our Powell fit and
-# by fityk's Levenberg-Marquardt and Nelder-Mead. Prints wall time, objective
+# starting values (the program's own estimates), fitted by our Powell and
+# Levenberg-Marquardt fits and by fityk's Levenberg-Marquardt and Nelder-Mead. Prints wall time, objective
 # evaluations and the final weighted sum of squared residuals (WSSR, which is
 # our chi-square times the number of channels). "wall s" is the whole process
 # (loading, estimates, fit; the best of 5 runs for the short case, of 3 for
-# the 10-Voigt case of seed 1); "fit s" is the fit alone in that best run (for
-# fityk the CPU time it reports, to 0.01 s).
+# the 10-Voigt case of seed 1; for Levenberg-Marquardt without making the
+# synthetic file, which the Powell runs made); "fit s" is the processor time
+# of the fit alone in that best run (for fityk the CPU time it reports, to
+# 0.01 s).
 #
 #   bench/fit_vs_fityk.sh [BUILD_DIR]      (default: build)
 #
@@ -78,6 +80,21 @@ run_case() {
         done
         set -- $bestline
         printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Powell, max $iters iterations" \
+               "$best" "$1" "$2" "$4"
+    done
+    for iters in 30 200; do
+        best=1e9 bestline=
+        for _ in $(seq 1 "$repeats"); do
+            t0=$(now)
+            line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
+                            --dir "$dir" --max-iterations "$iters" --method lm --reuse 1 | sed -n 's/^ours //p')
+            t1=$(now)
+            wall=$(echo "$t1 - $t0" | bc -l)
+            [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
+            best=$wall bestline=$line
+        done
+        set -- $bestline
+        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Levenberg-Marquardt, max $iters" \
                "$best" "$1" "$2" "$4"
     done
     for method in levenberg_marquardt nelder_mead_simplex; do

@@ -25,6 +25,7 @@
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
+#include "fit/FitUncertainty.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace fs = std::filesystem;
@@ -577,11 +578,16 @@ std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
         r.Dataset = s.CurrentDataset + 1;
         r.Label = c->Label;
         r.Area = peak.Area;
-        // The area is proportional to the intensity (a height or an area):
-        // the intensity's relative uncertainty.
         const kiv::Parameter& intensity = (*c)[1];
         const double value = intensity.EffectiveValue(false);
-        r.AreaUncertainty = value != 0 ? std::fabs(r.Area * Uncertainty(intensity) / value) : 0.0;
+        // After a least-squares fit the area's uncertainty follows from the
+        // covariance of all the peak's values; otherwise the area is
+        // proportional to the intensity (a height or an area): the
+        // intensity's relative uncertainty.
+        if (const double propagated = kiv::PeakAreaUncertainty(*c); propagated >= 0)
+            r.AreaUncertainty = propagated;
+        else
+            r.AreaUncertainty = value != 0 ? std::fabs(r.Area * Uncertainty(intensity) / value) : 0.0;
         r.Position = (*c)[0].EffectiveValue(false);
         r.PositionUncertainty = Uncertainty((*c)[0]);
         r.Width = (*c)[2].EffectiveValue(false);

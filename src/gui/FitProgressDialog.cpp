@@ -1,10 +1,13 @@
 #include "FitProgressDialog.h"
 
 #include <wx/button.h>
+#include <wx/font.h>
 #include <wx/dcbuffer.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "fit/FitHistoryPlot.h"
 #include "ui/Confirm.h"
@@ -49,12 +52,17 @@ FitProgressDialog::FitProgressDialog(wxWindow* parent, kiv::Ui& ui)
 void FitProgressDialog::ShowProgress(const kiv::FitProgressInfo& info) {
     if (GetTitle() != wxString::FromUTF8(info.Title) && !info.Title.empty())
         SetTitle(wxString::FromUTF8(info.Title));
-    SetGauge(parameters_, info.Parameter, info.ParameterRange);
-    SetGauge(components_, info.Component, info.ComponentRange);
-    SetGauge(iterations_, info.Iteration, info.IterationRange);
     chi_.assign(info.ChiSquareHistory.begin(), info.ChiSquareHistory.end());
     ac_.assign(info.AutocorrelationHistory.begin(), info.AutocorrelationHistory.end());
     count_ = info.IterationCount;
+    // A fast fit updates hundreds of times a second; about ten repaints a
+    // second show the same and leave the time to the fit.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPaint_ < std::chrono::milliseconds(100)) return;
+    lastPaint_ = now;
+    SetGauge(parameters_, info.Parameter, info.ParameterRange);
+    SetGauge(components_, info.Component, info.ComponentRange);
+    SetGauge(iterations_, info.Iteration, info.IterationRange);
     plot_->Refresh();
 }
 
@@ -76,11 +84,35 @@ void FitProgressDialog::OnPaintPlot(wxPaintEvent&) {
     dc.Clear();
     wxSize size = plot_->GetClientSize();
     int count = std::min<int>(count_, int(std::min(chi_.size(), ac_.size())) - 1);
-    kiv::FitHistoryLines lines = kiv::ComputeFitHistoryLines(chi_, ac_, count, size.x, size.y);
+    // Room for the numbers of the axes on the left and below.
+    constexpr int kLeft = 44, kBelow = 16;
+    const int w = std::max(1, size.x - kLeft), h = std::max(1, size.y - kBelow);
+    kiv::FitHistoryLines lines = kiv::ComputeFitHistoryLines(chi_, ac_, count, w, h);
+    dc.SetClippingRegion(kLeft, 0, w, h);
     dc.SetPen(*wxBLACK_PEN);
-    for (const kiv::PlotSegment& s : lines.ChiSquare) dc.DrawLine(s.X1, s.Y1, s.X2, s.Y2);
+    for (const kiv::PlotSegment& s : lines.ChiSquare) dc.DrawLine(kLeft + s.X1, s.Y1, kLeft + s.X2, s.Y2);
     dc.SetPen(*wxRED_PEN);
-    for (const kiv::PlotSegment& s : lines.Autocorrelation) dc.DrawLine(s.X1, s.Y1, s.X2, s.Y2);
+    for (const kiv::PlotSegment& s : lines.Autocorrelation) dc.DrawLine(kLeft + s.X1, s.Y1, kLeft + s.X2, s.Y2);
+    dc.DestroyClippingRegion();
+
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(kLeft, 0, kLeft, h);
+    dc.DrawLine(kLeft, h, kLeft + w, h);
+    dc.SetFont(wxFont(wxFontInfo(7)));
+    dc.SetTextForeground(*wxBLACK);
+    const kiv::FitHistoryTicks ticks = kiv::ComputeFitHistoryTicks(chi_, ac_, count, w, h);
+    for (const kiv::AxisTick& t : ticks.ChiSquare) {
+        if (t.Position < 0 || t.Position > h) continue;
+        dc.DrawLine(kLeft - 4, t.Position, kLeft, t.Position);
+        const wxString text = wxString::FromUTF8(t.Text);
+        const wxSize extent = dc.GetTextExtent(text);
+        dc.DrawText(text, kLeft - 6 - extent.x, std::clamp(t.Position - extent.y / 2, 0, h - extent.y / 2));
+    }
+    for (const kiv::AxisTick& t : ticks.Iterations) {
+        dc.DrawLine(kLeft + t.Position, h, kLeft + t.Position, h + 4);
+        const wxString text = wxString::FromUTF8(t.Text);
+        dc.DrawText(text, kLeft + t.Position - dc.GetTextExtent(text).x / 2, h + 4);
+    }
 }
 
 }  // namespace kivgui

@@ -4,6 +4,7 @@
 // minimisation, which is when Abort and the repaints take effect.
 #include <wx/dialog.h>
 
+#include <chrono>
 #include <vector>
 
 #include "ui/Ui.h"
@@ -32,6 +33,7 @@ private:
     std::vector<float> chi_, ac_;
     int count_ = 0;
     bool abort_ = false;
+    std::chrono::steady_clock::time_point lastPaint_{};
 };
 
 }  // namespace kivgui

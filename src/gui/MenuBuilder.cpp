@@ -24,6 +24,9 @@ void AppendEntries(wxMenu* menu, const std::vector<MenuEntry>& entries) {
         case MenuEntry::Kind::Check:
             menu->AppendCheckItem(e.id, Wx(e.label), Wx(e.help));
             break;
+        case MenuEntry::Kind::Radio:
+            menu->AppendRadioItem(e.id, Wx(e.label), Wx(e.help));
+            break;
         case MenuEntry::Kind::Item:
             menu->Append(e.id, Wx(e.label), Wx(e.help));
             break;
@@ -37,7 +40,8 @@ void Sync(wxMenuBar* menuBar, const kiv::CommandFrame& frame,
         if (e.kind == MenuEntry::Kind::Separator) continue;
         if (!menuBar->FindItem(e.id)) continue;
         menuBar->Enable(e.id, frame.IsEnabled(e.id));
-        if (e.kind == MenuEntry::Kind::Check) menuBar->Check(e.id, frame.IsChecked(e.id));
+        if (e.kind == MenuEntry::Kind::Check || (e.kind == MenuEntry::Kind::Radio && frame.IsChecked(e.id)))
+            menuBar->Check(e.id, frame.IsChecked(e.id));
         if (e.kind == MenuEntry::Kind::Submenu) Sync(menuBar, frame, e.children);
     }
 }

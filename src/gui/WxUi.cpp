@@ -135,6 +135,12 @@ void WxUi::SetStatus(kiv::CommandFrame* frame, int field, const std::string& tex
 void WxUi::Redraw(kiv::CommandFrame* frame) {
     auto it = Frames().find(frame);
     if (it == Frames().end()) return;
+    // While a fit runs, about ten views a second; the fit redraws at its end.
+    if (progress_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastFitRedraw_ < std::chrono::milliseconds(100)) return;
+        lastFitRedraw_ = now;
+    }
     // The menus follow the model here, once per change, not on every paint.
     if (it->second.frame && it->second.frame->GetMenuBar()) SyncMenuState(it->second.frame->GetMenuBar(), *frame);
     wxWindow* target = it->second.canvas ? it->second.canvas : it->second.frame;
@@ -145,7 +151,12 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
 }
 
 bool WxUi::PumpEvents() {
-    // Only the progress dialog takes input while a computation runs.
+    // Only the progress dialog takes input while a computation runs. A fit
+    // asks after every step; letting events through 25 times a second keeps
+    // Abort and the repaints prompt without the toolkit's cost on each step.
+    const auto now = std::chrono::steady_clock::now();
+    if (progress_ && now - lastPump_ < std::chrono::milliseconds(40)) return !progress_->TakeAbort();
+    lastPump_ = now;
     if (wxTheApp) wxTheApp->SafeYieldFor(progress_, wxEVT_CATEGORY_ALL);
     return !(progress_ && progress_->TakeAbort());
 }

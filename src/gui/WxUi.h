@@ -1,5 +1,6 @@
 #pragma once
 // The core's user interface on wx dialogs and windows.
+#include <chrono>
 #include <wx/frame.h>
 
 #include "ui/Ui.h"
@@ -42,6 +43,8 @@ public:
 
 private:
     FitProgressDialog* progress_ = nullptr;
+    // Throttles of the work a running fit asks of the window.
+    std::chrono::steady_clock::time_point lastFitRedraw_{}, lastPump_{};
 };
 
 // The one GUI user interface.

@@ -136,6 +136,24 @@ TEST_F(MainFrame, ValueSettingsFromBatch) {
     ResetSettings();
 }
 
+TEST_F(MainFrame, FitMethodAndPowellToleranceAreRecordedSettings) {
+    // A new settings store fits by Levenberg-Marquardt.
+    EXPECT_EQ(Settings().FitMethod, FitMethodLevenbergMarquardt);
+    RunLines({"Settings|Evaluate|Fit method|Powell", "Settings|Evaluate|Powell tolerance|1e-9"});
+    EXPECT_EQ(Settings().FitMethod, FitMethodPowell);
+    EXPECT_DOUBLE_EQ(Settings().PowellTolerance, 1e-9);
+    EXPECT_TRUE(main.IsChecked(kIdFitMethodPowell));
+    EXPECT_FALSE(main.IsChecked(kIdFitMethodLevenbergMarquardt));
+    main.HandleCommand(kIdFitMethodLevenbergMarquardt);
+    EXPECT_EQ(Settings().FitMethod, FitMethodLevenbergMarquardt);
+    EXPECT_TRUE(main.IsChecked(kIdFitMethodLevenbergMarquardt));
+    EXPECT_EQ(ui.log,
+              "Settings|Evaluate|Fit method|Powell\n"
+              "Settings|Evaluate|Powell tolerance|1E-9\n"
+              "Settings|Evaluate|Fit method|Levenberg-Marquardt\n");
+    ResetSettings();
+}
+
 TEST_F(MainFrame, ExtensionInteractively) {
     ui.texts = {std::string("vms"), std::nullopt};
     main.HandleCommand(kIdDatafileType);

@@ -40,6 +40,8 @@ struct Model {
 
     Model() {
         ResetSettings();
+        // These cases check Powell's iteration, stopping and estimate.
+        Settings().FitMethod = FitMethodPowell;
         spectrum = test::MakeSpectrum(OneGauss());
         // Markers at the window edges: the peak places them itself.
         peak = test::AddComponent(*spectrum, PeakKinds(), "Gauss", 0, 199, ui);

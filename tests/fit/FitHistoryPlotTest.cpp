@@ -40,5 +40,31 @@ TEST(FitHistoryPlot, ZeroHistoryStaysOnThePanel) {
     }
 }
 
+TEST(FitHistoryPlot, AxesNumberTheDecadesAndTheIterations) {
+    std::vector<float> chi{1000, 100, 10, 1}, ac{0, 0, 0, 0};
+    // Entry 0 takes no part in the scale: bottom log10(0.8), top
+    // log10(1.2 * 100), decades 1 .. 100 inside.
+    FitHistoryTicks ticks = ComputeFitHistoryTicks(chi, ac, 3, 400, 300);
+    ASSERT_EQ(ticks.ChiSquare.size(), 3u);
+    const double bottom = std::log10(0.8), scale = 300 / (std::log10(120.0) - bottom);
+    EXPECT_EQ(ticks.ChiSquare[0].Text, "1");
+    EXPECT_EQ(ticks.ChiSquare[0].Position, static_cast<int>(300 - (0 - bottom) * scale));
+    EXPECT_EQ(ticks.ChiSquare[2].Text, "100");
+    ASSERT_EQ(ticks.Iterations.size(), 4u);
+    EXPECT_EQ(ticks.Iterations[2].Text, "2");
+    EXPECT_EQ(ticks.Iterations[2].Position, 2 * (400 / 4));
+
+    // One decade inside (1.6 .. 28.8): the ends are numbered too. Many
+    // iterations: about eight numbers.
+    std::vector<float> flat(41, 2.0f), zeros(41, 0.0f);
+    ticks = ComputeFitHistoryTicks(flat, zeros, 40, 400, 300);
+    ASSERT_EQ(ticks.ChiSquare.size(), 3u);
+    EXPECT_EQ(ticks.ChiSquare[0].Position, 300);
+    EXPECT_EQ(ticks.ChiSquare[1].Text, "10");
+    EXPECT_EQ(ticks.ChiSquare[2].Position, 0);
+    EXPECT_LE(ticks.Iterations.size(), 9u);
+    EXPECT_TRUE(ComputeFitHistoryTicks(flat, zeros, 0, 400, 300).Iterations.empty());
+}
+
 }  // namespace
 }  // namespace kiv

@@ -42,6 +42,7 @@ int RunShellCommand(const std::string& command) {
 
 MainFrameModel::MainFrameModel(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch) {
     batch_.InitBatchMenu(*this);
+    ShowFitMethod();
 }
 
 const MenuBar& MainFrameModel::Menus() const { return MainFrameMenuBar(); }
@@ -62,6 +63,9 @@ bool MainFrameModel::HandleCommand(int id) {
         case kIdUncertaintyMode:
         case kIdConfirmationLevel: SelectSetting(id); return true;
         case kIdFitParameters: FitParameters(); return true;
+        case kIdFitMethodPowell:
+        case kIdFitMethodLevenbergMarquardt: FitMethod(id); return true;
+        case kIdPowellTolerance: PowellTolerance(); return true;
         case kIdUncertaintyPercentage: UncertaintyPercentage(); return true;
         case kIdDatafileType:
         case kIdBatchfileType: Extension(id); return true;
@@ -197,6 +201,30 @@ void MainFrameModel::FitParameters() {
     batch_.Record(this, kIdFitParameters,
                   {std::to_string(s.MaxIterations), std::to_string(s.DisplayFrequency),
                    FormatNumber(s.RequestedPrecision, -1, 7, false)});
+}
+
+void MainFrameModel::FitMethod(int id) {
+    Settings().FitMethod = id == kIdFitMethodPowell ? FitMethodPowell : FitMethodLevenbergMarquardt;
+    ShowFitMethod();
+    batch_.Record(this, id);
+}
+
+void MainFrameModel::ShowFitMethod() {
+    Check(kIdFitMethodPowell, Settings().FitMethod == FitMethodPowell);
+    Check(kIdFitMethodLevenbergMarquardt, Settings().FitMethod != FitMethodPowell);
+}
+
+void MainFrameModel::PowellTolerance() {
+    EvaluationSettings& s = Settings();
+    if (batch_.Executing()) {
+        s.PowellTolerance = batch_.ReadReal();
+    } else {
+        wxParameters set(1, "Powell's stopping");
+        set.DefineParameter(0, "Relative decrease", s.PowellTolerance, 0x40, 1e-12, 0.1, 1e-6, 1e-6, 7, -1);
+        if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return;
+        s.PowellTolerance = set.ParameterValue(0);
+    }
+    batch_.Record(this, kIdPowellTolerance, {FormatNumber(s.PowellTolerance, -1, 7, false)});
 }
 
 void MainFrameModel::UncertaintyPercentage() {

@@ -54,6 +54,9 @@ public:
     // ConfirmationLevel 1058.
     void SelectSetting(int id);
     void FitParameters();          // 1050
+    void FitMethod(int id);        // Powell or Levenberg-Marquardt
+    void ShowFitMethod();          // checks the radio item of the method in use
+    void PowellTolerance();
     void UncertaintyPercentage();  // 1053
     void Extension(int id);        // 1055 data files, 1056 batch files
 

@@ -5,6 +5,7 @@
 
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
+#include "fit/FitUncertainty.h"
 #include "format/FormatNumber.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "spectrum/SpectrumDocument.h"
@@ -68,10 +69,14 @@ void ReportMeasurement(const SpectrumBase& s, std::vector<std::string>& lines) {
 void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
     lines.push_back("\nFit details:");
     if (!dynamic_cast<const Spectrum1Dim*>(&s) || s.ComponentLists.empty()) return;
+    const auto& list = s.CurrentComponents();
+    if (!list.empty() && list.front() && list.front()->LastFitCovariance) {
+        lines.push_back("");
+        for (std::string& l : CorrelationLines(*list.front()->LastFitCovariance)) lines.push_back(std::move(l));
+    }
     const auto& ranges = s.CurrentExclusions();
     if (ranges.empty()) return;
     lines.push_back("\nExluded regions:");
-    const auto& list = s.CurrentComponents();
     for (const ExcludedRange& r : ranges) {
         double e1 = s.ChannelEnergy(r.First), e2 = s.ChannelEnergy(r.Last);
         if (!list.empty()) {

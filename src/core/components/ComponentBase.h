@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "components/FitCovariance.h"
 #include "params/Parameters.h"
 
 namespace kiv {
@@ -134,6 +135,9 @@ public:
     // state (a component created in a zoomed window stays zoomed) instead of
     // taking the root's.
     bool KeepsWindowRange = false;
+    // On a root: the covariance of the last least-squares fit of its
+    // dataset, or nullptr (never fitted, or fitted by Powell's method).
+    std::shared_ptr<const FitCovariance> LastFitCovariance;
 };
 
 // A set from a Dependents or Attachments list as a component. Every set in

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include "components/Component1Dim.h"
 #include "components/ComponentBase.h"
+#include "fit/KindDerivatives.h"
+#include "fit/LeastSquares.h"
 #include "format/FormatNumber.h"
 #include "settings/EvaluationSettings.h"
+#include "spectrum/Spectrum1Dim.h"
 #include "spectrum/SpectrumBase.h"
 #include "ui/Ui.h"
 
@@ -19,7 +23,6 @@ namespace {
 int lastFitStatus = kFitNone;
 std::chrono::system_clock::time_point applicationStart = std::chrono::system_clock::now();
 
-constexpr double kFitTolerance = 1e-4;
 constexpr int kCrossingExpansions = 50;
 constexpr int kCrossingBisections = 19;
 constexpr int kMaxBisections = 60;
@@ -37,7 +40,7 @@ std::string ClockText(std::time_t t, bool local) {
 
 // One fit in progress: the objective, the minimiser's hooks and the state the
 // progress dialog shows.
-class FitRun : public MinimiserHooks {
+class FitRun : public MinimiserHooks, public ResidualModel {
 public:
     FitRun(SpectrumBase& spectrum, Ui& ui, CommandFrame* view)
         : spectrum_(spectrum), ui_(ui), view_(view) {}
@@ -47,6 +50,8 @@ public:
     long evaluations = 0;
     bool chargeLimits = true;  // while minimising; the estimate probes the model alone
     bool abort = false;
+    // Levenberg-Marquardt keeps the iteration counter itself.
+    bool countIterations = false;
     FitProgressInfo info;
     std::vector<float> chiSquareHistory;
     std::vector<float> autocorrelationHistory;
@@ -126,6 +131,7 @@ public:
                 ? static_cast<float>(list[current]->GetAutocorrelation())
                 : 0.0f;
         info.Iteration = iteration;
+        if (countIterations) Settings().MaxIterations = iteration;
 
         auto now = std::chrono::system_clock::now();
         Log(IterationLogLine(iteration, now, now - start, applicationStart));
@@ -150,6 +156,111 @@ public:
 
     // Each message is a line of its own on the Log page.
     void Log(const std::string& text) override { ui_.AppendLog(text + "\n"); }
+
+    // -- the weighted residuals for Levenberg-Marquardt --------------------
+
+    // Calls f(channel, weight) for every channel the chi-square uses, in the
+    // order of the residual vector; weight is 1 / uncertainty, 0 without one.
+    template <class F>
+    void ForEachUsedChannel(F f) const {
+        const Spectrum1Dim* s = data();
+        if (!s || !root) return;
+        s->ForEachFittedRun(root->FirstShown, root->LastShown, [&](int from, int to) {
+            for (int c = from; c < to; ++c) {
+                const double u = s->GetUncertainty(c);
+                f(c, u != 0.0 ? 1.0 / u : 0.0);
+            }
+        });
+    }
+
+    bool Residuals(std::span<const double> p, std::span<double> r) override {
+        Evaluate(p);
+        const Spectrum1Dim* s = data();
+        if (!s) return false;
+        std::size_t i = 0;
+        bool finite = true;
+        ForEachUsedChannel([&](int c, double weight) {
+            const double value = s->GetResidual(c) * weight;
+            finite = finite && std::isfinite(value);
+            if (i < r.size()) r[i++] = value;
+        });
+        return finite && i == r.size();
+    }
+
+    bool Jacobian(std::span<const double> p, std::span<const double>, std::span<double> jacobian) override {
+        const Spectrum1Dim* s = data();
+        if (!s) return false;
+        const std::size_t n = free.size();
+        const std::size_t m = n ? jacobian.size() / n : 0;
+        std::fill(jacobian.begin(), jacobian.end(), 0.0);
+        // The row of each channel in the residual vector, and its weight.
+        rowOf_.assign(static_cast<std::size_t>(s->PointCount), -1);
+        weightOf_.assign(static_cast<std::size_t>(s->PointCount), 0.0);
+        int row = 0;
+        ForEachUsedChannel([&](int c, double weight) {
+            rowOf_[static_cast<std::size_t>(c)] = row++;
+            weightOf_[static_cast<std::size_t>(c)] = weight;
+        });
+        if (static_cast<std::size_t>(row) != m) return false;
+        auto put = [&](std::size_t k, int channel, double dModel) {
+            if (channel < 0 || channel >= s->PointCount) return;
+            const int r = rowOf_[static_cast<std::size_t>(channel)];
+            // residual = count - model
+            if (r >= 0) jacobian[static_cast<std::size_t>(r) * n + k] = -dModel * weightOf_[static_cast<std::size_t>(channel)];
+        };
+
+        std::vector<bool> done(n, false);
+        // Analytic columns, one component at a time.
+        for (std::size_t k = 0; k < n; ++k) {
+            if (done[k] || !AnalyticallyDifferentiable(k)) continue;
+            ComponentBase& component = *free[k].Component;
+            if (!AnalyticDerivatives(component, derivatives_)) continue;
+            for (std::size_t j = k; j < n; ++j) {
+                if (free[j].Component != &component || !AnalyticallyDifferentiable(j)) continue;
+                const auto& column = derivatives_.Columns[static_cast<std::size_t>(free[j].Index)];
+                for (int c = derivatives_.First; c <= derivatives_.Last; ++c)
+                    put(j, c, column[static_cast<std::size_t>(c - derivatives_.First)]);
+                done[j] = true;
+            }
+        }
+        // Finite differences for the rest: central where both sides lie
+        // inside the limits, one-sided otherwise.
+        std::vector<double> q(p.begin(), p.end());
+        std::vector<double> plus(m), minus(m);
+        bool differenced = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (done[k]) continue;
+            differenced = true;
+            const Parameter& parameter = (*free[k].Component)[free[k].Index];
+            double h = std::fabs(static_cast<double>(parameter.DiffBase));
+            if (!(h > 0) || !std::isfinite(h)) h = 1e-4 * std::max(std::fabs(p[k]), 1e-3);
+            const bool up = p[k] + h <= parameter.HighLimit, down = p[k] - h >= parameter.LowLimit;
+            const double a = down ? p[k] - h : p[k], b = up ? p[k] + h : p[k];
+            if (b == a) continue;
+            q[k] = b;
+            if (!Residuals(q, plus)) return false;
+            q[k] = a;
+            if (!Residuals(q, minus)) return false;
+            q[k] = p[k];
+            for (std::size_t i = 0; i < m; ++i) jacobian[i * n + k] = (plus[i] - minus[i]) / (b - a);
+        }
+        if (differenced) Evaluate(p);
+        return true;
+    }
+
+    // The analytic derivative of a kind holds for the envelope only when
+    // nothing else moves with the value: the parameter is neither linked nor
+    // a master, and its component has no dependents or attachments.
+    bool AnalyticallyDifferentiable(std::size_t k) const {
+        const ComponentBase& component = *free[k].Component;
+        const Parameter& parameter = component[free[k].Index];
+        if (parameter.IsLinked() || parameter.SlaveCount != 0 || parameter.IsIntegerValued()) return false;
+        if (!component.Contributes || !component.Dependents.empty() || !component.Attachments.empty())
+            return false;
+        return HasAnalyticDerivatives(component);
+    }
+
+    Spectrum1Dim* data() const { return dynamic_cast<Spectrum1Dim*>(&spectrum_); }
 
     void EstimateUncertainties(std::span<double> p, double best, int points, int& status) {
         const int n = static_cast<int>(free.size());
@@ -240,6 +351,9 @@ private:
     Ui& ui_;
     CommandFrame* view_;
     std::vector<ComponentBase*> visited_;
+    std::vector<int> rowOf_;
+    std::vector<double> weightOf_;
+    ValueDerivatives derivatives_;
 };
 
 }  // namespace
@@ -288,6 +402,111 @@ int CountUsedChannels(const SpectrumBase& spectrum) {
     return used;
 }
 
+namespace {
+
+// Levenberg-Marquardt on the weighted residuals, then the uncertainties from
+// the covariance matrix (the crossing search of Powell's fit when the
+// matrix is singular).
+void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult& result, int& status) {
+    const int n = static_cast<int>(p.size());
+    const int m = result.Points;
+    run.chargeLimits = false;
+    run.countIterations = true;
+    auto keepStart = [&]() {
+        run.Evaluate(p);
+        Settings().MaxIterations = 0;
+        result.Iterations = 0;
+    };
+    if (m <= 0) {
+        run.Log("No channels to fit");
+        status = kFitNumericalError;
+        keepStart();
+        return;
+    }
+    // Counts that are not numbers would end the fit at its first step
+    // anyway; say why instead.
+    bool finite = true;
+    run.ForEachUsedChannel([&](int c, double weight) {
+        const Spectrum1Dim* s = run.data();
+        finite = finite && std::isfinite(s->GetCount(c)) && std::isfinite(weight);
+    });
+    if (!finite) {
+        run.Log("Counts or uncertainties that are not numbers: nothing fitted");
+        status = kFitNumericalError;
+        keepStart();
+        return;
+    }
+
+    std::vector<double> lower(static_cast<std::size_t>(n)), upper(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Parameter& parameter = (*run.free[static_cast<std::size_t>(k)].Component)[run.free[static_cast<std::size_t>(k)].Index];
+        lower[static_cast<std::size_t>(k)] = parameter.LowLimit;
+        upper[static_cast<std::size_t>(k)] = parameter.HighLimit;
+        if (!(lower[static_cast<std::size_t>(k)] <= upper[static_cast<std::size_t>(k)])) {
+            lower[static_cast<std::size_t>(k)] = -std::numeric_limits<double>::infinity();
+            upper[static_cast<std::size_t>(k)] = std::numeric_limits<double>::infinity();
+        }
+    }
+    const std::vector<double> start = p;
+    LeastSquaresOptions options;
+    options.MaxIterations = maximum;
+    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run);
+    for (double v : p)
+        if (!std::isfinite(v)) {
+            p = start;
+            break;
+        }
+    status = outcome.Status;
+    switch (outcome.Status) {
+        case kFitAborted: run.Log("Aborted"); break;
+        case kFitConverged: run.Log("Converged"); break;
+        case kFitItersOver: run.Log("Iters over"); break;
+        default: run.Log("Fit failed: " + outcome.Message); break;
+    }
+    result.MinimiserEvaluations = run.evaluations;
+    result.Iterations = Settings().MaxIterations;
+
+    // The solver's last evaluation need not be its best point.
+    std::vector<double> r(static_cast<std::size_t>(m)), jacobian(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+    std::vector<double> covariance;
+    bool ok = run.Residuals(p, r) && run.Jacobian(p, r, jacobian);
+    double sum = 0.0;
+    for (double v : r) sum += v * v;
+    // A value that moves nothing (the operand of a replacing link) is no
+    // variable of the data; the covariance is that of the others.
+    std::vector<int> used;
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < m; ++i)
+            if (jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] != 0.0) {
+                used.push_back(k);
+                break;
+            }
+    const int u = static_cast<int>(used.size());
+    std::vector<double> reduced(static_cast<std::size_t>(m) * static_cast<std::size_t>(u));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < u; ++j)
+            reduced[static_cast<std::size_t>(i * u + j)] = jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
+    ok = ok && u > 0 && CovarianceFromJacobian(reduced, m, u, sum, covariance);
+    if (!ok) {
+        run.Log("Singular covariance: uncertainties by the chi-square rise");
+        const double best = run.Evaluate(p);
+        run.EstimateUncertainties(p, best, m, status);
+        run.root->LastFitCovariance.reset();
+        return;
+    }
+    auto record = std::make_shared<FitCovariance>();
+    for (int j = 0; j < u; ++j) {
+        const FreeParameter& f = run.free[static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
+        Parameter& parameter = (*f.Component)[f.Index];
+        parameter.Step = static_cast<float>(std::sqrt(std::max(covariance[static_cast<std::size_t>(j * u + j)], 0.0)));
+        record->Variables.push_back({f.Component->WindowNumber, f.Index, f.Component->GetLabel() + ": " + parameter.Name});
+    }
+    record->Matrix = std::move(covariance);
+    run.root->LastFitCovariance = std::move(record);
+}
+
+}  // namespace
+
 FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     FitResult result;
     FitRun run(spectrum, ui, view);
@@ -333,17 +552,22 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     run.autocorrelationHistory.assign(run.chiSquareHistory.size(), 0.0f);
 
     int status = kFitNone;
-    Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
-    double best = Minimise(p, kFitTolerance, scale, maximum, Settings().MaxIterations, status,
-                           objective, run);
-    result.MinimiserEvaluations = run.evaluations;
-    result.Iterations = Settings().MaxIterations;
+    if (Settings().FitMethod == FitMethodPowell) {
+        Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
+        double best = Minimise(p, Settings().PowellTolerance, scale, maximum, Settings().MaxIterations,
+                               status, objective, run);
+        result.MinimiserEvaluations = run.evaluations;
+        result.Iterations = Settings().MaxIterations;
 
-    // The minimiser's last evaluation need not be its best point; the
-    // threshold of the estimate is the chi-square there, without the charge.
-    run.chargeLimits = false;
-    best = run.Evaluate(p);
-    run.EstimateUncertainties(p, best, result.Points, status);
+        // The minimiser's last evaluation need not be its best point; the
+        // threshold of the estimate is the chi-square there, without the charge.
+        run.chargeLimits = false;
+        best = run.Evaluate(p);
+        run.EstimateUncertainties(p, best, result.Points, status);
+        run.root->LastFitCovariance.reset();
+    } else {
+        RunLeastSquares(run, p, maximum, result, status);
+    }
 
     lastFitStatus = status;
     result.Status = status;

@@ -27,6 +27,10 @@ inline constexpr int kIdConfirmationLevel = 1058;
 inline constexpr int kIdColours = 1059;  // not implemented
 inline constexpr int kIdAbout = 1066;
 inline constexpr int kIdMainToolBar = 1109;
+inline constexpr int kIdFitMethod = 1140;
+inline constexpr int kIdFitMethodPowell = 1141;
+inline constexpr int kIdFitMethodLevenbergMarquardt = 1142;
+inline constexpr int kIdPowellTolerance = 1143;
 
 // Spectrum frames: Component menu.
 inline constexpr int kIdAdvance = 1012;

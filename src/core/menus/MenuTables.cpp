@@ -18,6 +18,11 @@ MenuEntry CheckItem(std::string label, int id, std::string help = {}) {
     return MenuEntry{Kind::Check, std::move(label), id, std::move(help), {}};
 }
 
+// One of a group of radio items: the frame's check state tells which is on.
+MenuEntry RadioItem(std::string label, int id, std::string help = {}) {
+    return MenuEntry{Kind::Radio, std::move(label), id, std::move(help), {}};
+}
+
 MenuEntry Separator() { return MenuEntry{Kind::Separator, {}, 0, {}, {}}; }
 
 MenuEntry Sub(std::string label, int id, std::vector<MenuEntry> children) {
@@ -77,6 +82,12 @@ MenuBar MakeMainFrameMenuBar() {
         Sub("&Evaluate", kIdSettingsEvaluate, {
             Item("&Mode", kIdEvaluationMode, "Select an evaluation mode"),
             Item("&Fit parameters", kIdFitParameters, "Set fit-affecting parameters"),
+            Sub("&Fit method", kIdFitMethod, {
+                RadioItem("&Powell", kIdFitMethodPowell, "Fit by Powell's direction-set method"),
+                RadioItem("&Levenberg-Marquardt", kIdFitMethodLevenbergMarquardt,
+                          "Fit by bounded Levenberg-Marquardt on the weighted residuals"),
+            }),
+            Item("Powell &tolerance", kIdPowellTolerance, "Set the decrease below which Powell's fit stops"),
             Item("Uncertainty &mode", kIdUncertaintyMode, "Select uncertainty setting mode"),
             Item("Uncertainty &percentage", kIdUncertaintyPercentage,
                  "Percentage ratio of uncertainty"),

@@ -8,7 +8,7 @@
 namespace kiv {
 
 struct MenuEntry {
-    enum class Kind { Item, Check, Separator, Submenu };
+    enum class Kind { Item, Check, Separator, Submenu, Radio };
     Kind kind = Kind::Item;
     std::string label;  // exactly as shown, with '&' and any "\t" accelerator
     int id = 0;         // command id (submenus carry their own id too)

@@ -16,7 +16,13 @@ struct EvaluationSettings {
     std::string DataExtension = "dat";
     std::string DataDirectory = "~/dat";
     int ConfirmationLevel = 1;    // 0 beginner, 1 medium, 2 advanced
+    int FitMethod = 1;            // FitMethodValue
+    // Powell stops with "No decrease" when an iteration lowers the
+    // chi-square by less than this fraction.
+    double PowellTolerance = 1e-4;  // 1e-12 .. 0.1
 };
+
+enum FitMethodValue : int { FitMethodPowell = 0, FitMethodLevenbergMarquardt = 1 };
 
 // The one instance, alive for the whole run.
 inline EvaluationSettings& Settings() {

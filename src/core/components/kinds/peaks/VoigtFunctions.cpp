@@ -1,5 +1,6 @@
 #include "components/kinds/peaks/VoigtFunctions.h"
 
+#include <array>
 #include <cmath>
 
 namespace kiv::voigt {
@@ -212,6 +213,80 @@ void PolesOrDraysonPair(double x0, double x1, double y, double& v0, double& v1) 
     }
     v0 = far0 ? FarPoles(x0, y) : Drayson(x0, y);
     v1 = far1 ? FarPoles(x1, y) : Drayson(x1, y);
+}
+
+namespace {
+
+constexpr int kWeidemanTerms = 20;
+
+// Coefficients of Weideman's series: a discrete Fourier transform of
+// exp(-t^2) (L^2 + t^2) at t = L tan(theta / 2), made once.
+struct WeidemanSeries {
+    double L = 0.0;
+    std::array<double, kWeidemanTerms> a{};
+    WeidemanSeries() {
+        const int n = kWeidemanTerms, m = 2 * n, size = 2 * m;
+        L = std::sqrt(n / std::sqrt(2.0));
+        const double pi = 3.14159265358979323846;
+        // f at k = -m+1 .. m-1 after the shift: index i holds k = i (i < m)
+        // or k = i - 2m; k = -m contributes 0.
+        std::array<double, 4 * kWeidemanTerms> f{};
+        for (int i = 0; i < size; ++i) {
+            const int k = i < m ? i : i - size;
+            if (k == -m) continue;
+            const double t = L * std::tan(k * pi / m / 2.0);
+            f[static_cast<std::size_t>(i)] = std::exp(-t * t) * (L * L + t * t);
+        }
+        for (int j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (int i = 0; i < size; ++i) sum += f[static_cast<std::size_t>(i)] * std::cos(2.0 * pi * i * (j + 1) / size);
+            a[static_cast<std::size_t>(j)] = sum / size;
+        }
+    }
+};
+
+const WeidemanSeries& Weideman() {
+    static const WeidemanSeries series;
+    return series;
+}
+
+}  // namespace
+
+std::complex<double> Faddeeva(double x, double y) {
+    constexpr double kInvSqrtPi = 0.56418958354775628;
+    const double r2 = x * x + y * y;
+    if (r2 >= 225.0) {
+        // i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k, to the sixth term, in
+        // real arithmetic: q = 1 / (2 z^2) = conj(z)^2 / (2 |z|^4).
+        const double inv = 1.0 / (2.0 * r2 * r2);
+        const double qr = (x * x - y * y) * inv, qi = -2.0 * x * y * inv;
+        double sr = 945.0, si = 0.0;
+        for (double c : {105.0, 15.0, 3.0, 1.0, 1.0}) {
+            const double t = sr * qr - si * qi + c;
+            si = sr * qi + si * qr;
+            sr = t;
+        }
+        // i s / z = i s conj(z) / |z|^2
+        const double ar = (sr * x + si * y) / r2, ai = (si * x - sr * y) / r2;
+        return {-ai * kInvSqrtPi, ar * kInvSqrtPi};
+    }
+    // Real arithmetic throughout: std::complex's checked products would
+    // double the cost of the series.
+    const WeidemanSeries& w = Weideman();
+    const double lr = w.L + y, li = -x;  // L - i z
+    const double nr = w.L - y, ni = x;   // L + i z
+    const double d = 1.0 / (lr * lr + li * li);
+    const double zr = (nr * lr + ni * li) * d, zi = (ni * lr - nr * li) * d;  // Z = (L + iz) / (L - iz)
+    double pr = w.a[kWeidemanTerms - 1], pi = 0.0;
+    for (int j = kWeidemanTerms - 2; j >= 0; --j) {
+        const double t = pr * zr - pi * zi + w.a[static_cast<std::size_t>(j)];
+        pi = pr * zi + pi * zr;
+        pr = t;
+    }
+    // 1 / (L - iz) and its square.
+    const double ir = lr * d, ii = -li * d;
+    const double sr = ir * ir - ii * ii, si = 2.0 * ir * ii;
+    return {2.0 * (pr * sr - pi * si) + kInvSqrtPi * ir, 2.0 * (pr * si + pi * sr) + kInvSqrtPi * ii};
 }
 
 }  // namespace kiv::voigt

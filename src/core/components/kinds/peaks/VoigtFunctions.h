@@ -1,7 +1,9 @@
 #pragma once
 // The Voigt function V(x, y) = Re w(x + i y), normalised so that
 // V(x, 0) = exp(-x^2), by Drayson's method and with a faster far field, and
-// Dawson's function. Pure numerics, no allocation.
+// Dawson's function, and the Faddeeva function. Pure numerics, no allocation.
+#include <complex>
+
 namespace kiv::voigt {
 
 // Drayson's method (1976), for x >= 0: power series with Dawson's function
@@ -23,5 +25,10 @@ void PolesOrDraysonPair(double x0, double x1, double y, double& v0, double& v1);
 
 // Dawson's function F(x) = exp(-x^2) * integral of exp(t^2) from 0 to x.
 double Dawson(double x);
+
+// The Faddeeva function w(x + i y) for y >= 0: Weideman's rational series
+// (20 terms) near the origin, the asymptotic series far from it. Within 1e-6
+// of |w| everywhere there; its real part is the Voigt function V(x, y).
+std::complex<double> Faddeeva(double x, double y);
 
 }  // namespace kiv::voigt

@@ -1,0 +1,23 @@
+#pragma once
+// Uncertainties that follow from the covariance of the last least-squares
+// fit of a dataset (kept on its root): a peak's area, and the correlation
+// table of the spectrum report.
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class Peak;
+struct FitCovariance;
+
+// Standard uncertainty of the area the peak table lists (Peak::PeakArea),
+// propagated through the covariance of the last least-squares fit: the
+// gradient of the area in the peak's fitted parameters, g^T C g. Negative
+// when the dataset has no covariance or none of the peak's values was fitted.
+double PeakAreaUncertainty(Peak& peak);
+
+// The correlation matrix as report lines: the numbered variables, then one
+// row per variable with the coefficients to three decimals.
+std::vector<std::string> CorrelationLines(const FitCovariance& covariance);
+
+}  // namespace kiv

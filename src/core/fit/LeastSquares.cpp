@@ -1,0 +1,176 @@
+#include "fit/LeastSquares.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <Eigen/Dense>
+#include <ceres/ceres.h>
+
+namespace kiv {
+
+namespace {
+
+// The whole model as one residual block of one parameter block.
+class ModelCost : public ceres::CostFunction {
+public:
+    ModelCost(ResidualModel& model, int m, int n) : model_(model), m_(m), n_(n) {
+        set_num_residuals(m);
+        mutable_parameter_block_sizes()->push_back(n);
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
+        std::span<const double> p(parameters[0], static_cast<std::size_t>(n_));
+        std::span<double> r(residuals, static_cast<std::size_t>(m_));
+        if (!model_.Residuals(p, r)) return false;
+        for (double v : r)
+            if (!std::isfinite(v)) return false;
+        if (jacobians && jacobians[0]) {
+            std::span<double> j(jacobians[0], static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_));
+            if (!model_.Jacobian(p, r, j)) return false;
+            for (double v : j)
+                if (!std::isfinite(v)) return false;
+        }
+        return true;
+    }
+
+private:
+    ResidualModel& model_;
+    int m_, n_;
+};
+
+// Reports each iteration to the hooks and passes an abort on to the solver.
+class Progress : public ceres::IterationCallback {
+public:
+    Progress(MinimiserHooks& hooks, int m) : hooks_(hooks), m_(m) {}
+
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
+        last = summary.iteration;
+        // Ceres's cost is half the sum of squares.
+        hooks_.IterationStarted(summary.iteration, 2.0 * summary.cost / std::max(m_, 1));
+        if (hooks_.AfterLineMinimisation()) {
+            aborted = true;
+            return ceres::SOLVER_ABORT;
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+
+    int last = 0;
+    bool aborted = false;
+
+private:
+    MinimiserHooks& hooks_;
+    int m_;
+};
+
+}  // namespace
+
+LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
+                                         std::span<const double> lower, std::span<const double> upper,
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks) {
+    LeastSquaresOutcome outcome;
+    const int n = static_cast<int>(p.size());
+    const int m = residualCount;
+    for (int k = 0; k < n; ++k) {
+        if (std::isfinite(lower[k])) p[k] = std::max(p[k], lower[k]);
+        if (std::isfinite(upper[k])) p[k] = std::min(p[k], upper[k]);
+    }
+
+    ceres::Problem::Options problemOptions;
+    problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
+    ceres::Problem problem(problemOptions);
+    problem.AddResidualBlock(new ModelCost(model, m, n), nullptr, p.data());
+    for (int k = 0; k < n; ++k) {
+        if (std::isfinite(lower[k])) problem.SetParameterLowerBound(p.data(), k, lower[k]);
+        if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
+    }
+
+    Progress progress(hooks, m);
+    ceres::Solver::Options solverOptions;
+    solverOptions.minimizer_type = ceres::TRUST_REGION;
+    solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    // J^T J of a few dozen columns costs far less than the QR of J over
+    // thousands of channels; the covariance afterwards goes through QR.
+    solverOptions.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
+    solverOptions.max_num_iterations = std::max(options.MaxIterations, 0);
+    solverOptions.function_tolerance = options.FunctionTolerance;
+    solverOptions.parameter_tolerance = options.ParameterTolerance;
+    solverOptions.gradient_tolerance = options.GradientTolerance;
+    solverOptions.num_threads = 1;
+    solverOptions.logging_type = ceres::SILENT;
+    solverOptions.minimizer_progress_to_stdout = false;
+    solverOptions.update_state_every_iteration = true;
+    solverOptions.callbacks.push_back(&progress);
+
+    // Ceres hands back the best point it accepted, whatever ended the run.
+    ceres::Solver::Summary summary;
+    ceres::Solve(solverOptions, &problem, &summary);
+
+    outcome.Iterations = progress.last;
+    outcome.SumOfSquares = 2.0 * summary.final_cost;
+    outcome.Message = summary.message;
+    if (progress.aborted || summary.termination_type == ceres::USER_SUCCESS)
+        outcome.Status = kFitAborted;
+    else if (summary.termination_type == ceres::CONVERGENCE)
+        outcome.Status = kFitConverged;
+    else if (summary.termination_type == ceres::NO_CONVERGENCE)
+        outcome.Status = kFitItersOver;
+    else
+        outcome.Status = kFitNumericalError;
+    return outcome;
+}
+
+bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
+                            std::vector<double>& covariance) {
+    covariance.clear();
+    if (n <= 0 || m <= 0) return false;
+    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // Columns of unit length first, so that the rank test compares
+    // directions, not the units of the parameters.
+    Matrix J = Eigen::Map<const Matrix>(jacobian.data(), m, n);
+    Eigen::VectorXd norms = J.colwise().norm().transpose();
+    for (int k = 0; k < n; ++k) {
+        if (!(norms(k) > 0)) return false;
+        J.col(k) /= norms(k);
+    }
+    // Through the QR factors of J rather than J^T J: half the digits survive
+    // otherwise. The model values are single precision and some columns are
+    // difference quotients of them: columns that agree to 1e-4 (a
+    // correlation beyond 1 - 5e-9) count as dependent.
+    Eigen::ColPivHouseholderQR<Matrix> qr(J);
+    qr.setThreshold(1e-4);
+    if (qr.rank() < n) return false;
+    const Matrix R = qr.matrixR().topLeftCorner(n, n).template triangularView<Eigen::Upper>();
+    const Matrix Rinv = R.template triangularView<Eigen::Upper>().solve(Matrix::Identity(n, n));
+    const Matrix permuted = Rinv * Rinv.transpose();
+    const auto& P = qr.colsPermutation();
+    const Matrix C = P * permuted * P.transpose();
+    const double scale = sumOfSquares / (m > n ? m - n : 1);
+    covariance.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale / (norms(i) * norms(k));
+    for (double v : covariance)
+        if (!std::isfinite(v)) {
+            covariance.clear();
+            return false;
+        }
+    return true;
+}
+
+std::vector<double> CorrelationFromCovariance(std::span<const double> covariance, int n) {
+    std::vector<double> correlation(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    auto at = [n](int i, int k) { return static_cast<std::size_t>(i * n + k); };
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            if (i == k) {
+                correlation[at(i, k)] = 1.0;
+                continue;
+            }
+            const double d = covariance[at(i, i)] * covariance[at(k, k)];
+            correlation[at(i, k)] = d > 0 ? covariance[at(i, k)] / std::sqrt(d) : 0.0;
+        }
+    return correlation;
+}
+
+}  // namespace kiv

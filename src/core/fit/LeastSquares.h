@@ -1,0 +1,60 @@
+#pragma once
+// Bounded Levenberg-Marquardt on weighted residuals (Ceres Solver's trust
+// region), and the covariance of the solution. The fit driver supplies the
+// residuals and their Jacobian; this module knows nothing of spectra.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fit/Powell.h"
+
+namespace kiv {
+
+// m residuals of n variables. Residuals and Jacobian answer false when they
+// cannot be computed at p (the step is then refused, not the whole fit).
+class ResidualModel {
+public:
+    virtual ~ResidualModel() = default;
+    virtual bool Residuals(std::span<const double> p, std::span<double> r) = 0;
+    // Row-major m x n: jacobian[i * n + k] = d r_i / d p_k. r holds the
+    // residuals at p, computed just before.
+    virtual bool Jacobian(std::span<const double> p, std::span<const double> r,
+                          std::span<double> jacobian) = 0;
+};
+
+struct LeastSquaresOptions {
+    int MaxIterations = 30;
+    // Relative decrease of the sum of squares below which the iteration stops.
+    double FunctionTolerance = 1e-10;
+    double ParameterTolerance = 1e-10;
+    double GradientTolerance = 1e-12;
+};
+
+struct LeastSquaresOutcome {
+    int Status = kFitNone;     // FitStatusCode
+    int Iterations = 0;        // number of the last iteration (0 = the start)
+    double SumOfSquares = 0;   // at the returned point
+    std::string Message;       // the solver's own words, for the log
+};
+
+// Minimises the sum of squared residuals over lower <= p <= upper (a bound
+// that is not finite is absent), starting at p (moved inside the bounds
+// first); on return p holds the best point. `hooks` sees the start and every
+// iteration with the sum of squares divided by m, and is asked after each
+// iteration whether to abort.
+LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
+                                         std::span<const double> lower, std::span<const double> upper,
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks);
+
+// Covariance of the variables at a least-squares solution: (J^T J)^-1 scaled
+// by sumOfSquares / (m - n) (by sumOfSquares when m <= n). Answers false, and
+// leaves `covariance` empty, when J^T J is singular (a variable the data do
+// not determine). `covariance` is row-major n x n.
+bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
+                            std::vector<double>& covariance);
+
+// Correlation matrix of a covariance matrix (row-major n x n); a variable
+// of zero variance correlates 0 with the others, 1 with itself.
+std::vector<double> CorrelationFromCovariance(std::span<const double> covariance, int n);
+
+}  // namespace kiv

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "FitTestSupport.h"
+#include "components/kinds/Peak.h"
+#include "fit/FitDriver.h"
+#include "fit/FitUncertainty.h"
+#include "fit/KindDerivatives.h"
+#include "fit/LeastSquares.h"
+#include "settings/EvaluationSettings.h"
+
+namespace kiv {
+namespace {
+
+using test::FitUi;
+
+SyntheticSpectrum TwoGauss() {
+    SyntheticSpectrum s;
+    s.Seed = 5;
+    s.Channels = 300;
+    s.FirstEnergy = 100;
+    s.EnergyStep = 0.1;
+    s.BaseLevel = 100;
+    s.Peaks.push_back({SyntheticShape::Gauss, 110.0, 4000, 1.5, 0});
+    s.Peaks.push_back({SyntheticShape::Gauss, 121.0, 2500, 2.0, 0});
+    Synthesise(s);
+    return s;
+}
+
+// A linear background and two Gauss peaks from the program's own estimates,
+// fitted by Levenberg-Marquardt (the default of a new settings store).
+struct Model {
+    FitUi ui;
+    std::unique_ptr<Spectrum1Dim> spectrum;
+    Component1Dim* background = nullptr;
+    Component1Dim* first = nullptr;
+    Component1Dim* second = nullptr;
+
+    explicit Model(const SyntheticSpectrum& synthetic = TwoGauss()) {
+        ResetSettings();
+        spectrum = test::MakeSpectrum(synthetic);
+        // Offset and slope only.
+        background = test::AddComponent(*spectrum, BackgroundKinds(), "Polynom", 0, 299, ui, 0x0c);
+        first = test::AddComponent(*spectrum, PeakKinds(), "Gauss", 92, 108, ui);
+        second = test::AddComponent(*spectrum, PeakKinds(), "Gauss", 200, 220, ui);
+        ui.log.clear();
+    }
+    ComponentBase& Root() { return *spectrum->CurrentComponents()[0]; }
+    // The envelope is the sum of the components' values at their parameters.
+    void ExpectConsistent(const FitResult& r) {
+        for (int c = 0; c < spectrum->PointCount; c += 7)
+            ASSERT_NEAR(spectrum->GetEnvelope(c),
+                        background->GetValue(c) + first->GetValue(c) + second->GetValue(c), 0.05)
+                << c;
+        EXPECT_DOUBLE_EQ(Root().ComputeChiSquare(), r.ChiSquare);
+    }
+    std::vector<double> Values() const {
+        std::vector<double> v;
+        for (const Component1Dim* c : {background, first, second})
+            for (int i = 0; i < c->Count(); ++i) v.push_back((*c)[i].Value);
+        return v;
+    }
+};
+
+TEST(LevenbergMarquardt, IsTheDefaultAndReachesTheTruthWithCovarianceUncertainties) {
+    Model m;
+    ASSERT_NE(m.second, nullptr);
+    EXPECT_EQ(Settings().FitMethod, FitMethodLevenbergMarquardt);
+    FitResult r = RunFit(*m.spectrum, m.ui);
+
+    EXPECT_EQ(r.Status, kFitConverged);
+    EXPECT_TRUE(m.ui.Has("Converged"));
+    EXPECT_NEAR((*m.first)[0].Value, 110.0, 0.02);
+    EXPECT_NEAR((*m.second)[2].Value, 2.0, 0.05);
+    EXPECT_GT(r.ChiSquare, 0.7);
+    EXPECT_LT(r.ChiSquare, 1.3);
+    m.ExpectConsistent(r);
+    EXPECT_EQ(Settings().MaxIterations, r.Iterations);
+    ASSERT_FALSE(m.ui.log.empty());
+    EXPECT_EQ(m.ui.log[0].rfind("Iter#0 @", 0), 0u);
+
+    // Each free parameter's Step is the root of its covariance diagonal,
+    // and the root keeps the matrix with a label per variable.
+    const auto covariance = m.Root().LastFitCovariance;
+    ASSERT_NE(covariance, nullptr);
+    ASSERT_EQ(covariance->Size(), r.FreeParameters);
+    const int k = covariance->Find(m.first->WindowNumber, 0);
+    ASSERT_GE(k, 0);
+    EXPECT_FLOAT_EQ((*m.first)[0].Step, static_cast<float>(std::sqrt(covariance->At(k, k))));
+    EXPECT_GT((*m.first)[0].Step, 1e-4);
+    EXPECT_LT((*m.first)[0].Step, 0.01);
+    EXPECT_NE(covariance->Variables[static_cast<std::size_t>(k)].Label.find(": Energy"), std::string::npos);
+}
+
+TEST(LevenbergMarquardt, LimitsFixedAndLinkedValuesAndExcludedRanges) {
+    struct Case {
+        const char* name;
+        std::function<void(Model&)> setUp;
+        std::function<void(Model&, const std::vector<double>&)> check;
+    };
+    const Case cases[] = {
+        {"a limit below the truth holds the value at the limit",
+         [](Model& m) { (*m.first)[2].HighLimit = 1.2f; },
+         [](Model& m, const std::vector<double>&) { EXPECT_FLOAT_EQ((*m.first)[2].Value, 1.2); }},
+        {"a fixed value does not move",
+         [](Model& m) {
+             (*m.first)[0].Value = 109.9;
+             (*m.first)[0].Flags |= FixedValue;
+         },
+         [](Model& m, const std::vector<double>&) { EXPECT_DOUBLE_EQ((*m.first)[0].Value, 109.9); }},
+        {"a replaced width follows its master",
+         [](Model& m) { (*m.second)[2].SetLink(m.first, 2, LinkReplace, m.second); },
+         [](Model& m, const std::vector<double>&) {
+             EXPECT_DOUBLE_EQ((*m.second)[2].EffectiveValue(), (*m.first)[2].EffectiveValue());
+             // One width for both peaks: between the two true widths.
+             EXPECT_GT((*m.first)[2].Value, 1.5);
+             EXPECT_LT((*m.first)[2].Value, 2.0);
+         }},
+        {"an excluded spike does not pull the fit",
+         [](Model& m) {
+             for (int c = 150; c < 160; ++c) m.spectrum->SetCount(c, 1e5f);
+             m.spectrum->CurrentExclusions().push_back({145, 165});
+         },
+         [](Model& m, const std::vector<double>&) {
+             EXPECT_NEAR((*m.first)[0].Value, 110.0, 0.02);
+             EXPECT_NEAR((*m.second)[0].Value, 121.0, 0.02);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        c.setUp(m);
+        const std::vector<double> before = m.Values();
+        FitResult r = RunFit(*m.spectrum, m.ui);
+        EXPECT_TRUE(r.Status == kFitConverged || r.Status == kFitItersOver) << r.Status;
+        c.check(m, before);
+        m.ExpectConsistent(r);
+    }
+}
+
+TEST(LevenbergMarquardt, AbortKeepsTheBestPointSoFar) {
+    Model m;
+    const double start = m.Root().ComputeChiSquare();
+    m.ui.abortOnPump = {2};
+    FitResult r = RunFit(*m.spectrum, m.ui);
+    EXPECT_EQ(r.Status, kFitAborted);
+    EXPECT_TRUE(m.ui.Has("Aborted"));
+    EXPECT_LE(r.ChiSquare, start);
+    m.ExpectConsistent(r);
+}
+
+TEST(LevenbergMarquardt, BadInputEndsWithAMessageAndTheModelIntact) {
+    struct Case {
+        const char* name;
+        std::function<void(Model&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no free parameter",
+         [](Model& m) {
+             for (Component1Dim* c : {m.background, m.first, m.second})
+                 for (int i = 0; i < c->Count(); ++i) (*c)[i].Flags |= FixedValue;
+         },
+         "Nothing to fit"},
+        {"all channels excluded", [](Model& m) { m.spectrum->CurrentExclusions().push_back({0, 299}); },
+         "No channels to fit"},
+        {"a count that is not a number",
+         [](Model& m) { m.spectrum->SetCount(40, std::numeric_limits<float>::quiet_NaN()); },
+         "Counts or uncertainties that are not numbers: nothing fitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        c.spoil(m);
+        const std::vector<double> before = m.Values();
+        RunFit(*m.spectrum, m.ui);
+        EXPECT_TRUE(m.ui.Has(c.message));
+        EXPECT_EQ(m.Values(), before);
+    }
+}
+
+TEST(LevenbergMarquardt, ASingularProblemFallsBackToTheChiSquareRise) {
+    // Two peaks on the same place with the same width: only their sum of
+    // intensities is determined.
+    Model m;
+    RemoveFromEnvelope(*m.second);
+    for (int i : {0, 2}) {
+        (*m.second)[i].Value = (*m.first)[i].Value;
+        (*m.second)[i].SetLink(m.first, i, LinkReplace, m.second);
+    }
+    m.second->SetModified(true);
+    AddToEnvelope(*m.second);
+    FitResult r = RunFit(*m.spectrum, m.ui);
+    EXPECT_NE(r.Status, kFitNumericalError);
+    EXPECT_TRUE(m.ui.Has("Singular covariance: uncertainties by the chi-square rise"));
+    EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+    m.ExpectConsistent(r);
+}
+
+TEST(LevenbergMarquardt, PowellStaysSelectableAndItsToleranceIsASetting) {
+    // A loose tolerance stops Powell earlier, with "No decrease".
+    double chi[2];
+    int i = 0;
+    for (double tolerance : {1e-4, 0.5}) {
+        Model m;
+        Settings().FitMethod = FitMethodPowell;
+        Settings().PowellTolerance = tolerance;
+        FitResult r = RunFit(*m.spectrum, m.ui);
+        EXPECT_TRUE(m.ui.Has("Estimating errors") || !m.ui.titles.empty());
+        EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+        if (tolerance == 0.5) {
+            EXPECT_EQ(r.Status, kFitNoDecrease);
+        }
+        chi[i++] = r.ChiSquare;
+    }
+    EXPECT_LT(chi[0], chi[1]);
+}
+
+TEST(LevenbergMarquardt, AreaUncertaintyThroughTheCovariance) {
+    Model m;
+    auto* peak = static_cast<Peak*>(m.first);
+    EXPECT_LT(PeakAreaUncertainty(*peak), 0);  // not fitted yet
+    RunFit(*m.spectrum, m.ui);
+    const FitCovariance& c = *m.Root().LastFitCovariance;
+    const int energy = c.Find(peak->WindowNumber, 0), intensity = c.Find(peak->WindowNumber, 1),
+              width = c.Find(peak->WindowNumber, 2);
+    const double a = PeakAreaUncertainty(*peak);
+    if (!(peak->Terms & PeakTermHeight)) {
+        // The intensity is the area.
+        EXPECT_NEAR(a, std::sqrt(c.At(intensity, intensity)), 1e-6 * a);
+    } else {
+        // Area = k I W: relative variances add, with the correlation term.
+        const double I = (*peak)[1].Value, W = (*peak)[2].Value;
+        const double expected = peak->PeakArea() * std::sqrt(c.At(intensity, intensity) / (I * I) +
+                                                              c.At(width, width) / (W * W) +
+                                                              2 * c.At(intensity, width) / (I * W));
+        EXPECT_NEAR(a, expected, 0.02 * expected);
+    }
+    EXPECT_GE(energy, 0);
+    // The values and the envelope are those of the fit still.
+    EXPECT_NEAR(m.spectrum->GetEnvelope(100),
+                m.background->GetValue(100) + m.first->GetValue(100) + m.second->GetValue(100), 0.05);
+
+    const std::vector<std::string> lines = CorrelationLines(c);
+    ASSERT_EQ(lines.size(), 2u + 2u * static_cast<std::size_t>(c.Size()));
+    EXPECT_EQ(lines[1].substr(0, 4), "  1 ");
+    // The diagonal is 1.
+    EXPECT_NE(lines.back().find("  1.000"), std::string::npos);
+}
+
+TEST(LeastSquares, CovarianceOfAStraightLine) {
+    // y = a + b x with unit weights: the textbook covariance of a and b.
+    const double xs[] = {0, 1, 2, 3, 4};
+    std::vector<double> j;
+    for (double x : xs) {
+        j.push_back(1.0);
+        j.push_back(x);
+    }
+    std::vector<double> c;
+    ASSERT_TRUE(CovarianceFromJacobian(j, 5, 2, 3.0, c));
+    const double s2 = 3.0 / 3.0, sxx = 30, sx = 10, n = 5, d = n * sxx - sx * sx;
+    EXPECT_NEAR(c[0], s2 * sxx / d, 1e-12);
+    EXPECT_NEAR(c[3], s2 * n / d, 1e-12);
+    EXPECT_NEAR(c[1], -s2 * sx / d, 1e-12);
+    EXPECT_NEAR(CorrelationFromCovariance(c, 2)[1], -sx / std::sqrt(sxx * n), 1e-12);
+
+    // A column that repeats another: no covariance.
+    std::vector<double> twice = {1, 1, 1, 1, 1, 1};
+    EXPECT_FALSE(CovarianceFromJacobian(twice, 3, 2, 1.0, c));
+    EXPECT_TRUE(c.empty());
+}
+
+// Every registered kind that claims analytic derivatives agrees with the
+// difference quotients of its own values.
+TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
+    SyntheticSpectrum synthetic = TwoGauss();
+    int checked = 0;
+    RegisterKinds();
+    for (KindList* registry : {&BackgroundKinds(), &PeakKinds()}) {
+        // Names first: every spectrum made below registers the kinds anew.
+        std::vector<std::string> subtypes;
+        for (const Component1Dim* prototype : Prototypes(*registry))
+            subtypes.push_back(prototype->KindName.substr(prototype->KindName.rfind('|') + 1));
+        for (const std::string& subtype : subtypes) {
+            SCOPED_TRACE(subtype);
+            FitUi ui;
+            ResetSettings();
+            auto s = test::MakeSpectrum(synthetic);
+            s->MinCountStep = 1e-9f;  // the walk covers every channel
+            Component1Dim* c = test::AddComponent(*s, *registry, subtype, 70, 130, ui);
+            ASSERT_NE(c, nullptr);
+            if (!HasAnalyticDerivatives(*c)) continue;
+            ++checked;
+            c->SetModified(true);
+            c->Compute();
+            ValueDerivatives d;
+            ASSERT_TRUE(AnalyticDerivatives(*c, d));
+            for (int i = 0; i < c->Count(); ++i) {
+                SCOPED_TRACE((*c)[i].Name);
+                Parameter& p = (*c)[i];
+                const double v = p.Value;
+                const double span = p.HighLimit - p.LowLimit;
+                const double h = 1e-4 * (span > 0 ? span : std::max(std::fabs(v), 1.0));
+                auto values = [&](double x) {
+                    p.Value = x;
+                    c->SetModified(true);
+                    c->Compute();
+                    std::vector<double> out(static_cast<std::size_t>(s->PointCount));
+                    for (int ch = 0; ch < s->PointCount; ++ch) out[static_cast<std::size_t>(ch)] = c->GetValue(ch);
+                    return out;
+                };
+                const auto up = values(v + h), down = values(v - h);
+                values(v);
+                // Values are single precision: a difference of one unit in
+                // the last place of the highest value is noise.
+                double largest = 0, highest = 0;
+                for (int ch = 0; ch < s->PointCount; ++ch) highest = std::max(highest, std::fabs(up[static_cast<std::size_t>(ch)]));
+                const double noise = 2 * highest * 1.2e-7 / h;
+                for (int ch = 0; ch < s->PointCount; ++ch)
+                    largest = std::max(largest, std::fabs(up[static_cast<std::size_t>(ch)] - down[static_cast<std::size_t>(ch)]) / (2 * h));
+                for (int ch = 0; ch < s->PointCount; ++ch) {
+                    const double numeric = (up[static_cast<std::size_t>(ch)] - down[static_cast<std::size_t>(ch)]) / (2 * h);
+                    const double analytic = ch >= d.First && ch <= d.Last
+                                                ? d.Columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(ch - d.First)]
+                                                : 0.0;
+                    ASSERT_NEAR(analytic, numeric, 2e-3 * largest + noise) << "channel " << ch;
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 7);  // Polynom, Gauss, Lorentz, pVoigt, Voigt-2, -4, -6
+}
+
+}  // namespace
+}  // namespace kiv
