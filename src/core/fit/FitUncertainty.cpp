@@ -46,6 +46,39 @@ double PeakAreaUncertainty(Peak& peak) {
     return std::sqrt(std::max(variance, 0.0));
 }
 
+double IndependentAreaUncertainty(Peak& peak) {
+    const std::vector<float> values = peak.Values;
+    const int valueFirst = peak.ValueFirst, first = peak.FirstChannel, last = peak.LastChannel;
+    double variance = 0.0;
+    for (int k = 0; k < peak.Count(); ++k) {
+        Parameter& p = peak[k];
+        if (p.IsFixed() || p.IsLinked()) continue;
+        const double sigma = std::fabs(static_cast<double>(p.Step));
+        if (!(sigma > 0)) continue;
+        const double value = p.Value, h = 0.1 * sigma;
+        auto areaAt = [&](double x) {
+            p.Value = x;
+            peak.Compute();
+            return peak.PeakArea();
+        };
+        const double slope = (areaAt(value + h) - areaAt(value - h)) / (2 * h);
+        p.Value = value;
+        variance += slope * slope * sigma * sigma;
+    }
+    // Back to the values the envelope holds.
+    peak.Compute();
+    peak.Values = values;
+    peak.ValueFirst = valueFirst;
+    peak.FirstChannel = first;
+    peak.LastChannel = last;
+    return std::sqrt(variance);
+}
+
+double AreaUncertainty(Peak& peak) {
+    const double propagated = PeakAreaUncertainty(peak);
+    return propagated >= 0 ? propagated : IndependentAreaUncertainty(peak);
+}
+
 std::vector<std::string> CorrelationLines(const FitCovariance& covariance) {
     const int n = covariance.Size();
     std::vector<std::string> lines;

@@ -16,6 +16,13 @@ struct FitCovariance;
 // when the dataset has no covariance or none of the peak's values was fitted.
 double PeakAreaUncertainty(Peak& peak);
 
+// The same with the parameters' stored uncertainties taken as independent:
+// for a fit without covariance (Powell) or before any fit.
+double IndependentAreaUncertainty(Peak& peak);
+
+// The covariance-based uncertainty where there is one, else the independent one.
+double AreaUncertainty(Peak& peak);
+
 // The correlation matrix as report lines: the numbered variables, then one
 // row per variable with the coefficients to three decimals.
 std::vector<std::string> CorrelationLines(const FitCovariance& covariance);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/kinds/Peak.h"
+#include "fit/FitUncertainty.h"
 #include "format/FormatNumber.h"
 #include "spectrum/Spectrum1Dim.h"
 
@@ -47,7 +48,7 @@ void CollectPeaks(Spectrum1Dim& s, const std::string& region, std::vector<QuantP
         p.Energy = peak->Count() > 0 ? (*peak)[0].EffectiveValue(false) : 0.0;
         p.KineticEnergy = KineticEnergyOf(*peak, p.Energy);
         p.Area = peak->PeakArea();
-        p.AreaUncertainty = PeakAreaUncertainty(*peak);
+        p.AreaUncertainty = AreaUncertainty(*peak);
         peaks.push_back(p);
         excitations.push_back(ExcitationOf(*peak));
     }
@@ -61,36 +62,6 @@ std::string AssignmentOf(const ComponentBase& component) {
     if (!component.Assignment.empty()) return component.Assignment;
     if (std::optional<CoreLevel> level = CoreLevelInLabel(component.Label)) return level->Text();
     return {};
-}
-
-double PeakAreaUncertainty(Peak& peak) {
-    // Covariance-free: the fit's uncertainties of the parameters taken as
-    // independent. A covariance-based area uncertainty replaces this body.
-    const std::vector<float> values = peak.Values;
-    const int valueFirst = peak.ValueFirst, first = peak.FirstChannel, last = peak.LastChannel;
-    double variance = 0.0;
-    for (int k = 0; k < peak.Count(); ++k) {
-        Parameter& p = peak[k];
-        if (p.IsFixed() || p.IsLinked()) continue;
-        const double sigma = std::fabs(static_cast<double>(p.Step));
-        if (!(sigma > 0)) continue;
-        const double value = p.Value, h = 0.1 * sigma;
-        auto areaAt = [&](double x) {
-            p.Value = x;
-            peak.Compute();
-            return peak.PeakArea();
-        };
-        const double slope = (areaAt(value + h) - areaAt(value - h)) / (2 * h);
-        p.Value = value;
-        variance += slope * slope * sigma * sigma;
-    }
-    // Back to the values the envelope holds.
-    peak.Compute();
-    peak.Values = values;
-    peak.ValueFirst = valueFirst;
-    peak.FirstChannel = first;
-    peak.LastChannel = last;
-    return std::sqrt(variance);
 }
 
 QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const QuantSettings& settings) {

@@ -19,12 +19,6 @@ class Spectrum1Dim;
 // its label names; empty when neither.
 std::string AssignmentOf(const ComponentBase& component);
 
-// The uncertainty of a peak's area from its parameters' uncertainties (the
-// steps a fit leaves in them) through the area formula: each free, unlinked
-// parameter is moved by a tenth of its uncertainty both ways and the peak's
-// values computed again. The peak is left exactly as it was.
-double PeakAreaUncertainty(Peak& peak);
-
 struct QuantRegion {
     std::string Name;  // shown in the Region column of the notes
     Spectrum1Dim* Spectrum = nullptr;
