@@ -228,11 +228,9 @@ TEST(LevenbergMarquardt, AreaUncertaintyThroughTheCovariance) {
     const int energy = c.Find(peak->WindowNumber, 0), intensity = c.Find(peak->WindowNumber, 1),
               width = c.Find(peak->WindowNumber, 2);
     const double a = PeakAreaUncertainty(*peak);
-    if (!(peak->Terms & PeakTermHeight)) {
-        // The intensity is the area.
-        EXPECT_NEAR(a, std::sqrt(c.At(intensity, intensity)), 1e-6 * a);
-    } else {
-        // Area = k I W: relative variances add, with the correlation term.
+    {
+        // A Gauss intensity is its height: area = k I W, so the relative
+        // variances add, with the correlation term.
         const double I = (*peak)[1].Value, W = (*peak)[2].Value;
         const double expected = peak->PeakArea() * std::sqrt(c.At(intensity, intensity) / (I * I) +
                                                               c.At(width, width) / (W * W) +
