@@ -32,10 +32,10 @@ inline PlotData MakeSpectrum(int n, bool withModel) {
         for (int j = 0; j < n; ++j) d.envelope.push_back(background.values[std::size_t(j)] + peak.values[std::size_t(j)]);
         background.windowNumber = 1;
         background.label = "bg";
-        background.kind = "Shirley";
+        background.kind = "Background|Shirley";
         peak.windowNumber = 2;
         peak.label = "C 1s";
-        peak.kind = "Gauss";
+        peak.kind = "Peak|Gauss";
         d.others = {background, peak};
         d.anyComponentFilled = true;
         d.allComponents = true;

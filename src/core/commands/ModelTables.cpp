@@ -61,7 +61,8 @@ std::vector<ParameterRow> ParameterTable(const SpectrumBase& s) {
             r.componentLabel = c->Label;
             r.name = p.Name;
             r.value = Trimmed(p.GetFieldText(FieldValue));
-            r.uncertainty = Number(ParameterUncertainty(p), -1, 10);
+            // One digit more than the value, so a small uncertainty still shows.
+            r.uncertainty = Number(ParameterUncertainty(p), p.Precision >= 0 ? p.Precision + 1 : -1, 10);
             r.low = Trimmed(p.GetFieldText(FieldLowLimit));
             r.high = Trimmed(p.GetFieldText(FieldHighLimit));
             r.fixed = p.IsFixed();

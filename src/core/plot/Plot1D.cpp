@@ -732,7 +732,9 @@ std::vector<LegendEntry> LegendEntries(const PlotData& data) {
     auto add = [&](const PlotCurve& c) {
         if (c.componentClass == 0) return;
         std::string text = c.label;
-        if (!c.kind.empty()) text += (text.empty() ? "" : " ") + ("(" + c.kind + ")");
+        // "Peak|Gauss" says "Gauss": the class shows in the colour's curve.
+        const std::string kind = c.kind.substr(c.kind.rfind('|') == std::string::npos ? 0 : c.kind.rfind('|') + 1);
+        if (!kind.empty()) text += (text.empty() ? "" : " ") + ("(" + kind + ")");
         entries.push_back({text, ComponentColour(c.windowNumber), false});
     };
     if (data.current) add(*data.current);
@@ -761,10 +763,14 @@ LegendGeometry1D PlotLegend(const PlotData& data, const PlotLayout& L, Canvas& m
     const PlotRect right{plot.x + plot.width - margin - width, top, width, height};
     const PlotRect left{plot.x + margin, top, width, height};
     int underRight = 0, underLeft = 0;
+    const bool withEnvelope = data.envelope.size() >= std::size_t(data.ChannelCount());
     for (int j = std::max(0, data.firstShown); j <= std::min(data.lastShown, data.ChannelCount() - 1); ++j) {
-        const int x = L.X(data.energies[std::size_t(j)]), y = L.Y(data.counts[std::size_t(j)]);
-        underRight += right.Contains(x, y);
-        underLeft += left.Contains(x, y);
+        const int x = L.X(data.energies[std::size_t(j)]);
+        for (double v : {double(data.counts[std::size_t(j)]), withEnvelope ? double(data.envelope[std::size_t(j)]) : 0.0}) {
+            const int y = L.Y(v);
+            underRight += right.Contains(x, y);
+            underLeft += left.Contains(x, y);
+        }
     }
     g.box = underLeft < underRight ? left : right;
     return g;
