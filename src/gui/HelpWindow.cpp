@@ -1,11 +1,14 @@
 #include "HelpWindow.h"
 
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+
+#include <string>
 
 #include "KIVFrame.h"
 #include "WxUi.h"
@@ -45,7 +48,15 @@ void ShowUserGuide(wxWindow* parent) {
     // A child of the main frame: it goes when the program ends.
     window = new wxFrame(MainWindow(), wxID_ANY, "KIV user guide", wxDefaultPosition, wxSize(760, 680));
     auto* html = new wxHtmlWindow(window, wxID_ANY);
-    html->LoadFile(wxFileName(path));
+    // Read as UTF-8 whatever the locale: the page is written so.
+    wxFile file(path);
+    wxString text;
+    if (file.IsOpened()) {
+        std::string bytes(std::size_t(file.Length()), '\0');
+        file.Read(bytes.data(), bytes.size());
+        text = wxString::FromUTF8(bytes.data(), bytes.size());
+    }
+    html->SetPage(text);
     window->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) window = nullptr;
         event.Skip();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "batch/BatchProcessor.h"
 #include "spectrum/FileTypes.h"
 #include "WxText.h"
 
@@ -67,9 +68,21 @@ wxFrame* FrameOf(kiv::CommandFrame* model) {
 }
 
 wxWindow* DialogParent() {
+    // The window whose command asks: dialogs open over it, not over
+    // whichever window the system last activated.
+    if (kiv::CommandFrame* target = kiv::Batch().Target())
+        if (wxFrame* frame = FrameOf(target); frame && frame->IsShown()) return frame;
     wxWindow* active = wxGetActiveWindow();
     if (active) return wxGetTopLevelParent(active);
     return MainFrame();
+}
+
+void CentreWhenShown(wxWindow& dialog) {
+    dialog.CentreOnParent();
+    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) dialog.CallAfter([&dialog] { dialog.CentreOnParent(); });
+    });
 }
 
 void ShowStatus(wxFrame* frame, int field, const wxString& text) {
@@ -116,6 +129,7 @@ std::optional<std::string> WxUi::TextEntry(const std::string& message, const std
                                            const std::string& defaultValue) {
     wxTextEntryDialog dialog(DialogParent(), Wx(message), Wx(caption), Wx(defaultValue),
                              wxTextEntryDialogStyle | wxCENTRE);
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return Std(dialog.GetValue());
 }
@@ -136,7 +150,7 @@ int WxUi::SingleChoice(const std::string& message, const std::string& caption,
         list->SetMinSize(wxSize(std::max(width + 60, 200), rows * row + 8));
         dialog.Fit();
     }
-    dialog.CentreOnParent();
+    CentreWhenShown(dialog);
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
@@ -198,12 +212,14 @@ bool WxUi::PumpEvents() {
 
 int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {
     XSourceDialog dialog(DialogParent(), config);
+    CentreWhenShown(dialog);
     int code = dialog.ShowModal();
     return code == kiv::DialogOk ? kiv::DialogOk : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {
     AxisModeDialog dialog(DialogParent(), *this, energyFlags, intensityFlags);
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return false;
     energyFlags = dialog.EnergyFlags();
     intensityFlags = dialog.IntensityFlags();
@@ -249,7 +265,7 @@ int WxUi::RadioChoice(const std::string& title, const std::string& boxLabel,
     sizer->Add(radio, 1, wxEXPAND | wxALL, 8);
     sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return -1;
     return radio->GetSelection();
 }
@@ -258,12 +274,14 @@ int WxUi::AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
                            const std::string& title) {
     kiv::AdjustDialogModel model(set, *this, host, title);
     AdjustDialogBox dialog(DialogParent(), model, host != nullptr);
+    CentreWhenShown(dialog);
     dialog.ShowModal();
     return model.Ended() ? model.EndCode() : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseTerms(kiv::TermsDialogSpec& spec) {
     TermsDialog dialog(DialogParent(), spec, *this);
+    CentreWhenShown(dialog);
     return dialog.ShowModal() == kiv::DialogOk;
 }
 
