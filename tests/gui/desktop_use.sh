@@ -6,7 +6,7 @@
 # copy the peak table. Screenshots of every stage go to the test's output
 # folder. Checks: the recent-files list, the plot following the window size,
 # the recorded Adjust line of the edit, the peak table before, after and
-# after undo.
+# after undo and redo, the wheel zoom's recorded line.
 set -eu
 BUILD=$1
 SOURCE=$2
@@ -174,6 +174,14 @@ keys_to "$win" ctrl+y
 sleep 2
 copy_table redone.tsv
 cmp -s edited.tsv redone.tsv || fail "redo did not repeat the edit"
+
+# The wheel over the plot zooms the energy axis, recorded as an axis range.
+xdotool mousemove --window "$win" 420 430
+sleep 0.3
+xdotool click 4
+wait_line kiv.log "^Settings|Display|Axis Range...|" || fail "the wheel did not zoom"
+sleep 1
+shot wheel_zoom
 
 kill "$kiv" 2>/dev/null || true
 echo "desktop_use: ok ($OUT)"

@@ -63,6 +63,34 @@ TEST(EnergyAxis, TicksAndLabelsOnEveryScaleAndOrientation) {
     }
 }
 
+// Limits that are not whole steps (a wheel zoom leaves such): no tick stands
+// outside the plot, on either axis.
+TEST(Axes, NoTickBeyondLimitsThatAreNotRounded) {
+    for (bool reversed : {false, true}) {
+        PlotData d = test::MakeSpectrum(200, false);
+        d.energyStart = 281.016;
+        d.energyEnd = 297.3;
+        d.intensityStart = 13.7;
+        d.intensityEnd = 1042.5;
+        if (reversed) d.energyFlags |= axisflags::Reversed;
+        PlotLayout L;
+        L.Compute(d);
+        RecordingCanvas c;
+        const AxisGeometry e = EnergyAxisGeometry(d, L, c);
+        ASSERT_FALSE(e.ticks.empty());
+        for (const PlotTick& t : e.ticks) {
+            EXPECT_GE(t.x1, L.plotLeft - 1) << t.value;
+            EXPECT_LE(t.x1, L.plotLeft + L.plotWidth + 1) << t.value;
+        }
+        const AxisGeometry i = IntensityAxisGeometry(d, L, c);
+        ASSERT_FALSE(i.ticks.empty());
+        for (const PlotTick& t : i.ticks) {
+            EXPECT_LE(t.y1, L.bottom + 1) << t.value;
+            EXPECT_GE(t.y1, L.bottom - L.mainHeight - 1) << t.value;
+        }
+    }
+}
+
 TEST(PlotLayout, FitsTheDrawingAreaAtAnySize) {
     struct Case {
         int width, height;

@@ -269,7 +269,9 @@ AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canva
                 const int u = int(std::trunc(t / d + 0.1));
                 if ((u > 19 || (u > 9 && decades > 2)) && (E - t) / d + 0.1 >= 11) t = GrowStep(t, d);
             }
-            ticks.push_back(c);
+            // Rounded ends may lie beyond limits that are not rounded (a
+            // wheel zoom): such ticks would stand outside the plot.
+            if (c.offset >= -1 && c.offset <= L.plotWidth + 1) ticks.push_back(c);
         }
     }
     // Labels are thinned from the left of the unmirrored axis.
@@ -373,7 +375,7 @@ AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& L, Ca
             }
             const int ty = L.bottom - placed;
             const int x2 = (flags & axisflags::TicksInside) ? L.plotLeft - 2 + length : L.plotLeft - length;
-            g.ticks.push_back({tick, L.plotLeft - 1, ty, x2, ty, length});
+            if (o >= -1 && o <= L.mainHeight + 1) g.ticks.push_back({tick, L.plotLeft - 1, ty, x2, ty, length});
         }
     }
     return g;
