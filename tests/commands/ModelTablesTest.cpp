@@ -145,10 +145,14 @@ TEST_F(ModelTablesTest, ReportTablesAreAligned) {
     const std::size_t dot = heading[2].find('.');
     EXPECT_EQ(heading[3].find('.'), dot);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\nBackground details"), lines.end());
+    const auto fit = std::find(lines.begin(), lines.end(), "\nFit details:");
+    ASSERT_NE(fit, lines.end());
+    EXPECT_EQ(fit[1], "No regions excluded from the fit");
     // No heading without content.
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i] == "\nPeak details" || lines[i] == "\nBackground details") {
-            EXPECT_FALSE(lines[i + 1].empty());
+        if (lines[i] == "\nPeak details" || lines[i] == "\nBackground details" || lines[i] == "\nFit details:") {
+            EXPECT_FALSE(lines[i + 1].empty()) << lines[i];
+            EXPECT_NE(lines[i + 1][0], '\n') << lines[i];
         }
 }
 

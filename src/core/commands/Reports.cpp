@@ -72,7 +72,11 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
     lines.push_back("\nFit details:");
     if (!dynamic_cast<const Spectrum1Dim*>(&s) || s.ComponentLists.empty()) return;
     const auto& ranges = s.CurrentExclusions();
-    if (ranges.empty()) return;
+    // The heading never stands alone.
+    if (ranges.empty()) {
+        lines.push_back("No regions excluded from the fit");
+        return;
+    }
     lines.push_back("\nExluded regions:");
     const auto& list = s.CurrentComponents();
     for (const ExcludedRange& r : ranges) {
