@@ -85,7 +85,12 @@ wxDocTemplate* KIVDocManager::SelectDocumentPath(wxDocTemplate** templates, int 
 
 wxDocument* KIVDocManager::CreateDocument(const wxString& path, long flags) {
     wxDocument* doc = wxDocManager::CreateDocument(path, flags);
-    if (doc && !(flags & wxDOC_NEW) && !doc->GetFilename().empty()) AddFileToHistory(doc->GetFilename());
+    if (doc && !(flags & wxDOC_NEW)) {
+        // The path asked for, or the one chosen in the dialog; the further
+        // regions of a file carry names of their own that are no files.
+        const wxString file = !path.empty() ? path : doc->GetFilename();
+        if (wxFileName::FileExists(file)) AddFileToHistory(wxFileName(file).GetAbsolutePath());
+    }
     return doc;
 }
 
