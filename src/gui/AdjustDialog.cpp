@@ -36,12 +36,19 @@ AdjustDialogBox::AdjustDialogBox(wxWindow* parent, kiv::AdjustDialogModel& model
                wxDEFAULT_DIALOG_STYLE, "AdjustDialogBox"),
       model_(model), applyEnabled_(applyEnabled) {
     SetBackgroundColour(wxColour("CADET BLUE"));
+    // Black labels, and display boxes that are read-only rather than
+    // disabled: a disabled box greys its text out on the blue background.
     auto text = [this](const wxString& label, int x, int y, wxSize size = wxDefaultSize) {
-        new wxStaticText(this, wxID_ANY, label, wxPoint(x, y), size);
+        auto* t = new wxStaticText(this, wxID_ANY, label, wxPoint(x, y), size);
+        t->SetForegroundColour(*wxBLACK);
     };
     auto box = [this](wxWindowID id, int x, int y, int w, long style = 0) {
+        if (id == wxID_ANY) style |= wxTE_READONLY;
         auto* t = new wxTextCtrl(this, id, wxEmptyString, wxPoint(x, y), wxSize(w, 20), style);
-        if (id == wxID_ANY) t->Enable(false);
+        if (id == wxID_ANY) {
+            t->SetBackgroundColour(wxColour(235, 235, 235));
+            t->SetForegroundColour(*wxBLACK);
+        }
         return t;
     };
 
@@ -76,6 +83,7 @@ AdjustDialogBox::AdjustDialogBox(wxWindow* parent, kiv::AdjustDialogModel& model
     integer_ = new wxCheckBox(this, kInteger, "Is&Integer", wxPoint(203, 135));
     fixed_ = new wxCheckBox(this, kFixed, "&Fixed", wxPoint(203, 153));
     integer_->Enable(false);
+    for (wxCheckBox* check : {log_, integer_, fixed_}) check->SetForegroundColour(*wxBLACK);
 
     new wxButton(this, kSave, "&Save", wxPoint(18, 122), wxSize(65, 20));
     new wxButton(this, kRestore, "&Restore", wxPoint(118, 122), wxSize(65, 20));

@@ -19,6 +19,19 @@ public:
     // decides how it is shown.
     wxDocTemplate* FindTemplateForPath(const wxString& path) override;
 
+    // The open dialog: filters for every spectrum type, "All files", and the
+    // data-file extension setting's filter chosen.
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
+                                      bool save = false) override;
+
+    // The recent-files list lives in the user's configuration folder and is
+    // written at once, so a crash keeps it.
+    void AddFileToHistory(const wxString& file) override;
+    // Every opened spectrum enters the list: the framework adds only files
+    // that match a template's pattern, and the readers go by content.
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    void LoadHistory();
+
     // Index of the template whose view the next document gets; set while a
     // file is recognised.
     int viewTemplateIndex = -1;

@@ -1,4 +1,6 @@
 #include "KIVFrame.h"
+#include "HelpWindow.h"
+#include "KIVDocManager.h"
 #include "WxText.h"
 
 #include <wx/datetime.h>
@@ -127,10 +129,17 @@ void KIVFrame::BuildMenuBar() {
     kiv::Batch().InitBatchMenu(*core_);
     SetMenuBar(bar);
     SyncMenuState(bar, *core_);
+    const int help = bar->FindMenu("&Help");
+    if (help != wxNOT_FOUND)
+        bar->GetMenu(help)->Insert(0, kIdUserGuide, "&User guide\tF1", "Open the user guide");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowUserGuide(this); }, kIdUserGuide);
     // Recently opened files follow "E&xit".
     if (wxDocManager* manager = GetDocumentManager()) {
         manager->FileHistoryUseMenu(bar->GetMenu(0));
-        manager->FileHistoryAddFilesToMenu(bar->GetMenu(0));
+        if (auto* kiv = dynamic_cast<KIVDocManager*>(manager))
+            kiv->LoadHistory();  // fills the menus in use
+        else
+            manager->FileHistoryAddFilesToMenu(bar->GetMenu(0));
     }
     RegisterFrame(core_.get(), this, nullptr);
     kiv::Batch().SetMainFrame(core_.get());

@@ -1,16 +1,22 @@
 #include "SpectrumView.h"
 #include "WxText.h"
 
+#include <wx/accel.h>
 #include <wx/dcbuffer.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "KIVApp.h"
+#include "HelpWindow.h"
 #include "KIVFrame.h"
+#include "ModelPanel.h"
 #include "MenuBuilder.h"
 #include "Resources.h"
 #include "SpectrumDocument.h"
@@ -36,6 +42,16 @@ std::vector<SpectrumView*>& OpenViews() {
     return views;
 }
 
+// Window commands of the spectrum frames outside the command table: they
+// act on the window, not on the spectrum, and are not recorded.
+constexpr int kIdUndoChange = 6100;
+constexpr int kIdRedoChange = 6101;
+constexpr int kIdCopyPeakTable = 6102;
+constexpr int kIdSaveResults = 6103;
+
+// Side area width: the parameter table's columns readable without scrolling.
+constexpr int kPanelWidth = 520;
+
 
 }  // namespace
 
@@ -57,6 +73,7 @@ SpectrumCanvas::SpectrumCanvas(SpectrumView* view, wxWindow* parent)
     Bind(wxEVT_ENTER_WINDOW, &SpectrumCanvas::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &SpectrumCanvas::OnLeave, this);
     Bind(wxEVT_SIZE, &SpectrumCanvas::OnSize, this);
+    Bind(wxEVT_MOUSEWHEEL, &SpectrumCanvas::OnWheel, this);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(this);
         DoPrepareDC(dc);
@@ -83,6 +100,10 @@ void SpectrumCanvas::OnEnter(wxMouseEvent& event) {
 void SpectrumCanvas::OnLeave(wxMouseEvent& event) {
     if (view_) view_->MouseLeft();
     event.Skip();
+}
+
+void SpectrumCanvas::OnWheel(wxMouseEvent& event) {
+    if (view_) view_->CanvasWheel(event);
 }
 
 void SpectrumCanvas::OnSize(wxSizeEvent& event) {
@@ -127,8 +148,6 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
 
     frame_->SetClientSize(640, 550);
-    const int n = int(OpenViews().size());
-    frame_->Move(20 * n - 20, 10 * n - 10);
 
     wxToolBar* bar = frame_->CreateToolBar(wxTB_HORIZONTAL | wxTB_DOCKABLE | wxNO_BORDER,
                                            kiv::kIdMainToolBar, "toolbar");
@@ -174,13 +193,15 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     }
     AddPanes(panel, sizer);
     panel->Layout();
-    // The bars take their room from the frame: the drawing keeps 640 by 550.
-    frame_->SetClientSize(640, 550);
+    // The bars take their room from the frame: the drawing keeps 640 by 550,
+    // the side tables come beside it.
+    frame_->SetClientSize(640 + (panel_ ? kPanelWidth : 0), 550);
 
     const kiv::MenuBar& menus = model_->Menus();
     wxMenuBar* old = frame_->GetMenuBar();
     frame_->SetMenuBar(BuildMenuBar(menus));
     delete old;
+    AddEditAndHelp();
     kiv::Batch().InitBatchMenu(*model_);
 
     frame_->Bind(wxEVT_MENU, &SpectrumView::OnMenu, this);
@@ -195,9 +216,83 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     kiv::Batch().FrameOpened(model_.get());
     model_->RefreshView();
     UpdateStatus();
+    PlaceFrame();
     frame_->Show(true);
+    // In front and focused, also when the main frame took the focus back
+    // while the file was read.
+    frame_->Raise();
+    canvas_->SetFocus();
+    frame_->CallAfter([frame = frame_, canvas = canvas_] {
+        frame->Raise();
+        canvas->SetFocus();
+    });
     Activate(true);
     return true;
+}
+
+void SpectrumView::PlaceFrame() {
+    // Beside the main frame when the screen has room, else cascading from
+    // its top-left corner; successive windows step 20 right and 10 down.
+    const int n = int(OpenViews().size());
+    const wxSize size = frame_->GetSize();
+    wxRect screen = wxDisplay(0u).GetClientArea();
+    wxPoint at(screen.x + 20 * n - 20, screen.y + 10 * n - 10);
+    if (KIVFrame* main = MainFrame()) {
+        const wxRect m = main->GetRect();
+        const int x = m.GetRight() + 8 + 20 * (n - 1);
+        if (x + size.x <= screen.GetRight() + 1)
+            at = wxPoint(x, m.y + 10 * (n - 1));
+        else
+            at = wxPoint(m.x + 20 * n, m.y + 10 * n);
+    }
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    frame_->Move(at);
+}
+
+void SpectrumView::AddEditAndHelp() {
+    wxMenuBar* bar = frame_->GetMenuBar();
+    if (!bar) return;
+    auto* edit = new wxMenu;
+    edit->Append(kIdUndoChange, "&Undo\tCtrl+Z", "Undo the last change of this window");
+    edit->Append(kIdRedoChange, "&Redo\tCtrl+Y", "Redo the change undone last");
+    if (OneDim()) {
+        edit->AppendSeparator();
+        edit->Append(kIdCopyPeakTable, "Copy &peak table\tCtrl+Shift+C",
+                     "Copy the peak table as tab-separated text, for a spreadsheet");
+        edit->Append(kIdSaveResults, "&Save result files\tCtrl+S",
+                     "Save the parameter, component and peak files");
+    }
+    bar->Insert(1, edit, "&Edit");
+    const int help = bar->FindMenu("&Help");
+    if (help != wxNOT_FOUND)
+        bar->GetMenu(help)->Insert(0, kIdUserGuide, "&User guide\tF1", "Open the user guide");
+    // Ctrl+Shift+Z redoes too, as in most programs.
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', kIdRedoChange}};
+    frame_->SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    frame_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(history_.CanUndo()); }, kIdUndoChange);
+    frame_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(history_.CanRedo()); }, kIdRedoChange);
+}
+
+void SpectrumView::ModelChanged() {
+    if (!panel_ || tablesDue_ || !frame_) return;
+    tablesDue_ = true;
+    frame_->CallAfter([this] {
+        tablesDue_ = false;
+        if (panel_) panel_->RefreshTables();
+    });
+}
+
+void SpectrumView::Undo() {
+    if (!model_ || !history_.Undo(*model_)) return;
+    model_->RefreshView();
+    if (panel_) panel_->RefreshTables();
+}
+
+void SpectrumView::Redo() {
+    if (!model_ || !history_.Redo(*model_)) return;
+    model_->RefreshView();
+    if (panel_) panel_->RefreshTables();
 }
 
 void SpectrumView::UpdateTitle() {
@@ -256,7 +351,22 @@ void SpectrumView::OnMenu(wxCommandEvent& event) {
     }
     // The document framework acts on the current view: this one.
     Activate(true);
-    if (!RunMenuCommand(*model_, event))
+    switch (event.GetId()) {
+    case kIdUndoChange: Undo(); return;
+    case kIdRedoChange: Redo(); return;
+    case kIdCopyPeakTable:
+        if (panel_) panel_->CopyPeakTable();
+        return;
+    case kIdUserGuide: ShowUserGuide(frame_); return;
+    case kIdSaveResults:
+        for (int id : {kiv::kIdSaveParameters, kiv::kIdSaveComponents, kiv::kIdSavePeaks}) model_->HandleCommand(id);
+        return;
+    default: break;
+    }
+    history_.Begin(*model_);
+    const bool handled = RunMenuCommand(*model_, event);
+    if (model_) history_.End(*model_);
+    if (!handled)
         event.Skip();
     else if (frame_ && model_)
         SyncMenuState(frame_->GetMenuBar(), *model_);
@@ -281,8 +391,71 @@ void SpectrumView1Dim::OnDraw(wxDC* dc) {
     if (!spectrum) return;
     data_ = kiv::CollectPlotData(*spectrum);
     WxCanvas canvas(*dc);
-    layout_ = kiv::DrawPlot(canvas, data_);
+    kiv::PlotLayout layout;
+    if (canvas_) {
+        const wxSize area = canvas_->GetVirtualSize();
+        layout.FitTo(area.x, area.y);
+    }
+    layout_ = kiv::DrawPlot(canvas, data_, layout);
+    // The plot's size for scripts that watch the program (tests).
+    static const char* plotLog = std::getenv("KIV_PLOT_LOG");
+    if (plotLog && *plotLog)
+        if (std::FILE* f = std::fopen(plotLog, "a")) {
+            std::fprintf(f, "%d %d\n", layout_.plotWidth, layout_.plotHeight);
+            std::fclose(f);
+        }
     DrawDragGuide(*dc);
+}
+
+void SpectrumView1Dim::CanvasResized() {
+    if (!canvas_) return;
+    // The plot fills the window; below a readable minimum the window scrolls.
+    const wxSize client = canvas_->GetClientSize();
+    const int width = std::max(client.x, 340), height = std::max(client.y, 250);
+    canvas_->SetScrollRate(width > client.x || height > client.y ? 10 : 0,
+                           width > client.x || height > client.y ? 10 : 0);
+    canvas_->SetVirtualSize(width, height);
+    canvas_->Refresh();
+}
+
+void SpectrumView1Dim::AddPanes(wxWindow* panel, wxSizer* sizer) {
+    panel_ = new ModelPanel(panel, *model_);
+    panel_->SetMinSize(wxSize(kPanelWidth - 8, -1));
+    panel_->onBeforeEdit = [this] { history_.Begin(*model_); };
+    panel_->onEdited = [this] { history_.End(*model_); };
+    sizer->Add(panel_, 0, wxEXPAND | wxALL, 2);
+    CanvasResized();
+}
+
+// The wheel zooms the energy axis about the pointer (up: in, down: out), as
+// an axis range change: the shown channels and the model stay as they are.
+void SpectrumView1Dim::CanvasWheel(wxMouseEvent& event) {
+    kiv::Component1Dim* c = model_ ? model_->Current1D() : nullptr;
+    kiv::Spectrum1Dim* s = model_ ? model_->Data() : nullptr;
+    if (!c || !s || !canvas_ || data_.textMode || event.GetWheelRotation() == 0 || kiv::Batch().Executing()) return;
+    const wxPoint p = canvas_->CalcUnscrolledPosition(event.GetPosition());
+    if (!layout_.Region().Contains(p.x, p.y)) return;
+    const double at = layout_.EnergyAt(p.x);
+    const double factor = event.GetWheelRotation() > 0 ? 0.8 : 1.25;
+    double e1 = at + (c->EnergyAxisStart - at) * factor, e2 = at + (c->EnergyAxisEnd - at) * factor;
+    // Not beyond the measured range when zooming out.
+    const double lo = std::min(c->GetEnergy(0), c->GetEnergy(s->PointCount - 1));
+    const double hi = std::max(c->GetEnergy(0), c->GetEnergy(s->PointCount - 1));
+    auto clamp = [&](double e) { return std::clamp(e, lo, hi); };
+    e1 = clamp(e1);
+    e2 = clamp(e2);
+    if (std::fabs(e2 - e1) < 1e-6 * std::max(1.0, std::fabs(hi - lo))) return;
+    const kiv::AxisCalibration& ea = s->EnergyAxis;
+    const kiv::AxisCalibration& ca = s->CountAxis;
+    const std::string line = kiv::Batch().MenuPath(model_.get(), kiv::kIdAxisRange) + "|" +
+                             kiv::FormatNumber(e1, ea.Precision + 2, ea.Width + 2, false) + "|" +
+                             kiv::FormatNumber(e2, ea.Precision + 2, ea.Width + 2, false) + "|" +
+                             kiv::FormatNumber(c->IntensityAxisStart, ca.Precision, ca.Width, false) + "|" +
+                             kiv::FormatNumber(c->IntensityAxisEnd, ca.Precision, ca.Width, false);
+    history_.Begin(*model_);
+    RunBatchLines(*model_, {line});
+    history_.End(*model_);
+    canvas_->Refresh();
 }
 
 // ---------------------------------------------------------------- two-dimensional
@@ -356,6 +529,7 @@ void SpectrumView1Dim::CanvasMouse(wxMouseEvent& event) {
 
     double energy = layout_.EnergyAt(p.x), intensity = layout_.IntensityAt(p.y);
     if (held && !dragging_) {
+        history_.Begin(*model_);
         dragging_ = true;
         start_ = p;
         startEnergy_ = energy;
@@ -388,6 +562,7 @@ void SpectrumView1Dim::CanvasMouse(wxMouseEvent& event) {
         zoomMode_ = markerHit_ = firstMarkerHit_ = rightAtStart_ = false;
         canvas_->Refresh();
         model_->RefreshView();
+        history_.End(*model_);
     }
 
     const bool difference = dragging_ && rightAtStart_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/UndoHistory.h"
 #include "plot/Plot1D.h"
 #include "plot/Plot2D.h"
 #include "plot/PlotData.h"
@@ -18,6 +19,7 @@ class SpectrumFrameModel;
 
 namespace kivgui {
 
+class ModelPanel;
 class SpectrumView;
 
 // The drawing area: paints through the view and hands mouse events to it.
@@ -31,6 +33,7 @@ private:
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnWheel(wxMouseEvent& event);
     SpectrumView* view_;
 };
 
@@ -55,7 +58,17 @@ public:
     void UpdateTitle();
 
     virtual void CanvasMouse(wxMouseEvent& event) {}
+    virtual void CanvasWheel(wxMouseEvent& event) {}
     virtual void CanvasResized() {}
+    // After any change of the model: the side tables follow (once per burst).
+    void ModelChanged();
+
+    // Undo and redo of the changes made in this window (commands, table
+    // edits, mouse zooms and marker moves).
+    kiv::UndoHistory& History() { return history_; }
+    void Undo();
+    void Redo();
+    ModelPanel* Panel() const { return panel_; }
     void MouseEntered();
     void MouseLeft();
 
@@ -70,8 +83,13 @@ protected:
     void OnMenu(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnFrameActivate(wxActivateEvent& event);
+    void AddEditAndHelp();
+    void PlaceFrame();
 
     std::unique_ptr<kiv::SpectrumFrameModel> model_;
+    kiv::UndoHistory history_;
+    ModelPanel* panel_ = nullptr;
+    bool tablesDue_ = false;
     wxDocChildFrame* frame_ = nullptr;
     SpectrumCanvas* canvas_ = nullptr;
     kiv::PlotLayout layout_;
@@ -84,9 +102,12 @@ class SpectrumView1Dim : public SpectrumView {
 public:
     void OnDraw(wxDC* dc) override;
     void CanvasMouse(wxMouseEvent& event) override;
+    void CanvasWheel(wxMouseEvent& event) override;
+    void CanvasResized() override;
 
 protected:
     bool OneDim() const override { return true; }
+    void AddPanes(wxWindow* panel, wxSizer* sizer) override;
 
 private:
     void ZoomTo(const wxPoint& end);

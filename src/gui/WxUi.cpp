@@ -1,4 +1,14 @@
 #include "WxUi.h"
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+
+#include <algorithm>
+
+#include "batch/BatchProcessor.h"
+#include "spectrum/FileTypes.h"
 #include "WxText.h"
 
 #include <wx/app.h>
@@ -18,6 +28,7 @@
 #include "AxisModeDialog.h"
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
+#include "SpectrumView.h"
 #include "MenuBuilder.h"
 #include "TermsDialog.h"
 #include "XSourceDialog.h"
@@ -57,9 +68,21 @@ wxFrame* FrameOf(kiv::CommandFrame* model) {
 }
 
 wxWindow* DialogParent() {
+    // The window whose command asks: dialogs open over it, not over
+    // whichever window the system last activated.
+    if (kiv::CommandFrame* target = kiv::Batch().Target())
+        if (wxFrame* frame = FrameOf(target); frame && frame->IsShown()) return frame;
     wxWindow* active = wxGetActiveWindow();
     if (active) return wxGetTopLevelParent(active);
     return MainFrame();
+}
+
+void CentreWhenShown(wxWindow& dialog) {
+    dialog.CentreOnParent();
+    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) dialog.CallAfter([&dialog] { dialog.CentreOnParent(); });
+    });
 }
 
 void ShowStatus(wxFrame* frame, int field, const wxString& text) {
@@ -92,10 +115,21 @@ kiv::Answer WxUi::Message(const std::string& caption, const std::string& text, k
     return answer == wxOK ? kiv::Answer::Ok : kiv::Answer::Cancel;
 }
 
+namespace {
+
+class SizedChoiceDialog : public wxSingleChoiceDialog {
+public:
+    using wxSingleChoiceDialog::wxSingleChoiceDialog;
+    wxListBoxBase* List() const { return m_listbox; }
+};
+
+}  // namespace
+
 std::optional<std::string> WxUi::TextEntry(const std::string& message, const std::string& caption,
                                            const std::string& defaultValue) {
     wxTextEntryDialog dialog(DialogParent(), Wx(message), Wx(caption), Wx(defaultValue),
                              wxTextEntryDialogStyle | wxCENTRE);
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return Std(dialog.GetValue());
 }
@@ -105,7 +139,19 @@ int WxUi::SingleChoice(const std::string& message, const std::string& caption,
     wxArrayString items;
     for (const std::string& c : choices) items.Add(Wx(c));
     if (items.empty()) return -1;
-    return wxGetSingleChoiceIndex(Wx(message), Wx(caption), items, initial, DialogParent());
+    SizedChoiceDialog dialog(DialogParent(), Wx(message), Wx(caption), items);
+    if (initial >= 0 && initial < int(items.size())) dialog.SetSelection(initial);
+    // The list shows every item (up to a screenful) and the longest one whole.
+    if (wxListBoxBase* list = dialog.List()) {
+        int width = 0;
+        for (const wxString& item : items) width = std::max(width, list->GetTextExtent(item).x);
+        const int row = list->GetCharHeight() * 3 / 2 + 4;
+        const int rows = std::min<int>(int(items.size()), 20);
+        list->SetMinSize(wxSize(std::max(width + 60, 200), rows * row + 8));
+        dialog.Fit();
+    }
+    CentreWhenShown(dialog);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
 std::optional<std::string> WxUi::FileChoice(const std::string& message,
@@ -113,10 +159,23 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
                                             const std::string& defaultName,
                                             const std::string& extension,
                                             const std::string& filter, bool save) {
-    wxString wildcard = filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : Wx(filter);
-    wxString chosen = wxFileSelector(Wx(message), Wx(directory), Wx(defaultName), Wx(extension),
-                                     wildcard, save ? wxFD_SAVE : wxFD_OPEN, DialogParent());
+    // A single "*.ext" pattern matches that extension in either case and is
+    // followed by "All files"; file dialogs compare patterns as written.
+    std::string wildcard = filter;
+    if (filter.empty())
+        wildcard = Std(wxFileSelectorDefaultWildcardStr);
+    else if (filter.rfind("*.", 0) == 0 && filter.find_first_of("|;", 0) == std::string::npos)
+        wildcard = kiv::ExtensionFilter(message.find("atch") != std::string::npos ? "Batch files" : "Files",
+                                        filter.substr(2))
+                       .wildcard;
+    wxFileDialog dialog(DialogParent(), Wx(message), Wx(directory), Wx(defaultName), Wx(wildcard),
+                        save ? wxFD_SAVE : wxFD_OPEN);
+    dialog.CentreOnParent();
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    wxString chosen = dialog.GetPath();
     if (chosen.empty()) return std::nullopt;
+    // A name typed without extension gets the default one.
+    if (save && !extension.empty() && wxFileName(chosen).GetExt().empty()) chosen += "." + Wx(extension);
     return Std(chosen);
 }
 
@@ -148,6 +207,7 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
         target->Refresh();
         target->Update();
     }
+    if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
 }
 
 bool WxUi::PumpEvents() {
@@ -163,12 +223,14 @@ bool WxUi::PumpEvents() {
 
 int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {
     XSourceDialog dialog(DialogParent(), config);
+    CentreWhenShown(dialog);
     int code = dialog.ShowModal();
     return code == kiv::DialogOk ? kiv::DialogOk : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFlags) {
     AxisModeDialog dialog(DialogParent(), *this, energyFlags, intensityFlags);
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return false;
     energyFlags = dialog.EnergyFlags();
     intensityFlags = dialog.IntensityFlags();
@@ -214,7 +276,7 @@ int WxUi::RadioChoice(const std::string& title, const std::string& boxLabel,
     sizer->Add(radio, 1, wxEXPAND | wxALL, 8);
     sizer->Add(dialog.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
+    CentreWhenShown(dialog);
     if (dialog.ShowModal() != wxID_OK) return -1;
     return radio->GetSelection();
 }
@@ -223,12 +285,14 @@ int WxUi::AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
                            const std::string& title) {
     kiv::AdjustDialogModel model(set, *this, host, title);
     AdjustDialogBox dialog(DialogParent(), model, host != nullptr);
+    CentreWhenShown(dialog);
     dialog.ShowModal();
     return model.Ended() ? model.EndCode() : kiv::DialogCancel;
 }
 
 bool WxUi::ChooseTerms(kiv::TermsDialogSpec& spec) {
     TermsDialog dialog(DialogParent(), spec, *this);
+    CentreWhenShown(dialog);
     return dialog.ShowModal() == kiv::DialogOk;
 }
 

@@ -61,5 +61,8 @@ void ShowStatus(wxFrame* frame, int field, const wxString& text);
 
 // The window dialogs are centred on: the active frame, else the main frame.
 wxWindow* DialogParent();
+// Centres a dialog on its parent once it is on screen too: window managers
+// may place a new window by their own rule and ignore the first position.
+void CentreWhenShown(wxWindow& dialog);
 
 }  // namespace kivgui

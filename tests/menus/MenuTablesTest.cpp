@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <set>
 
@@ -72,10 +74,32 @@ TEST(MenuTables, TitlesInOrder) {
     EXPECT_EQ(titles(Spectrum2DimMenuBar()), "&Spectrum,&Component,&Settings,&Batch,&Help,");
 }
 
+void CollectAccelerators(const std::vector<MenuEntry>& entries, std::vector<std::string>& keys) {
+    for (const MenuEntry& e : entries) {
+        const auto tab = e.label.find('\t');
+        if (tab != std::string::npos) keys.push_back(e.label.substr(tab + 1));
+        CollectAccelerators(e.children, keys);
+    }
+}
+
+TEST(MenuTables, StandardShortcutsWithoutCollisions) {
+    for (const MenuBar* bar : {&MainFrameMenuBar(), &Spectrum1DimMenuBar(), &Spectrum2DimMenuBar()}) {
+        std::vector<std::string> keys;
+        for (const MenuEntry& menu : bar->menus) CollectAccelerators(menu.children, keys);
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a key serves two entries";
+    }
+    std::vector<std::string> main;
+    for (const MenuEntry& menu : MainFrameMenuBar().menus) CollectAccelerators(menu.children, main);
+    for (const char* key : {"Ctrl+O", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+Z", "Ctrl+Y"})
+        EXPECT_NE(std::find(main.begin(), main.end(), key), main.end()) << key;
+}
+
 TEST(MenuTables, EntriesCarryLabelsHelpAndCheckFlags) {
     const MenuEntry* e = FindEntry(MainFrameMenuBar(), kIdRedo);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->label, "&Redo\tCtrl+Z");
+    // Redo had Undo's Ctrl+Z: the standard Ctrl+Y now.
+    EXPECT_EQ(e->label, "&Redo\tCtrl+Y");
     EXPECT_EQ(e->help, "Redo last uperation");
     e = FindEntry(Spectrum1DimMenuBar(), kIdAllComponents);
     ASSERT_NE(e, nullptr);

@@ -7,6 +7,7 @@
 
 #include "PlotFixture.h"
 #include "plot/ExportPlot.h"
+#include "plot/Plot1D.h"
 
 namespace kiv {
 namespace {
@@ -53,10 +54,11 @@ TEST(ExportPlot, PngOfAFittedSpectrumShowsEveryPart) {
         }
     cairo_surface_destroy(image);
     EXPECT_GT(nonWhite, w * h / 50);
-    EXPECT_TRUE(colours.count(0xFF0000)) << "data";
-    EXPECT_TRUE(colours.count(0x00FF00)) << "envelope and residuals";
-    EXPECT_TRUE(colours.count(0x00FFFF)) << "components and reference bell";
-    EXPECT_TRUE(colours.count(0x000000)) << "axes and frames";
+    EXPECT_TRUE(colours.count(plotcolours::Data.Packed())) << "data";
+    EXPECT_TRUE(colours.count(plotcolours::Components[0].Packed())) << "background";
+    EXPECT_TRUE(colours.count(plotcolours::Components[1].Packed())) << "peak";
+    EXPECT_TRUE(colours.count(plotcolours::Bell.Packed())) << "reference bell";
+    EXPECT_TRUE(colours.count(0x000000)) << "axes, frames and envelope";
 }
 
 TEST(ExportPlot, FormatFollowsTheExtension) {

@@ -30,6 +30,12 @@ inline PlotData MakeSpectrum(int n, bool withModel) {
         PlotCurve peak{0, n - 1, {}, 2, true, true};
         for (int j = 0; j < n; ++j) peak.values.push_back(float(900.0 * std::exp(-std::pow((d.energies[std::size_t(j)] - 290.0) / 1.5, 2))));
         for (int j = 0; j < n; ++j) d.envelope.push_back(background.values[std::size_t(j)] + peak.values[std::size_t(j)]);
+        background.windowNumber = 1;
+        background.label = "bg";
+        background.kind = "Background|Shirley";
+        peak.windowNumber = 2;
+        peak.label = "C 1s";
+        peak.kind = "Peak|Gauss";
         d.others = {background, peak};
         d.anyComponentFilled = true;
         d.allComponents = true;

@@ -320,6 +320,11 @@ TEST(Residuals, HistogramBinsAndZeroUncertainty) {
     EXPECT_EQ(NormalisedResidual(d, 4), 0);
 }
 
+bool IsComponentPen(Colour pen) {
+    return std::find(std::begin(plotcolours::Components), std::end(plotcolours::Components), pen) !=
+           std::end(plotcolours::Components);
+}
+
 // Vertical extent per pixel column of everything drawn in a colour.
 std::map<int, std::pair<int, int>> ColumnExtents(const RecordingCanvas& c, Colour pen) {
     std::map<int, std::pair<int, int>> ext;
@@ -344,7 +349,7 @@ TEST(DrawPlot, DenseCurvesKeepEveryColumnsExtremes) {
     L.Compute(d);
     RecordingCanvas c;
     DrawPlot(c, d);
-    const auto drawn = ColumnExtents(c, colours::Cyan);
+    const auto drawn = ColumnExtents(c, ComponentColour(0));
     std::map<int, std::pair<int, int>> full;
     for (int j = 0; j < 20000; ++j) {
         const int x = L.X(d.energies[std::size_t(j)]), y = L.Y(d.current->values[std::size_t(j)]);
@@ -356,10 +361,10 @@ TEST(DrawPlot, DenseCurvesKeepEveryColumnsExtremes) {
         ASSERT_TRUE(drawn.count(x)) << x;
         EXPECT_EQ(drawn.at(x), range) << x;
     }
-    std::size_t cyanPoints = 0;
+    std::size_t componentPoints = 0;
     for (const DrawCall& call : c.calls)
-        if (call.pen == colours::Cyan) cyanPoints += call.points.size();
-    EXPECT_LE(cyanPoints, 4u * 501u);
+        if (call.op == DrawOp::Polyline && IsComponentPen(call.pen)) componentPoints += call.points.size();
+    EXPECT_LE(componentPoints, 4u * 501u);
 }
 
 TEST(DrawPlot, ComponentsThatDoNotContributeAreNormalised) {
@@ -371,29 +376,30 @@ TEST(DrawPlot, ComponentsThatDoNotContributeAreNormalised) {
     L.Compute(d);
     RecordingCanvas c;
     DrawPlot(c, d);
-    const auto cyan = std::find_if(c.calls.begin(), c.calls.end(), [](const DrawCall& call) { return call.pen == colours::Cyan; });
-    ASSERT_NE(cyan, c.calls.end());
-    for (Point p : cyan->points) EXPECT_EQ(p.y, L.bottom - L.mainHeight / 2);
+    const auto curve = std::find_if(c.calls.begin(), c.calls.end(), [](const DrawCall& call) { return IsComponentPen(call.pen); });
+    ASSERT_NE(curve, c.calls.end());
+    for (Point p : curve->points) EXPECT_EQ(p.y, L.bottom - L.mainHeight / 2);
 }
 
 TEST(DrawPlot, OtherComponentsOnlyInTheRootWithAllComponents) {
-    auto cyanCalls = [](const PlotData& d) {
+    auto componentCalls = [](const PlotData& d) {
         RecordingCanvas c;
         DrawPlot(c, d);
-        return std::count_if(c.calls.begin(), c.calls.end(), [](const DrawCall& call) { return call.pen == colours::Cyan && call.op == DrawOp::Polyline; });
+        return std::count_if(c.calls.begin(), c.calls.end(), [](const DrawCall& call) { return IsComponentPen(call.pen) && call.op == DrawOp::Polyline; });
     };
     PlotData d = test::MakeSpectrum(50, true);
-    EXPECT_EQ(cyanCalls(d), 2);
+    EXPECT_EQ(componentCalls(d), 2);
     d.allComponents = false;
-    EXPECT_EQ(cyanCalls(d), 0);
+    EXPECT_EQ(componentCalls(d), 0);
     d.allComponents = true;
     d.others[0].allComponents = false;
-    EXPECT_EQ(cyanCalls(d), 1);
+    EXPECT_EQ(componentCalls(d), 1);
     d.currentIsRoot = false;
-    EXPECT_EQ(cyanCalls(d), 0);
+    EXPECT_EQ(componentCalls(d), 0);
 }
 
-TEST(DrawPlot, MarkersAreInvertedCircles) {
+// Outlined in copy mode: inverted edges left stray pixels in exports.
+TEST(DrawPlot, MarkersAreOutlinedCircles) {
     PlotData d = test::MakeSpectrum(50, false);
     d.firstMarker = 5;
     d.lastMarker = 40;
@@ -404,7 +410,8 @@ TEST(DrawPlot, MarkersAreInvertedCircles) {
     std::vector<Point> centres;
     for (const DrawCall& call : c.calls)
         if (call.op == DrawOp::Circle) {
-            EXPECT_EQ(call.mode, DrawMode::Invert);
+            EXPECT_EQ(call.mode, DrawMode::Copy);
+            EXPECT_EQ(call.brushStyle, BrushStyle::Transparent);
             EXPECT_EQ(call.points[1].x, 5);
             centres.push_back(call.points[0]);
         }

@@ -1,5 +1,7 @@
 #include "commands/Reports.h"
 
+#include "commands/ModelTables.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -47,8 +49,9 @@ void ReportMeasurement(const SpectrumBase& s, std::vector<std::string>& lines) {
         l += " to " + EnergyFormat(s, double(s.PointCount) * g.Step + g.Start) + " " + unit;
         l += " with step " + EnergyFormat(s, g.Step) + " " + unit;
         lines.push_back(l);
-        lines.push_back("Time/channel  " + FormatNumber(g.DwellTime, 8, 2, false) + " secs/point" +
-                        "# of cycles   " + std::to_string(g.CycleCount) + "# data points " +
+        // One fact per line part, with separators between them.
+        lines.push_back("Time/channel  " + FormatNumber(g.DwellTime, 8, 2, false) + " secs/point, " +
+                        "# of cycles " + std::to_string(g.CycleCount) + ", # data points " +
                         std::to_string(g.PointCount));
     }
     const AxisCalibration& ea = s.EnergyAxis;
@@ -75,7 +78,11 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
         for (std::string& l : CorrelationLines(*list.front()->LastFitCovariance)) lines.push_back(std::move(l));
     }
     const auto& ranges = s.CurrentExclusions();
-    if (ranges.empty()) return;
+    // The heading never stands alone.
+    if (ranges.empty()) {
+        lines.push_back("No regions excluded from the fit");
+        return;
+    }
     lines.push_back("\nExluded regions:");
     for (const ExcludedRange& r : ranges) {
         double e1 = s.ChannelEnergy(r.First), e2 = s.ChannelEnergy(r.Last);
@@ -172,10 +179,50 @@ void SpectrumReport(const SpectrumBase& s, const std::string& name, std::vector<
         lines.push_back("It contains " + std::to_string(n - 1) + " component" + (n > 2 ? "s" : "") + ", with " +
                         std::to_string(total) + " parameters (" + std::to_string(active) + " of them free)");
     }
-    if (flags & 0x04) lines.push_back("\nPeak details");
-    if (flags & 0x08) lines.push_back("\nBackground details");
-    if (n > 1)
-        for (const auto& c : list) lines.push_back(std::to_string(c->WindowNumber) + " " + c->Label);
+    if (flags & 0x04) ReportPeaks(s, lines);
+    if (flags & 0x08) ReportBackgrounds(s, lines);
+    if (n > 1) {
+        lines.push_back("\nComponents");
+        for (const auto& c : list) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%3d", c->WindowNumber);
+            lines.push_back(std::string(number) + " " + c->Label +
+                            (c->ComponentClass != ClassEmpty ? "  (" + c->KindName + ")" : std::string()));
+        }
+    }
+}
+
+void ReportPeaks(const SpectrumBase& s, std::vector<std::string>& lines) {
+    const PeakTableData table = PeakTable(s);
+    if (table.rows.empty()) return;
+    lines.push_back("\nPeak details");
+    for (std::string& l : PeakTableText(table)) lines.push_back(std::move(l));
+}
+
+void ReportBackgrounds(const SpectrumBase& s, std::vector<std::string>& lines) {
+    if (s.ComponentLists.empty()) return;
+    std::vector<const ComponentBase*> backgrounds;
+    for (const auto& c : s.CurrentComponents())
+        if (c && c->ComponentClass == ClassBackground) backgrounds.push_back(c.get());
+    if (backgrounds.empty()) return;
+    lines.push_back("\nBackground details");
+    std::size_t labelWidth = 5, kindWidth = 4;
+    for (const ComponentBase* c : backgrounds) {
+        labelWidth = std::max(labelWidth, c->Label.size());
+        kindWidth = std::max(kindWidth, c->KindName.size());
+    }
+    auto pad = [](const std::string& t, std::size_t w) { return t + std::string(w - t.size(), ' '); };
+    const std::string& unit = s.EnergyAxis.Unit;
+    lines.push_back(pad("Label", labelWidth) + "  " + pad("Kind", kindWidth) + "  From (" + unit + ")    To (" +
+                    unit + ")");
+    for (const ComponentBase* c : backgrounds) {
+        const Component1Dim* one = c->As1Dim();
+        const std::string from = one ? EnergyFormat(s, one->GetEnergy(c->FirstChannel)) : "";
+        const std::string to = one ? EnergyFormat(s, one->GetEnergy(c->LastChannel)) : "";
+        char range[64];
+        std::snprintf(range, sizeof range, "%10s  %10s", from.c_str(), to.c_str());
+        lines.push_back(pad(c->Label, labelWidth) + "  " + pad(c->KindName, kindWidth) + "  " + range);
+    }
 }
 
 void InstallSpectrumReport() {

@@ -115,14 +115,15 @@ public:
     std::string EnergyText(int channel) const;
     // A shown energy (current component's scale) to the nearest channel.
     int ChannelOfShownEnergy(double energy) const;
+    // Index of the current component in the current dataset's list.
+    int CurrentIndex() const;
+    void SetCurrentIndex(int index);
 
 private:
     bool Executing() const;
     void Record(int id, std::initializer_list<std::string> answers = {});
     void Refuse(const std::string& problem);
     void AfterDataChange();
-    int CurrentIndex() const;
-    void SetCurrentIndex(int index);
     bool HasMenuEntry(int id) const;
 
     std::unique_ptr<SpectrumBase> spectrum_;

@@ -53,7 +53,7 @@ MenuBar MakeMainFrameMenuBar() {
     MenuBar bar;
     bar.menus.push_back(Menu("&File", {
         Sub("&Spectrum", kIdSpectrumMenu, {
-            Item("&Load...", kIdSpectrumLoad, "Load spectrum data file"),
+            Item("&Load...\tCtrl+O", kIdSpectrumLoad, "Load spectrum data file"),
             Item("&Edit", kIdEditTextFile, "Edit text file"),
         }),
         Item("&Print...", kIdPrintPage),
@@ -67,10 +67,10 @@ MenuBar MakeMainFrameMenuBar() {
     bar.menus.push_back(Menu("&Edit", {
         Item("Cu&t\tCtrl+X", kIdCut, "Cut out selected text"),
         Item("&Copy\tCtrl+C", kIdCopy, "Copy selected text"),
-        Item("&Paste\tCtrl+P", kIdPaste, "Paste text"),
+        Item("&Paste\tCtrl+V", kIdPaste, "Paste text"),
         Separator(),
         Item("&Undo\tCtrl+Z", kIdUndo, "Undo last uperation"),
-        Item("&Redo\tCtrl+Z", kIdRedo, "Redo last uperation"),
+        Item("&Redo\tCtrl+Y", kIdRedo, "Redo last uperation"),
     }));
     bar.menus.push_back(Menu("&Settings", {
         Sub("&General", kIdSettingsGeneral, {
@@ -120,7 +120,7 @@ void AppendSpectrumTail(std::vector<MenuEntry>& menu) {
 void AppendSpectrumEnd(std::vector<MenuEntry>& menu) {
     menu.push_back(Separator());
     menu.push_back(Item("Clo&ne", kIdClone, "Make a copy of the window"));
-    menu.push_back(Item("&Load", kIdSpectrumLoad, "Load another spectrum"));
+    menu.push_back(Item("&Load\tCtrl+O", kIdSpectrumLoad, "Load another spectrum"));
     menu.push_back(Item("&Close", kIdClose, "Close this spectrum window"));
 }
 

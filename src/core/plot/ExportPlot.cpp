@@ -91,7 +91,9 @@ ExportResult ExportDrawing(const std::string& path, const ExportOptions& options
 }
 
 ExportResult ExportPlot(const std::string& path, const PlotData& data, const ExportOptions& options) {
-    return ExportDrawing(path, options, [&](Canvas& canvas) { DrawPlot(canvas, data); });
+    PlotLayout layout;
+    layout.FitTo(options.width, options.height);
+    return ExportDrawing(path, options, [&](Canvas& canvas) { DrawPlot(canvas, data, layout); });
 }
 
 }  // namespace kiv

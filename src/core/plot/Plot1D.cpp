@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "format/FormatNumber.h"
 
@@ -107,6 +108,15 @@ constexpr int MaxTicks = 2000;
 
 }  // namespace
 
+void PlotLayout::FitTo(int width, int height) {
+    // The margins of the classic 640 by 500 layout: 100 left for the count
+    // labels and names, 40 right, 40 above, 60 below for the energy labels
+    // and title.
+    constexpr int minimumWidth = 200, minimumHeight = 150;
+    plotWidth = std::max(minimumWidth, width - plotLeft - 40);
+    plotHeight = std::max(minimumHeight, height - plotTop - 60);
+}
+
 void PlotLayout::Compute(const PlotData& data) {
     Compute(data.anyComponentFilled, data.energyStart, data.energyEnd, data.energyFlags, data.intensityStart,
             data.intensityEnd, data.intensityFlags);
@@ -207,10 +217,28 @@ std::vector<std::string> BreakToWidth(const std::string& text, int margin, Canva
     return lines;
 }
 
+namespace {
+
+// A tick before the labels are chosen: its value, its pixel offset along the
+// axis (before mirroring) and its length.
+struct TickCandidate {
+    double value = 0;
+    int offset = 0;
+    int length = 0;
+    bool wanted = true;
+};
+
+}  // namespace
+
 AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canvas& measure) {
     AxisGeometry g;
     const std::uint16_t flags = data.energyFlags;
-    g.rounded = RoundAxis(data.energyStart, data.energyEnd, flags | axisflags::Rounded);
+    // On the binding-energy scale the axis runs from the higher energy to the
+    // lower one: the ticks are found on the ascending range and placed
+    // through the layout's mapping, which knows the direction.
+    const double lo = std::min(data.energyStart, data.energyEnd);
+    const double hi = std::max(data.energyStart, data.energyEnd);
+    g.rounded = RoundAxis(lo, hi, flags | axisflags::Rounded);
     const double S = g.rounded.start, E = g.rounded.end;
     double d = g.rounded.step;
     const int h = measure.CharHeight();
@@ -221,38 +249,49 @@ AxisGeometry EnergyAxisGeometry(const PlotData& data, const PlotLayout& L, Canva
     const double power = std::pow(10.0, g.exponent);
     g.decimals = std::max(0, int(std::trunc(0.99 - std::log10(std::fabs(d) / power))));
 
+    std::vector<TickCandidate> ticks;
+    const bool nonlinear = Nonlinear(flags);
     if (d > 0 && std::isfinite(d)) {
-        const bool nonlinear = Nonlinear(flags);
-        const long decades = nonlinear ? DecadeCount(data.energyStart, data.energyEnd, flags) : 0;
-        const double span = data.energyEnd - data.energyStart;
-        double t = FirstTick(g.rounded, data.energyStart, flags);
-        double previousRight = -10.0 * h;
+        const long decades = nonlinear ? DecadeCount(lo, hi, flags) : 0;
+        const double span = hi - lo;
+        double t = FirstTick(g.rounded, lo, flags);
         for (int count = 0; count < MaxTicks && t <= E + EndTolerance(d); ++count) {
-            const int o = Trunc((AxisTransform(t, flags) - L.x0) * L.sx);
-            const int placed = Reversed(flags) ? L.plotWidth - o : o;
+            TickCandidate c;
+            c.value = t;
+            c.offset = Trunc((AxisTransform(t, flags) - L.x0) * L.sx);
             const int m = TickIndex(t, d);
-            int length = m % 5 == 0 ? L.MajorTick() : L.tickLength;
-            const bool wanted = nonlinear ? DecadeLabelWanted(m, decades) : true;
-            std::string label = Trimmed(FormatNumber(t / power, g.decimals, data.energyAxis.width, false));
-            const TextExtent ext = measure.MeasureText(label);
-            const int leftEdge = o - ext.width / 2;
-            const int rightEdge = leftEdge + ext.width;
-            if (leftEdge > previousRight + h / 2.0 && rightEdge <= L.plotWidth && (wanted || 8 * d > span)) {
-                g.labels.push_back({std::move(label), L.plotLeft + placed - ext.width / 2, labelY});
-                previousRight = rightEdge;
-            }
-            const double tick = t;
+            c.length = m % 5 == 0 ? L.MajorTick() : L.tickLength;
+            c.wanted = (nonlinear ? DecadeLabelWanted(m, decades) : true) || 8 * d > span;
             t += d;
             if (nonlinear) {
                 const int q = int(std::trunc(t / d));
-                if (11 < q && q < 21) length = length * 2 / 3;
+                if (11 < q && q < 21) c.length = c.length * 2 / 3;
                 const int u = int(std::trunc(t / d + 0.1));
                 if ((u > 19 || (u > 9 && decades > 2)) && (E - t) / d + 0.1 >= 11) t = GrowStep(t, d);
             }
-            const int x = L.plotLeft + placed;
-            const int y2 = (flags & axisflags::TicksInside) ? axisY - length : axisY + length;
-            g.ticks.push_back({tick, x, axisY, x, y2, length});
+            // Rounded ends may lie beyond limits that are not rounded (a
+            // wheel zoom): such ticks would stand outside the plot.
+            if (c.offset >= -1 && c.offset <= L.plotWidth + 1) ticks.push_back(c);
         }
+    }
+    // Labels are thinned from the left of the unmirrored axis.
+    std::stable_sort(ticks.begin(), ticks.end(),
+                     [](const TickCandidate& a, const TickCandidate& b) { return a.offset < b.offset; });
+    double previousRight = -10.0 * h;
+    for (const TickCandidate& c : ticks) {
+        const int o = c.offset;
+        const int placed = Reversed(flags) ? L.plotWidth - o : o;
+        std::string label = Trimmed(FormatNumber(c.value / power, g.decimals, data.energyAxis.width, false));
+        const TextExtent ext = measure.MeasureText(label);
+        const int leftEdge = o - ext.width / 2;
+        const int rightEdge = leftEdge + ext.width;
+        if (leftEdge > previousRight + h / 2.0 && rightEdge <= L.plotWidth && c.wanted) {
+            g.labels.push_back({std::move(label), L.plotLeft + placed - ext.width / 2, labelY});
+            previousRight = rightEdge;
+        }
+        const int x = L.plotLeft + placed;
+        const int y2 = (flags & axisflags::TicksInside) ? axisY - c.length : axisY + c.length;
+        g.ticks.push_back({c.value, x, axisY, x, y2, c.length});
     }
 
     const std::string title = EnergyAxisTitle(data);
@@ -336,7 +375,7 @@ AxisGeometry IntensityAxisGeometry(const PlotData& data, const PlotLayout& L, Ca
             }
             const int ty = L.bottom - placed;
             const int x2 = (flags & axisflags::TicksInside) ? L.plotLeft - 2 + length : L.plotLeft - length;
-            g.ticks.push_back({tick, L.plotLeft - 1, ty, x2, ty, length});
+            if (o >= -1 && o <= L.mainHeight + 1) g.ticks.push_back({tick, L.plotLeft - 1, ty, x2, ty, length});
         }
     }
     return g;
@@ -460,13 +499,42 @@ private:
             Markers();
         }
         c_.ResetClip();
+        Legend();
+    }
+
+    void Legend() {
+        const LegendGeometry1D g = PlotLegend(d_, L_, c_);
+        if (g.box.width <= 0) return;
+        c_.SetPen(colours::Black);
+        c_.SetBrush(colours::White);
+        c_.DrawRectangle(g.box.x, g.box.y, g.box.width, g.box.height);
+        int y = g.box.y + 2;
+        const int x = g.box.x + 4;
+        for (const LegendEntry& e : g.entries) {
+            const int middle = y + g.lineHeight / 2;
+            if (e.points) {
+                c_.SetPen(e.colour, 1);
+                const int p = L_.pointSize;
+                for (int cx : {x + 4, x + g.sampleWidth - 4}) {
+                    const Point tri[4] = {{cx, middle - p}, {cx + p, middle + p}, {cx - p, middle + p}, {cx, middle - p}};
+                    c_.DrawPolyline(tri);
+                }
+            } else {
+                c_.SetPen(e.colour, 2);
+                c_.DrawLine(x, middle, x + g.sampleWidth, middle);
+            }
+            c_.SetPen(colours::Black);
+            c_.DrawText(e.text, x + g.sampleWidth + 4, y);
+            y += g.lineHeight;
+        }
     }
 
     // Triangles of the measured points. A point whose triangle lies wholly
     // outside the clip, or repeats one already drawn in its pixel column,
     // adds nothing to the picture and is skipped.
     void DataPoints(const PlotRect& r) {
-        c_.SetPen(colours::Red, 2);
+        // Thin grey outlines: the envelope drawn over them stays visible.
+        c_.SetPen(plotcolours::Data, 1);
         const int p = L_.pointSize;
         const int margin = p + 2;
         const int top = r.y - margin, bottom = r.y + r.height + margin;
@@ -495,7 +563,7 @@ private:
 
     void Envelope() {
         if (d_.envelope.size() < std::size_t(n_)) return;
-        c_.SetPen(colours::Green);
+        c_.SetPen(plotcolours::Envelope, 2);
         ColumnPolyline line(points_, y_);
         const int first = Clamp(d_.firstShown);
         const int last = std::min(d_.lastShown, n_ - 1);
@@ -507,7 +575,7 @@ private:
 
     void Curve(const PlotCurve& curve, bool isCurrent) {
         if (curve.componentClass == 0) return;
-        c_.SetPen(colours::Cyan);
+        c_.SetPen(ComponentColour(curve.windowNumber), isCurrent ? 2 : 1);
         const double lift = curve.componentClass == 2 ? d_.intensityStart : 0.0;
         const bool normalised = !curve.contributes;
         const int firstJ = std::max(curve.firstChannel, 1);
@@ -526,10 +594,11 @@ private:
         if (points_.size() >= 2) c_.DrawPolyline(points_);
     }
 
+    // Plain outlines: the whole plot is redrawn while a marker moves, and an
+    // inverting pen leaves half-inverted edge pixels in smoothed exports.
     void Markers() {
-        c_.SetDrawMode(DrawMode::Invert);
-        c_.SetPen(colours::Red);
-        c_.SetBrush(colours::Cyan);
+        c_.SetPen(plotcolours::Marker);
+        c_.SetBrush(colours::White, BrushStyle::Transparent);
         for (int m : {d_.firstMarker, d_.lastMarker}) {
             if (m < 0 || m >= n_) continue;
             const int x = xs_[std::size_t(m)];
@@ -542,7 +611,6 @@ private:
                 c_.DrawCircle(x, y, s);
             }
         }
-        c_.SetDrawMode(DrawMode::Copy);
         c_.SetBrush(colours::White);
     }
 
@@ -555,7 +623,7 @@ private:
         for (int i = 1; i <= 3; ++i) c_.DrawLine(left, top + i * q, left + L_.plotWidth, top + i * q);
 
         if (d_.envelope.size() >= std::size_t(n_) && n_ > 1) {
-            c_.SetPen(colours::Green);
+            c_.SetPen(plotcolours::Envelope);
             const auto map = [&](double r) { return top + strip - Trunc((r + 4) * strip / 8.0); };
             ColumnPolyline line(points_, map);
             for (int j = 0; j < n_; ++j) line.Add(xs_[std::size_t(j)], NormalisedResidual(d_, j));
@@ -579,7 +647,7 @@ private:
             points_.push_back({left - int(std::exp(-z * z) * w) - 2, top + k});
         }
         points_.push_back({left - 2, top});
-        c_.SetBrush(colours::Cyan);
+        c_.SetBrush(plotcolours::Bell);
         c_.DrawPolygon(points_);
         c_.SetBrush(colours::White);
 
@@ -652,8 +720,65 @@ PointerReadings PointerReadings1D(const PlotData& data, double energy, double in
     return r;
 }
 
-PlotLayout DrawPlot(Canvas& canvas, const PlotData& data) {
-    PlotLayout layout;
+Colour ComponentColour(int windowNumber) {
+    constexpr int n = int(std::size(plotcolours::Components));
+    return plotcolours::Components[std::size_t(((std::max(windowNumber, 1) - 1) % n + n) % n)];
+}
+
+std::vector<LegendEntry> LegendEntries(const PlotData& data) {
+    std::vector<LegendEntry> entries;
+    if (data.textMode || data.ChannelCount() == 0) return entries;
+    entries.push_back({"Data", plotcolours::Data, true});
+    if (data.envelope.size() >= std::size_t(data.ChannelCount()))
+        entries.push_back({"Envelope", plotcolours::Envelope, false});
+    auto add = [&](const PlotCurve& c) {
+        if (c.componentClass == 0) return;
+        std::string text = c.label;
+        // "Peak|Gauss" says "Gauss": the class shows in the colour's curve.
+        const std::string kind = c.kind.substr(c.kind.rfind('|') == std::string::npos ? 0 : c.kind.rfind('|') + 1);
+        if (!kind.empty()) text += (text.empty() ? "" : " ") + ("(" + kind + ")");
+        entries.push_back({text, ComponentColour(c.windowNumber), false});
+    };
+    if (data.current) add(*data.current);
+    if (data.currentIsRoot && data.allComponents)
+        for (const PlotCurve& c : data.others)
+            if (c.allComponents) add(c);
+    return entries;
+}
+
+LegendGeometry1D PlotLegend(const PlotData& data, const PlotLayout& L, Canvas& measure) {
+    LegendGeometry1D g;
+    g.entries = LegendEntries(data);
+    // Data alone needs no legend.
+    if (g.entries.size() < 2) return g;
+    g.lineHeight = measure.CharHeight() + 2;
+    int textWidth = 0;
+    for (const LegendEntry& e : g.entries) textWidth = std::max(textWidth, measure.MeasureText(e.text).width);
+    const int width = 4 + g.sampleWidth + 4 + textWidth + 6;
+    const int height = int(g.entries.size()) * g.lineHeight + 4;
+    const PlotRect plot = L.Region();
+    constexpr int margin = 6;
+    if (width + 2 * margin > plot.width || height + 2 * margin > plot.height / 2) return g;
+
+    // Of the two top corners, the one with fewer data points under the box.
+    const int top = plot.y + margin;
+    const PlotRect right{plot.x + plot.width - margin - width, top, width, height};
+    const PlotRect left{plot.x + margin, top, width, height};
+    int underRight = 0, underLeft = 0;
+    const bool withEnvelope = data.envelope.size() >= std::size_t(data.ChannelCount());
+    for (int j = std::max(0, data.firstShown); j <= std::min(data.lastShown, data.ChannelCount() - 1); ++j) {
+        const int x = L.X(data.energies[std::size_t(j)]);
+        for (double v : {double(data.counts[std::size_t(j)]), withEnvelope ? double(data.envelope[std::size_t(j)]) : 0.0}) {
+            const int y = L.Y(v);
+            underRight += right.Contains(x, y);
+            underLeft += left.Contains(x, y);
+        }
+    }
+    g.box = underLeft < underRight ? left : right;
+    return g;
+}
+
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout) {
     layout.Compute(data);
     canvas.SetPen(colours::Black);
     if (data.textMode) {

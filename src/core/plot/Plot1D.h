@@ -1,8 +1,9 @@
 #pragma once
-// Geometry of the one-dimensional spectrum plot: a fixed pixel layout with a
+// Geometry of the one-dimensional spectrum plot: a pixel layout with a
 // residual strip above the main plot and a histogram left of the strip, both
-// axes with rounded limits, ticks and labels. DrawPlot emits it to a canvas;
-// the mapping functions serve the mouse handling.
+// axes with rounded limits, ticks and labels, and a legend of the drawn
+// curves. DrawPlot emits it to a canvas; the mapping functions serve the
+// mouse handling.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ struct PlotRect {
 
 class PlotLayout {
 public:
-    // Fixed layout; the plot keeps it whatever the canvas size.
+    // The classic layout for a 640 by 500 area; FitTo stretches it to others.
     int plotLeft = 100;
     int plotTop = 40;
     int plotWidth = 500;
@@ -35,6 +36,11 @@ public:
     int stripHeight = 0;
     int mainHeight = 0;
     int bottom = 0;
+
+    // Plot area for a drawing surface of width by height pixels: the margins
+    // for labels and titles stay, the plot takes the rest (never less than a
+    // small readable minimum).
+    void FitTo(int width, int height);
 
     void Compute(const PlotData& data);
     void Compute(bool withStrip, double energyStart, double energyEnd, std::uint16_t energyFlags,
@@ -105,7 +111,41 @@ struct PointerReadings {
 };
 PointerReadings PointerReadings1D(const PlotData& data, double energy, double intensity, bool difference);
 
-// Draws the plot (or the text lines in text mode) and answers the layout used.
-PlotLayout DrawPlot(Canvas& canvas, const PlotData& data);
+// Colours, chosen to stay apart for colour-blind readers (Okabe and Ito's
+// palette): grey data points under a black envelope, one colour per
+// component by its window number, so a component keeps its colour in every
+// window and export.
+namespace plotcolours {
+inline constexpr Colour Data{120, 120, 120};
+inline constexpr Colour Envelope{0, 0, 0};
+inline constexpr Colour Marker{0, 0, 0};
+inline constexpr Colour Bell{86, 180, 233};
+inline constexpr Colour Components[] = {{0, 114, 178},  {213, 94, 0},   {0, 158, 115},
+                                        {204, 121, 167}, {230, 159, 0}, {86, 180, 233}};
+}  // namespace plotcolours
+Colour ComponentColour(int windowNumber);
+
+struct LegendEntry {
+    std::string text;
+    Colour colour;
+    bool points = false;  // a triangle sample instead of a line
+};
+// What the legend lists: the data, the envelope and every drawn component
+// ("label (kind)").
+std::vector<LegendEntry> LegendEntries(const PlotData& data);
+
+struct LegendGeometry1D {
+    PlotRect box;  // empty when the legend does not fit the plot
+    std::vector<LegendEntry> entries;
+    int lineHeight = 0;
+    int sampleWidth = 20;
+};
+// The legend box in a top corner of the main plot, the one that covers
+// fewer data points.
+LegendGeometry1D PlotLegend(const PlotData& data, const PlotLayout& layout, Canvas& measure);
+
+// Draws the plot (or the text lines in text mode) in the given layout (its
+// size fields; the derived ones are computed) and answers the layout used.
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout = {});
 
 }  // namespace kiv

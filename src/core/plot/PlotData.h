@@ -25,6 +25,9 @@ struct PlotCurve {
     int componentClass = 0;     // 1 background, 2 peak, 3 multiline, 4 tail
     bool contributes = false;
     bool allComponents = false;
+    int windowNumber = 0;  // keeps a component's colour the same in every window
+    std::string label = {};  // legend text: label and kind
+    std::string kind = {};
 
     float Value(long channel) const {
         const long i = channel - firstChannel;

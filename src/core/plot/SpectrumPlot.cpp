@@ -18,6 +18,9 @@ PlotCurve Curve(Component1Dim& c) {
     curve.componentClass = c.ComponentClass;
     curve.contributes = c.Contributes;
     curve.allComponents = c.AllComponents;
+    curve.windowNumber = c.WindowNumber;
+    curve.label = c.Label;
+    curve.kind = c.KindName;
     if (c.LastChannel >= c.FirstChannel) {
         curve.values.resize(std::size_t(c.LastChannel - c.FirstChannel + 1));
         for (int j = c.FirstChannel; j <= c.LastChannel; ++j)

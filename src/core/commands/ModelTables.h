@@ -1,0 +1,69 @@
+#pragma once
+// The model of a spectrum's current dataset as tables: every component's
+// parameters (for the docked parameter table) and the peaks with position,
+// FWHM and area (for the peak table, the report and the clipboard). Numbers
+// are texts made by the one number formatter, one format per column.
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+class SpectrumBase;
+class ComponentBase;
+class Parameter;
+
+struct ParameterRow {
+    int component = 0;  // index in the current component list
+    int index = 0;      // parameter index in the component
+    std::string componentLabel;
+    std::string name;
+    std::string value, uncertainty, low, high;
+    bool fixed = false;
+    std::string link;  // "" when not linked, else mark and partner
+    std::string unit;
+};
+
+// Every parameter of every component of the current dataset (root too, when
+// it has any), in list and index order.
+std::vector<ParameterRow> ParameterTable(const SpectrumBase& spectrum);
+
+// The stored uncertainty of a parameter (the fit leaves it there).
+double ParameterUncertainty(const Parameter& p);
+
+// Unit of a parameter by what it measures: energies and widths in the energy
+// axis unit, intensities in the count unit (an area: count unit times energy
+// unit), anything else is a plain number.
+std::string ParameterUnit(const SpectrumBase& spectrum, const ComponentBase& component, int index);
+
+struct PeakRow {
+    int component = 0;
+    std::string label;
+    std::string position, positionError;
+    std::string fwhm, fwhmError;
+    std::string area, areaError;
+    std::string areaPercent;
+};
+
+struct PeakTableData {
+    std::vector<std::string> header;  // column titles with units
+    std::vector<PeakRow> rows;
+};
+
+// The peaks of the current dataset: label, position, FWHM and area (with
+// uncertainties) and the share of the total peak area.
+PeakTableData PeakTable(const SpectrumBase& spectrum);
+
+// Tab-separated lines, header first, for a spreadsheet.
+std::string PeakTableTsv(const PeakTableData& table);
+
+// The same table as aligned text columns, for the report.
+std::vector<std::string> PeakTableText(const PeakTableData& table);
+
+// Batch line that sets one field of a parameter (as the Adjust command
+// writes and reads it), with the other fields as they are. field is a
+// ParameterField; for the Fixed check, pass fixed instead of text.
+std::string AdjustLine(const std::string& adjustPath, const Parameter& p, int index, int field,
+                       const std::string& text);
+std::string AdjustFixedLine(const std::string& adjustPath, const Parameter& p, int index, bool fixed);
+
+}  // namespace kiv

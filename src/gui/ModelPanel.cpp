@@ -1,0 +1,228 @@
+#include "ModelPanel.h"
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <cstdlib>
+
+#include "WxText.h"
+#include "WxUi.h"
+#include "batch/BatchProcessor.h"
+#include "commands/SpectrumFrameModel.h"
+#include "components/ComponentBase.h"
+#include "menus/CommandIds.h"
+#include "params/Parameters.h"
+#include "spectrum/SpectrumBase.h"
+
+namespace kivgui {
+
+namespace {
+
+enum ParameterColumn { ColComponent, ColName, ColValue, ColError, ColLow, ColHigh, ColFixed, ColLink, ColUnit, ColCount };
+const char* const kParameterTitles[ColCount] = {"Component", "Parameter", "Value", "+/-", "Low limit",
+                                                "High limit", "Fixed", "Link", "Unit"};
+
+void Resize(wxGrid* grid, int rows) {
+    const int now = grid->GetNumberRows();
+    if (now < rows) grid->AppendRows(rows - now);
+    if (now > rows) grid->DeleteRows(rows, now - rows);
+}
+
+void InputError(const std::string& text) {
+    wxMessageBox(Wx(text), "Parameter input error", wxOK | wxCENTRE, DialogParent());
+}
+
+}  // namespace
+
+ModelPanel::ModelPanel(wxWindow* parent, kiv::SpectrumFrameModel& model)
+    : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxSize(430, -1)), model_(model) {
+    AddPage(MakeParameterPage(), "Parameters", true);
+    AddPage(MakePeakPage(), "Peaks");
+    RefreshTables();
+}
+
+wxWindow* ModelPanel::MakeParameterPage() {
+    parameters_ = new wxGrid(this, wxID_ANY);
+    parameters_->CreateGrid(0, ColCount);
+    parameters_->SetRowLabelSize(0);
+    for (int c = 0; c < ColCount; ++c) parameters_->SetColLabelValue(c, kParameterTitles[c]);
+    parameters_->SetColFormatBool(ColFixed);
+    parameters_->Bind(wxEVT_GRID_CELL_CHANGED, &ModelPanel::OnParameterChanged, this);
+    // A click on the check box toggles it at once.
+    parameters_->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& event) {
+        if (event.GetCol() == ColFixed && !parameters_->IsReadOnly(event.GetRow(), ColFixed)) {
+            parameters_->SetGridCursor(event.GetRow(), ColFixed);
+            const bool on = parameters_->GetCellValue(event.GetRow(), ColFixed) == "1";
+            parameters_->SetCellValue(event.GetRow(), ColFixed, on ? "" : "1");
+            wxGridEvent changed(parameters_->GetId(), wxEVT_GRID_CELL_CHANGED, parameters_, event.GetRow(), ColFixed);
+            OnParameterChanged(changed);
+            return;
+        }
+        event.Skip();
+    });
+    return parameters_;
+}
+
+wxWindow* ModelPanel::MakePeakPage() {
+    auto* page = new wxPanel(this, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    peaks_ = new wxGrid(page, wxID_ANY);
+    peaks_->CreateGrid(0, 8);
+    peaks_->SetRowLabelSize(0);
+    peaks_->EnableEditing(false);
+    sizer->Add(peaks_, 1, wxEXPAND | wxALL, 2);
+    auto* copy = new wxButton(page, wxID_ANY, "&Copy table");
+    copy->SetToolTip("Copy the peak table as tab-separated text, for a spreadsheet");
+    copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CopyPeakTable(); });
+    sizer->Add(copy, 0, wxALL, 4);
+    page->SetSizer(sizer);
+    peaks_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.ControlDown() && event.GetKeyCode() == 'C')
+            CopyPeakTable();
+        else
+            event.Skip();
+    });
+    return page;
+}
+
+void ModelPanel::RefreshTables() {
+    // An open cell editor keeps its text; the table is read again after it.
+    if (parameters_->IsCellEditControlEnabled()) return;
+    filling_ = true;
+    FillParameters();
+    FillPeaks();
+    filling_ = false;
+}
+
+void ModelPanel::FillParameters() {
+    rows_ = kiv::ParameterTable(model_.Spectrum());
+    wxGridUpdateLocker lock(parameters_);
+    Resize(parameters_, int(rows_.size()));
+    const int current = model_.CurrentIndex();
+    const wxColour currentBackground(232, 240, 250);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const kiv::ParameterRow& row = rows_[std::size_t(r)];
+        const wxString cells[ColCount] = {Wx(row.componentLabel), Wx(row.name), Wx(row.value), Wx(row.uncertainty),
+                                          Wx(row.low), Wx(row.high), row.fixed ? "1" : "", Wx(row.link),
+                                          Wx(row.unit)};
+        for (int c = 0; c < ColCount; ++c) {
+            parameters_->SetCellValue(r, c, cells[c]);
+            const bool editable = (c == ColValue || c == ColLow || c == ColHigh || c == ColFixed) &&
+                                  (row.link.empty() || c == ColFixed);
+            parameters_->SetReadOnly(r, c, !editable);
+            parameters_->SetCellBackgroundColour(r, c, row.component == current ? currentBackground : *wxWHITE);
+            if (c == ColValue || c == ColError || c == ColLow || c == ColHigh)
+                parameters_->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
+        }
+    }
+    parameters_->AutoSizeColumns(false);
+}
+
+void ModelPanel::FillPeaks() {
+    const kiv::PeakTableData table = kiv::PeakTable(model_.Spectrum());
+    wxGridUpdateLocker lock(peaks_);
+    for (int c = 0; c < int(table.header.size()); ++c) peaks_->SetColLabelValue(c, Wx(table.header[std::size_t(c)]));
+    Resize(peaks_, int(table.rows.size()));
+    for (int r = 0; r < int(table.rows.size()); ++r) {
+        const kiv::PeakRow& p = table.rows[std::size_t(r)];
+        const std::string cells[8] = {p.label, p.position, p.positionError, p.fwhm, p.fwhmError, p.area, p.areaError,
+                                      p.areaPercent};
+        for (int c = 0; c < 8; ++c) {
+            peaks_->SetCellValue(r, c, Wx(cells[c]));
+            if (c > 0) peaks_->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
+        }
+    }
+    peaks_->AutoSizeColumns(false);
+}
+
+void ModelPanel::CopyPeakTable() {
+    const std::string text = kiv::PeakTableTsv(kiv::PeakTable(model_.Spectrum()));
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(Wx(text)));
+        wxTheClipboard->Flush();  // stays after the program ends
+        wxTheClipboard->Close();
+    }
+    // A copy of the text for scripts that watch the program (tests).
+    if (const char* path = std::getenv("KIV_CLIPBOARD_LOG"); path && *path)
+        if (std::FILE* f = std::fopen(path, "w")) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+}
+
+void ModelPanel::OnParameterChanged(wxGridEvent& event) {
+    if (filling_) return;
+    const int r = event.GetRow(), c = event.GetCol();
+    if (r < 0 || r >= int(rows_.size())) return;
+    const kiv::ParameterRow row = rows_[std::size_t(r)];
+    const auto& list = model_.Spectrum().CurrentComponents();
+    if (row.component >= int(list.size()) || row.index >= list[std::size_t(row.component)]->Count()) return;
+    const kiv::ComponentBase& component = *list[std::size_t(row.component)];
+    const kiv::Parameter& p = component[row.index];
+    const std::string path = kiv::Batch().MenuPath(&model_, kiv::kIdAdjust);
+    const std::string text = Std(parameters_->GetCellValue(r, c).Trim().Trim(false));
+
+    std::string line;
+    if (c == ColFixed) {
+        line = kiv::AdjustFixedLine(path, p, row.index, !text.empty() && text != "0");
+    } else {
+        // The adjusting dialog's rules and messages.
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || (end && *end)) {
+            wxMessageBox(end && *end ? wxString(end) : wxString(), "problem at", wxOK | wxCENTRE, DialogParent());
+            RefreshTables();
+            return;
+        }
+        const double value = p.EffectiveValue(false);
+        const int field = c == ColValue ? kiv::FieldValue : c == ColLow ? kiv::FieldLowLimit : kiv::FieldHighLimit;
+        if (field == kiv::FieldValue && (v < p.LowLimit || v > p.HighLimit)) {
+            InputError("Value should be between " + p.GetFieldText(kiv::FieldLowLimit) + " and " +
+                       p.GetFieldText(kiv::FieldHighLimit));
+            RefreshTables();
+            return;
+        }
+        if (field == kiv::FieldLowLimit && v > value) {
+            InputError("Value should be lower than " + p.GetFieldText(kiv::FieldValue));
+            RefreshTables();
+            return;
+        }
+        if (field == kiv::FieldHighLimit && v < value) {
+            InputError("Value should be higher than " + p.GetFieldText(kiv::FieldValue));
+            RefreshTables();
+            return;
+        }
+        line = kiv::AdjustLine(path, p, row.index, field, text);
+    }
+
+    // The Adjust command acts on the current component: reach the edited one
+    // and come back, each step a recorded line.
+    const std::string select = kiv::Batch().MenuPath(&model_, kiv::kIdSelectComponent) + "|";
+    const int current = model_.CurrentIndex();
+    std::vector<std::string> lines;
+    if (row.component != current) lines.push_back(select + std::to_string(component.WindowNumber));
+    lines.push_back(line);
+    if (row.component != current && current >= 0 && current < int(list.size()))
+        lines.push_back(select + std::to_string(list[std::size_t(current)]->WindowNumber));
+    if (onBeforeEdit) onBeforeEdit();
+    RunBatchLines(model_, std::move(lines));
+    if (onEdited) onEdited();
+    CallAfter([this] { RefreshTables(); });
+}
+
+void RunBatchLines(kiv::SpectrumFrameModel& model, std::vector<std::string> lines) {
+    kiv::BatchProcessor& batch = kiv::Batch();
+    if (batch.Executing()) return;  // a running batch file owns the window
+    kiv::CommandFrame* target = batch.Target();
+    batch.SetTarget(&model);
+    if (batch.PushInput("window", std::move(lines)))
+        for (int guard = 0; batch.Executing() && guard < 1000; ++guard) batch.Step();
+    batch.SetTarget(target ? target : &model);
+}
+
+}  // namespace kivgui

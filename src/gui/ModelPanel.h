@@ -1,0 +1,54 @@
+#pragma once
+// The docked side area of a spectrum window: a notebook whose pages show the
+// model of the current dataset. "Parameters" lists every component's
+// parameters (value, uncertainty, limits, fixed, link, unit) and takes edits;
+// "Peaks" lists the peaks and copies them as tab-separated text. Further
+// pages are added with one AddPage call.
+#include <wx/notebook.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/ModelTables.h"
+
+class wxGrid;
+class wxGridEvent;
+
+namespace kiv {
+class SpectrumFrameModel;
+}
+
+namespace kivgui {
+
+// Runs batch lines on a window's model at once, as a batch file would (each
+// command records its line); nothing while a batch file is executing.
+void RunBatchLines(kiv::SpectrumFrameModel& model, std::vector<std::string> lines);
+
+class ModelPanel : public wxNotebook {
+public:
+    ModelPanel(wxWindow* parent, kiv::SpectrumFrameModel& model);
+
+    // Reads the tables again from the model (after any change; cheap).
+    void RefreshTables();
+    // The peak table as tab-separated text on the clipboard.
+    void CopyPeakTable();
+
+    // Around a table edit's batch lines (the window's undo history).
+    std::function<void()> onBeforeEdit, onEdited;
+
+private:
+    wxWindow* MakeParameterPage();
+    wxWindow* MakePeakPage();
+    void OnParameterChanged(wxGridEvent& event);
+    void FillParameters();
+    void FillPeaks();
+
+    kiv::SpectrumFrameModel& model_;
+    wxGrid* parameters_ = nullptr;
+    wxGrid* peaks_ = nullptr;
+    std::vector<kiv::ParameterRow> rows_;
+    bool filling_ = false;
+};
+
+}  // namespace kivgui

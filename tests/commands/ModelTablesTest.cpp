@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "TestUi.h"
+#include "batch/BatchProcessor.h"
+#include "commands/ModelTables.h"
+#include "commands/Reports.h"
+#include "commands/SpectrumFrameModel.h"
+#include "commands/UndoHistory.h"
+#include "components/ComponentBase.h"
+#include "menus/CommandIds.h"
+#include "settings/EvaluationSettings.h"
+#include "spectrum/SpectrumBase.h"
+
+namespace kiv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestUi;
+
+const std::vector<std::string> kTwoPeaks = {
+    "Component|Change|New|1",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Component|Change|Background|Shirley|0x3|0x0",
+    "Component|Change|New|2",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Settings|Display|Marker...|290|280",
+    "Component|Change|Peak|Gauss|0x0|0x0",
+    "Component|Change|New|3",
+    "Settings|Display|Zoom...|300|275|0|4000",
+    "Settings|Display|Marker...|286|283",
+    "Component|Change|Peak|Lorentz|0x0|0x0",
+};
+
+class ModelTablesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static fs::path dir = fs::temp_directory_path() / ("kiv_tables_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+
+    void SetUp() override {
+        ResetSettings();
+        Batch().SetUi(&ui);
+        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+        ASSERT_EQ(frames.size(), 1u);
+        frame = std::move(frames.front());
+        Run(kTwoPeaks);
+    }
+    void TearDown() override { Batch().FrameClosed(frame.get()); }
+
+    void Run(std::vector<std::string> lines) {
+        Batch().SetTarget(frame.get());
+        ASSERT_TRUE(Batch().PushInput("test.lrn", std::move(lines)));
+        for (int guard = 0; Batch().Executing() && guard < 10000; ++guard) Batch().Step();
+    }
+
+    TestUi ui;
+    std::unique_ptr<SpectrumFrameModel> frame;
+};
+
+TEST_F(ModelTablesTest, ParameterTableListsEveryParameterWithUnits) {
+    const std::vector<ParameterRow> rows = ParameterTable(frame->Spectrum());
+    const ComponentBase& gauss = *frame->Spectrum().CurrentComponents()[2];
+    int gaussRows = 0;
+    for (const ParameterRow& r : rows) {
+        if (r.component != 2) continue;
+        ++gaussRows;
+        EXPECT_EQ(r.name, gauss[r.index].Name);
+        EXPECT_FALSE(r.value.empty());
+        EXPECT_FALSE(r.uncertainty.empty());
+        EXPECT_NE(r.value.front(), ' ');
+    }
+    EXPECT_EQ(gaussRows, gauss.Count());
+    struct Case {
+        const char* name;
+        const char* unit;
+    } cases[] = {{"Energy", "eV"}, {"Width", "eV"}};
+    for (const Case& k : cases) {
+        auto it = std::find_if(rows.begin(), rows.end(),
+                               [&](const ParameterRow& r) { return r.component == 2 && r.name == k.name; });
+        ASSERT_NE(it, rows.end()) << k.name;
+        EXPECT_EQ(it->unit, k.unit) << k.name;
+    }
+}
+
+// A table edit is the Adjust command's batch line: executed, it changes the
+// value and is recorded as the same kind of line.
+TEST_F(ModelTablesTest, AnEditIsTheAdjustLine) {
+    Run({"Component|Advance|Select...|2"});
+    const std::string path = Batch().MenuPath(frame.get(), kIdAdjust);
+    ASSERT_EQ(path, "Component|Change|Adjust");
+    ComponentBase& gauss = frame->Current();
+    const double before = gauss.ParameterValue(0);
+    const double wanted = std::round(before * 10 + 2) / 10;
+    std::ostringstream text;
+    text << wanted;
+    const std::string line = AdjustLine(path, gauss[0], 0, FieldValue, text.str());
+    EXPECT_EQ(line.rfind(path + "|0|", 0), 0u) << line;
+    Run({line});
+    EXPECT_NEAR(gauss.ParameterValue(0), wanted, 1e-9);
+
+    Run({AdjustFixedLine(path, gauss[0], 0, true)});
+    EXPECT_TRUE(gauss[0].IsFixed());
+    EXPECT_NEAR(gauss.ParameterValue(0), wanted, 1e-9);
+}
+
+TEST_F(ModelTablesTest, PeakTableSharesAddUpAndCopiesAsTabs) {
+    const PeakTableData t = PeakTable(frame->Spectrum());
+    ASSERT_EQ(t.rows.size(), 2u);
+    ASSERT_EQ(t.header.size(), 8u);
+    EXPECT_EQ(t.header[1], "Position (eV)");
+    double percent = 0;
+    for (const PeakRow& r : t.rows) percent += std::stod(r.areaPercent);
+    EXPECT_NEAR(percent, 100.0, 0.02);
+
+    const std::string tsv = PeakTableTsv(t);
+    std::istringstream in(tsv);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 7) << line;
+        EXPECT_EQ(line.find(' ', line.find('\t')) == std::string::npos || lines == 1, true) << "numbers unpadded: " << line;
+    }
+    EXPECT_EQ(lines, 3);
+}
+
+TEST_F(ModelTablesTest, ReportTablesAreAligned) {
+    std::vector<std::string> lines;
+    SpectrumReport(frame->Spectrum(), "C1s_sample.csv", lines);
+    auto heading = std::find(lines.begin(), lines.end(), "\nPeak details");
+    ASSERT_NE(heading, lines.end());
+    ASSERT_GE(lines.end() - heading, 4);
+    // Header and two rows end at the same column: numbers right-aligned.
+    const std::size_t width = heading[1].size();
+    EXPECT_EQ(heading[2].size(), width);
+    EXPECT_EQ(heading[3].size(), width);
+    // Decimal points of the position column line up.
+    const std::size_t dot = heading[2].find('.');
+    EXPECT_EQ(heading[3].find('.'), dot);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\nBackground details"), lines.end());
+    const auto fit = std::find(lines.begin(), lines.end(), "\nFit details:");
+    ASSERT_NE(fit, lines.end());
+    EXPECT_EQ(fit[1], "No regions excluded from the fit");
+    // No heading without content.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "\nPeak details" || lines[i] == "\nBackground details" || lines[i] == "\nFit details:") {
+            EXPECT_FALSE(lines[i + 1].empty()) << lines[i];
+            EXPECT_NE(lines[i + 1][0], '\n') << lines[i];
+        }
+}
+
+std::vector<double> Values(const SpectrumBase& s) {
+    std::vector<double> v;
+    for (const auto& c : s.CurrentComponents())
+        for (const Parameter& p : c->Parameters) v.push_back(p.Value);
+    return v;
+}
+
+// The case: a deleted fitted peak comes back, exactly, and goes
+// again on redo.
+TEST_F(ModelTablesTest, UndoBringsADeletedFittedPeakBack) {
+    Run({"Spectrum|Evaluate|Fit"});
+    const std::vector<double> fitted = Values(frame->Spectrum());
+    const ModelSnapshot before = TakeSnapshot(*frame);
+    UndoHistory history;
+    history.Begin(*frame);
+    Run({"Component|Advance|Select...|2", "Component|Change|Delete"});
+    history.End(*frame);
+    ASSERT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
+    ASSERT_TRUE(history.CanUndo());
+
+    ASSERT_TRUE(history.Undo(*frame));
+    ASSERT_EQ(frame->Spectrum().CurrentComponents().size(), 4u);
+    EXPECT_EQ(Values(frame->Spectrum()), fitted);
+    EXPECT_EQ(TakeSnapshot(*frame).windows, before.windows);
+
+    ASSERT_TRUE(history.Redo(*frame));
+    EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
+    EXPECT_FALSE(history.CanRedo());
+}
+
+TEST_F(ModelTablesTest, FiftyStepsAndMoreAreKept) {
+    Run({"Component|Advance|Select...|2"});
+    const std::string path = Batch().MenuPath(frame.get(), kIdAdjust);
+    UndoHistory history;
+    std::vector<double> seen;
+    for (int k = 0; k < 60; ++k) {
+        seen.push_back(frame->Current().ParameterValue(0));
+        history.Begin(*frame);
+        const kiv::Parameter& p = frame->Current()[0];
+        const double next = std::clamp(p.Value + (k % 2 ? -0.01 : 0.02), double(p.LowLimit), double(p.HighLimit));
+        std::ostringstream text;
+        text.precision(10);
+        text << next;
+        Run({AdjustLine(path, p, 0, FieldValue, text.str())});
+        history.End(*frame);
+    }
+    EXPECT_GE(history.UndoDepth(), 50u);
+    for (int k = 59; k >= 5; --k) {
+        ASSERT_TRUE(history.Undo(*frame)) << k;
+        EXPECT_EQ(frame->Current().ParameterValue(0), seen[std::size_t(k)]) << k;
+    }
+    // A change that changes nothing leaves no step.
+    const std::size_t depth = history.UndoDepth();
+    history.Begin(*frame);
+    history.End(*frame);
+    EXPECT_EQ(history.UndoDepth(), depth);
+}
+
+}  // namespace
+}  // namespace kiv
