@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "app/Session.h"
+#include "commands/QuantCommands.h"
 #include "commands/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
@@ -143,13 +144,13 @@ std::string CsvField(const std::string& text) {
 
 std::string SummaryHeader() {
     return "file,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,"
-           "chi_square";
+           "chi_square," + kiv::QuantSummaryHeader();
 }
 
 std::string SummaryLine(const SummaryRow& r) {
     return CsvField(r.File) + "," + std::to_string(r.Dataset) + "," + CsvField(r.Label) + "," + Number(r.Area) +
            "," + Number(r.AreaUncertainty) + "," + Number(r.Position) + "," + Number(r.PositionUncertainty) + "," +
-           Number(r.Width) + "," + Number(r.WidthUncertainty) + "," + Number(r.ChiSquare);
+           Number(r.Width) + "," + Number(r.WidthUncertainty) + "," + Number(r.ChiSquare) + "," + r.Quant;
 }
 
 std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
@@ -162,6 +163,7 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
         if (list.empty()) continue;
         kiv::UpdateComponentFits(s);
         const double chiSquare = list[0]->GetChiSquare();
+        const kiv::QuantResult quant = kiv::QuantifyFrame(*frame);
         // The peaks the peak table lists.
         for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
             kiv::Peak* c = peak.Component;
@@ -184,6 +186,7 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
             r.Width = (*c)[2].EffectiveValue(false);
             r.WidthUncertainty = Uncertainty((*c)[2]);
             r.ChiSquare = chiSquare;
+            r.Quant = kiv::QuantSummaryFields(quant, c);
             rows.push_back(r);
         }
     }

@@ -19,9 +19,11 @@
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
 #include "MenuBuilder.h"
+#include "QuantPanel.h"
 #include "TermsDialog.h"
 #include "XSourceDialog.h"
 #include "commands/AdjustDialogModel.h"
+#include "commands/SpectrumFrameModel.h"
 
 namespace kivgui {
 
@@ -142,6 +144,12 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
         target->Refresh();
         target->Update();
     }
+    // Not while a fit runs: the composition follows the fit's end.
+    if (!progress_) QuantPanel::RefreshAll();
+}
+
+void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
+    if (auto* model = dynamic_cast<kiv::SpectrumFrameModel*>(frame)) QuantPanel::ShowFor(*model, FrameOf(frame));
 }
 
 bool WxUi::PumpEvents() {
