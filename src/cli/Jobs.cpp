@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "app/Session.h"
+#include "commands/QuantCommands.h"
 #include "commands/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
@@ -527,14 +528,14 @@ std::string CsvField(const std::string& text) {
 
 std::string SummaryHeader() {
     return "file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,"
-           "width_uncertainty,chi_square";
+           "width_uncertainty,chi_square," + kiv::QuantSummaryHeader();
 }
 
 std::string SummaryLine(const SummaryRow& r) {
     return CsvField(r.File) + "," + CsvField(r.Region) + "," + std::to_string(r.Dataset) + "," + CsvField(r.Label) +
            "," + Number(r.Area) + "," + Number(r.AreaUncertainty) + "," + Number(r.Position) + "," +
            Number(r.PositionUncertainty) + "," + Number(r.Width) + "," + Number(r.WidthUncertainty) + "," +
-           Number(r.ChiSquare);
+           Number(r.ChiSquare) + "," + r.Quant;
 }
 
 std::string RegionName(const kiv::SpectrumFrameModel& frame) {
@@ -568,6 +569,7 @@ std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
     kiv::UpdateComponentFits(s);
     const double chiSquare = list[0]->GetChiSquare();
     const std::string region = RegionName(frame);
+    const kiv::QuantResult quant = kiv::QuantifyFrame(frame);
     // The peaks the peak table lists.
     for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
         kiv::Peak* c = peak.Component;
@@ -593,6 +595,7 @@ std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
         r.Width = (*c)[2].EffectiveValue(false);
         r.WidthUncertainty = Uncertainty((*c)[2]);
         r.ChiSquare = chiSquare;
+        r.Quant = kiv::QuantSummaryFields(quant, c);
         rows.push_back(r);
     }
     return rows;

@@ -26,6 +26,7 @@ struct SummaryRow {
     double Position = 0, PositionUncertainty = 0;
     double Width = 0, WidthUncertainty = 0;
     double ChiSquare = 0;  // of the whole dataset, the same on each of its rows
+    std::string Quant = ",,,";  // assignment and at.% columns (kiv::QuantSummaryFields)
 };
 
 // The header line and one row as CSV (quoted where needed, numbers in the

@@ -1,4 +1,6 @@
 #include "SpectrumView.h"
+
+#include "QuantPanel.h"
 #include "WxText.h"
 
 #include <wx/accel.h>
@@ -420,6 +422,7 @@ void SpectrumView1Dim::CanvasResized() {
 
 void SpectrumView1Dim::AddPanes(wxWindow* panel, wxSizer* sizer) {
     panel_ = new ModelPanel(panel, *model_);
+    panel_->AddPage(new QuantPanel(panel_, *model_), "Quantification");
     panel_->SetMinSize(wxSize(kPanelWidth - 8, -1));
     panel_->onBeforeEdit = [this] { history_.Begin(*model_); };
     panel_->onEdited = [this] { history_.End(*model_); };

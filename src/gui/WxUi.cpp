@@ -30,9 +30,11 @@
 #include "KIVFrame.h"
 #include "SpectrumView.h"
 #include "MenuBuilder.h"
+#include "QuantPanel.h"
 #include "TermsDialog.h"
 #include "XSourceDialog.h"
 #include "commands/AdjustDialogModel.h"
+#include "commands/SpectrumFrameModel.h"
 
 namespace kivgui {
 
@@ -208,6 +210,12 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
         target->Update();
     }
     if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
+    // Not while a fit runs: the composition follows the fit's end.
+    if (!progress_) QuantPanel::RefreshAll();
+}
+
+void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
+    if (auto* model = dynamic_cast<kiv::SpectrumFrameModel*>(frame)) QuantPanel::ShowFor(*model, FrameOf(frame));
 }
 
 bool WxUi::PumpEvents() {

@@ -40,6 +40,7 @@ public:
     void FitUpdate(const kiv::FitProgressInfo& info) override;
     void FitEnd() override;
     bool Interactive() const override { return true; }
+    void ShowQuantification(kiv::CommandFrame* frame) override;
 
 private:
     FitProgressDialog* progress_ = nullptr;

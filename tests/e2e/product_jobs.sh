@@ -21,7 +21,7 @@ printf 'not a spectrum\n' > in/broken.txt
 # The same name twice must not share a directory.
 mkdir in/again && cp "$DEMO"/synthetic/synth-001.txt in/again/
 
-header='file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,chi_square'
+header='file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,chi_square,assignment,at_percent,at_percent_uncertainty,element_at_percent'
 
 for mode in parallel sequential; do
     mkdir "$mode" && cd "$mode" || exit 1

@@ -10,6 +10,8 @@ Relat. Phenom. 8 (1976) 129 to within about 0.3 per cent (one or two units
 in the last printed digit). PUBLISHED holds printed values that replace the
 interpolation where they are known to differ from it.
 
+Needs xraylib only to regenerate the table (not to build or test):
+  tools/install-deps python3-xraylib
 Run: /usr/bin/python3 tools/quant/make_scofield_table.py > src/core/quant/ScofieldTable.dat
 """
 import xraylib as x

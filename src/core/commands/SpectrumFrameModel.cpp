@@ -242,6 +242,7 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdQuantSettings: QuantSettingsCommand(); return true;
         case kIdQuantAllRegions: QuantAllRegions(); return true;
         case kIdSaveQuant: SaveQuantification(); return true;
+        case kIdQuantPanel: ui_.ShowQuantification(this); return true;  // display only: not recorded
         default: return false;  // no handler here: the framework or the main frame
     }
 }

@@ -117,6 +117,7 @@ inline constexpr int kIdAssign = 1180;
 inline constexpr int kIdQuantSettings = 1181;
 inline constexpr int kIdQuantAllRegions = 1182;
 inline constexpr int kIdSaveQuant = 1183;
+inline constexpr int kIdQuantPanel = 1184;
 
 // The toolkit's standard ids.
 inline constexpr int kIdOpen = 5000;

@@ -209,6 +209,7 @@ MenuBar MakeSpectrum1DimMenuBar() {
         Sub("&Evaluate", kIdEvaluate, {
             Item("&Exclude", kIdExclude, "Exclude point from the fit"),
             Item("&Fit", kIdFit, "Optimize parameters"),
+            Item("&Quantification", kIdQuantPanel, "Show the composition from the assigned peaks"),
         }),
         DatasetMenu(),
         Separator(),

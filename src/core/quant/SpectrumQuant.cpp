@@ -19,26 +19,33 @@ double ExcitationOf(const Peak& peak) {
 }
 
 // Kinetic energy of the peak's centre, or 0 when it cannot be known (a
-// binding-energy spectrum without an excitation energy).
-double KineticEnergyOf(const Peak& peak, double shown) {
+// binding-energy spectrum without an excitation energy or an assumed one).
+double KineticEnergyOf(const Peak& peak, double shown, double assumedExcitation) {
     const SpectrumBase* s = peak.Spectrum;
     if (!s) return 0.0;
-    const double hv = ExcitationOf(peak);
+    const double hv = ExcitationOf(peak) > 0 ? ExcitationOf(peak) : assumedExcitation;
     const bool binding = (peak.ScaleFlags & ScaleFlagBinding) != 0;
     const double table = s->ConvertEnergy(shown, binding, hv);
     if (!s->EnergiesAreBinding) return table;
     return hv > 0 ? hv - table : 0.0;
 }
 
-// The peaks of the current dataset that carry a level, brought up to date.
-void CollectPeaks(Spectrum1Dim& s, const std::string& region, std::vector<QuantPeak>& peaks,
-                  std::vector<double>& excitations) {
+// The peaks of the current dataset that carry a level.
+std::vector<Peak*> AssignedPeaks(Spectrum1Dim& s) {
+    std::vector<Peak*> peaks;
     auto& list = s.CurrentComponents();
     for (std::size_t j = 1; j < list.size(); ++j) {
         Peak* peak = dynamic_cast<Peak*>(list[j].get());
-        if (!peak || peak->ComponentClass != ClassPeak) continue;
+        if (peak && peak->ComponentClass == ClassPeak && !AssignmentOf(*peak).empty()) peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+// The assigned peaks brought up to date, as quantification takes them.
+void CollectPeaks(Spectrum1Dim& s, const std::string& region, double assumedExcitation,
+                  std::vector<QuantPeak>& peaks) {
+    for (Peak* peak : AssignedPeaks(s)) {
         const std::string level = AssignmentOf(*peak);
-        if (level.empty()) continue;
         peak->GetValue(peak->FirstChannel);  // the values an area by integral reads
         QuantPeak p;
         p.Component = peak;
@@ -46,11 +53,10 @@ void CollectPeaks(Spectrum1Dim& s, const std::string& region, std::vector<QuantP
         p.Label = peak->Label;
         p.Region = region;
         p.Energy = peak->Count() > 0 ? (*peak)[0].EffectiveValue(false) : 0.0;
-        p.KineticEnergy = KineticEnergyOf(*peak, p.Energy);
+        p.KineticEnergy = KineticEnergyOf(*peak, p.Energy, assumedExcitation);
         p.Area = peak->PeakArea();
         p.AreaUncertainty = AreaUncertainty(*peak);
         peaks.push_back(p);
-        excitations.push_back(ExcitationOf(*peak));
     }
 }
 
@@ -65,10 +71,14 @@ std::string AssignmentOf(const ComponentBase& component) {
 }
 
 QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const QuantSettings& settings) {
-    std::vector<QuantPeak> peaks;
-    std::vector<double> excitations;
-    for (const QuantRegion& r : regions)
-        if (r.Spectrum) CollectPeaks(*r.Spectrum, r.Name, peaks, excitations);
+    // The excitation of the first assigned peak chooses the source.
+    double hv = -1.0;
+    for (const QuantRegion& r : regions) {
+        if (!r.Spectrum || hv > 0) continue;
+        for (Peak* peak : AssignedPeaks(*r.Spectrum))
+            if (hv <= 0) hv = ExcitationOf(*peak);
+    }
+    double assumed = -1.0;
 
     QuantOptions options;
     options.TransmissionExponent = settings.TransmissionExponent;
@@ -79,7 +89,6 @@ QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const Quant
     SensitivityTable own;
     const SensitivityTable* table = nullptr;
     if (UsesBuiltInTable(settings)) {
-        const double hv = excitations.empty() ? -1.0 : excitations.front();
         std::optional<XRaySource> source = SourceOfExcitation(hv);
         if (!source && hv > 0) {
             QuantResult refused;
@@ -89,6 +98,7 @@ QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const Quant
         }
         if (!source) {
             source = XRaySource::AlKAlpha;
+            assumed = kAlKAlphaEnergy;
             note = "No excitation energy known: Al K-alpha assumed";
         }
         table = &ScofieldTable(*source);
@@ -102,6 +112,9 @@ QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const Quant
         }
         table = &own;
     }
+    std::vector<QuantPeak> peaks;
+    for (const QuantRegion& r : regions)
+        if (r.Spectrum) CollectPeaks(*r.Spectrum, r.Name, assumed, peaks);
     QuantResult result = Quantify(peaks, *table, options);
     if (!note.empty()) result.Notes.insert(result.Notes.begin(), note);
     result.Notes.insert(result.Notes.begin(), "Sensitivity factors: " + table->Name);

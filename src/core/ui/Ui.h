@@ -143,6 +143,10 @@ public:
 
     // True when a person can answer dialogs (GUI); false in the headless runner.
     virtual bool Interactive() const { return false; }
+
+    // Shows the frame's quantification panel (the composition of its
+    // assigned peaks, kept up to date). Without a display there is none.
+    virtual void ShowQuantification(CommandFrame* frame) {}
 };
 
 }  // namespace kiv

@@ -1,0 +1,37 @@
+#pragma once
+// The quantification panel of a spectrum window: the composition of its
+// assigned peaks (and, with "Quantify all regions", of every open window of
+// the same file), one row per peak and per element, with the notes below.
+// It follows every command and the end of every fit.
+#include <wx/panel.h>
+
+namespace kiv {
+class SpectrumFrameModel;
+}
+
+class wxListCtrl;
+class wxStaticText;
+
+namespace kivgui {
+
+class QuantPanel : public wxPanel {
+public:
+    QuantPanel(wxWindow* parent, kiv::SpectrumFrameModel& model);
+    ~QuantPanel() override;
+
+    // The table from the model's composition now.
+    void Refill();
+
+    // Brings the spectrum window's panel up, in a small window of its own
+    // (created on first use).
+    static void ShowFor(kiv::SpectrumFrameModel& model, wxWindow* parent);
+    // Refills every open panel.
+    static void RefreshAll();
+
+private:
+    kiv::SpectrumFrameModel* model_;
+    wxListCtrl* list_ = nullptr;
+    wxStaticText* notes_ = nullptr;
+};
+
+}  // namespace kivgui
