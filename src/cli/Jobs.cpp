@@ -273,10 +273,12 @@ int RunJobs(const JobOptions& options) {
     std::string text = SummaryHeader() + "\n";
     for (const Job& job : jobs)
         for (const std::string& r : job.Rows) text += r + "\n";
-    const bool written = kiv::WriteTextWhole(options.Summary, text);
-    if (!written) std::fprintf(stderr, "kiv-batch: cannot write %s\n", options.Summary.c_str());
-    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated, %d failed; results in %s/, summary in %s\n",
-                 count - failed, count, failed, options.JobRoot.c_str(), options.Summary.c_str());
+    std::string problem;
+    const bool written = kiv::WriteTextWhole(options.Summary, text, &problem);
+    if (!written) std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
+    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated, %d failed; results in %s/, %s %s\n",
+                 count - failed, count, failed, options.JobRoot.c_str(),
+                 written ? "summary in" : "NO summary written to", options.Summary.c_str());
     return failed == 0 && written ? 0 : 1;
 }
 
@@ -304,8 +306,9 @@ int MergeSummaries(const std::string& output, const std::vector<std::string>& gi
         }
         for (const std::string& r : rows) text += r + "\n";
     }
-    if (!kiv::WriteTextWhole(output, text)) {
-        std::fprintf(stderr, "kiv-batch: cannot write %s\n", output.c_str());
+    std::string problem;
+    if (!kiv::WriteTextWhole(output, text, &problem)) {
+        std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
         return 1;
     }
     return 0;

@@ -96,14 +96,19 @@ TEST_F(MainFrame, NotImplementedAndPrintPage) {
 }
 
 TEST_F(MainFrame, SelectionSettings) {
-    // Batch: stored as read, nothing recorded.
+    // Batch: stored as read, nothing recorded; a number that names no
+    // choice is refused.
     RunLines({"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
               "Settings|Evaluate|Uncertainty mode|7", "Settings|Evaluate|Peak Positioning method|3"});
     EXPECT_EQ(Settings().EvaluationMode, 2);
     EXPECT_EQ(Settings().ConfirmationLevel, 2);
-    EXPECT_EQ(Settings().UncertaintyMode, 7);
+    EXPECT_EQ(Settings().UncertaintyMode, 0);
     EXPECT_EQ(Settings().PeakPositioning, 3);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Uncertainty mode must be from 0 to 3");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(ui.log, "");
+    ui.messages.clear();
     // Interactive: OK records the index, Cancel changes nothing.
     ui.choicesToMake = {0, -1};
     main.HandleCommand(kIdConfirmationLevel);

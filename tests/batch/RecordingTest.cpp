@@ -127,10 +127,11 @@ TEST(RecordingRuns, LogFileKeepsEveryRun) {
     EXPECT_EQ(test::ReadFile(dir.File("kiv.log")), "earlier run\none\ntwo\n");
 }
 
-TEST(RecordingRuns, UnwritableLogIsNoError) {
+TEST(RecordingRuns, LogThatCannotBeOpenedIsAProblem) {
     BatchProcessor batch("/nonexistent/dir/for/kiv");
     batch.RecordLine("nowhere");
-    EXPECT_TRUE(batch.Problems().empty());
+    ASSERT_EQ(batch.Problems().size(), 1u);
+    EXPECT_NE(batch.Problems()[0].find("Cannot open the log file"), std::string::npos);
 }
 
 }  // namespace
