@@ -140,6 +140,7 @@ bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate,
                                     const std::vector<std::string>& header) {
     Close();
     error.clear();
+    path = p;
     if (p.empty()) return false;
     std::string text;
     for (const std::string& line : header) text += line + "\n";
@@ -166,7 +167,6 @@ bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate,
         error = Reason(errno);
         return false;
     }
-    path = p;
     if (!truncate) {
         // Old lines stay; make sure the first new line starts on a line of its own.
         struct stat st {};
@@ -271,8 +271,9 @@ void BatchProcessor::RecordLine(const std::string& text) {
 
 std::string BatchProcessor::Where() const {
     if (inputs_.empty()) return {};
-    return "file '" + Shorten(inputs_.back()->fileName) + "', line #" +
-           std::to_string(inputs_.back()->lineNumber);
+    const Input& r = *inputs_.back();
+    if (r.lineNumber == 0) return "starting file '" + Shorten(r.fileName) + "'";
+    return "file '" + Shorten(r.fileName) + "', line #" + std::to_string(r.lineNumber);
 }
 
 std::string BatchProcessor::RecordingAt(const std::string& path) const {

@@ -494,8 +494,9 @@ void SpectrumFrameModel::Navigate(int id) {
 void SpectrumFrameModel::SelectComponent() {
     auto& list = spectrum_->CurrentComponents();
     int index = -1;
+    long w = 0;
     if (Executing()) {
-        const long w = Batch().ReadInt();
+        w = Batch().ReadInt();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i]->WindowNumber == w) index = static_cast<int>(i);
     } else {
@@ -505,7 +506,7 @@ void SpectrumFrameModel::SelectComponent() {
     }
     if (index < 0 || index >= static_cast<int>(list.size())) {
         // A typo in a batch (20 for 2) must not leave the next command on another window.
-        if (Executing()) Refuse("No component with that window number");
+        if (Executing()) Refuse("No component with window number " + std::to_string(w));
         return;
     }
     SetCurrentIndex(index);
@@ -661,11 +662,12 @@ void SpectrumFrameModel::AttachSupplement(int id) {
     ComponentBase& s = Current();
     ComponentBase* a = nullptr;
     if (Executing()) {
-        a = FindComponentByWindow(*spectrum_, static_cast<int>(Batch().ReadInt()));
+        const int w = Batch().ReadInt();
+        a = FindComponentByWindow(*spectrum_, w);
         if (a && a->ComponentClass != cls) a = nullptr;
         if (!a) {
-            Refuse(cls == ClassMultiline ? "No multiline with that window number"
-                                         : "No tail with that window number");
+            Refuse(std::string(cls == ClassMultiline ? "No multiline" : "No tail") +
+                   " with window number " + std::to_string(w));
             return;
         }
     } else {
