@@ -90,7 +90,10 @@ void MainFrameModel::Load() {
         return;
     }
     const std::string path = batch_.ReadText();
-    if (path.empty()) return;
+    if (path.empty()) {
+        Refuse(ui_, "No spectrum file named");
+        return;
+    }
     if (!openSpectrum) {
         Refuse(ui_, "Spectrum files cannot be opened here");
         batch_.NoteProblem("No spectrum reader to open '" + path + "'");
@@ -108,7 +111,10 @@ void MainFrameModel::ExecuteCommand() {
         if (!answer) return;
         command = *answer;
     }
-    if (command.empty()) return;
+    if (command.empty()) {
+        if (batch_.Executing()) Refuse(ui_, "No command to execute");
+        return;
+    }
     batch_.Record(this, kIdExecute, {command});
     if (runCommand) runCommand(command);
     else RunShellCommand(command);

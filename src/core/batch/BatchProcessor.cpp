@@ -405,7 +405,10 @@ void BatchProcessor::New(CommandFrame& frame) {
     if (Executing()) {
         // The rest of the line names the file; it is created (or replaced).
         name = TakeRest();
-        if (name.empty()) return;
+        if (name.empty()) {
+            NoteProblem("No batch file named to create");
+            return;
+        }
     } else {
         if (!ui_) return;
         auto chosen = ui_->FileChoice("Batch file to create", batchDirectory_, "",

@@ -437,7 +437,10 @@ void SpectrumFrameModel::ExportPlotFile() {
         if (!chosen) return;
         path = *chosen;
     }
-    if (path.empty()) return;
+    if (path.empty()) {
+        if (Executing()) Refuse("No file named to export the plot to");
+        return;
+    }
     if (const std::string recording = Batch().RecordingAt(path); !recording.empty()) {
         Refuse("Cannot write " + path + " over " + recording);
         return;
@@ -570,7 +573,10 @@ void SpectrumFrameModel::DeleteComponent() {
 
 void SpectrumFrameModel::SubtractComponent() {
     ComponentBase& c = Current();
-    if (c.ComponentClass == ClassEmpty || c.IsRoot()) return;  // the entry is disabled then
+    if (c.ComponentClass == ClassEmpty || c.IsRoot()) {  // the entry is disabled then
+        if (Executing()) Refuse("Nothing to subtract in this component");
+        return;
+    }
     Spectrum1Dim* s = Data();
     if (s && c.Contributes) {
         for (int ch = std::max(0, c.FirstChannel); ch <= c.LastChannel && ch < s->PointCount; ++ch)
