@@ -218,6 +218,33 @@ TEST_F(MainFrame, LoadWithoutAnOpenerIsRefused) {
     EXPECT_FALSE(batch.Problems().empty());
 }
 
+TEST(HeadlessUi, TellsErrorsFromInformation) {
+    struct Case {
+        const char* caption;
+        Icon icon;
+        bool error;
+    };
+    const Case cases[] = {
+        {"Cannot remove root component", Icon::Error, true},
+        {"Link error", Icon::None, true},
+        {"Parameter input error", Icon::None, true},
+        {"SpectrumView : Very sorry, but ...", Icon::Information, true},
+        {"Very sorry, but ...", Icon::Information, true},
+        {"Batch Remark : ", Icon::Information, false},
+        {"About wxWin KIV", Icon::Information, false},
+        {"Please confirm:Medium", Icon::Exclamation, false},
+        {"Log", Icon::None, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeadlessUi::IsError(c.caption, c.icon), c.error) << c.caption;
+    // A counted error says where the run was.
+    std::ostringstream out, err;
+    HeadlessUi ui(out, err);
+    ui.locator = [] { return std::string("file 'a.lrn', line #3"); };
+    ui.Message("Link error", "Must not link to itself", Icon::None, false);
+    ASSERT_EQ(ui.Errors().size(), 1u);
+    EXPECT_EQ(ui.Errors()[0], "Link error: Must not link to itself (file 'a.lrn', line #3)");
+}
+
 TEST(HeadlessUi, ReportsAndCounts) {
     std::ostringstream out, err;
     HeadlessUi ui(out, err);
