@@ -26,7 +26,7 @@
 #include "batch/BatchProcessor.h"
 #include "commands/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
-#include "components/ComponentBase.h"
+#include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "settings/EvaluationSettings.h"

@@ -673,8 +673,11 @@ void BatchProcessor::Step() {
     Status(0, Shorten(currentLine_) + " @" + std::to_string(Level()));
     Status(1, "Line " + std::to_string(inputs_.back()->lineNumber));
     const MenuEntry* entry = FindEntry(target->Menus(), id);
-    if (entry && entry->kind == MenuEntry::Kind::Check) target->Check(id, !target->IsChecked(id));
-    DispatchCommand(target, id);
+    const bool check = entry && entry->kind == MenuEntry::Kind::Check;
+    if (check) target->Check(id, !target->IsChecked(id));
+    // An entry without a command does nothing: the batch did not do what it says.
+    if (!DispatchCommand(target, id) && !check && Executing())
+        NoteProblem("No command does '" + Shorten(currentLine_) + "' (" + Where() + ")");
 }
 
 BatchProcessor& Batch() {
