@@ -896,7 +896,8 @@ void SpectrumFrameModel::Zoom() {
     double v[4];
     if (Executing()) {
         for (double& x : v) x = Batch().ReadReal();
-        if (!AllFinite(v)) {
+        // The limits are kept as float.
+        if (!AllFinite(v, std::numeric_limits<float>::max())) {
             Refuse("Zooming limits must be finite");
             return;
         }
