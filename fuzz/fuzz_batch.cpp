@@ -78,8 +78,10 @@ World& Setup() {
         std::error_code ec;
         fs::remove(dir / "kiv.log", ec);
         fs::create_symlink("/dev/null", dir / "kiv.log", ec);
-        // A small real spectrum (tests/data/columns/C1s_sample.csv), made here.
-        world.spectrum = (dir / "c1s.csv").string();
+        // A spectrum like tests/data/columns/C1s_sample.csv, made here, in a
+        // folder that no answer can name (a batch may replace c1s.csv).
+        fs::create_directories(dir / "spectrum");
+        world.spectrum = (dir / "spectrum" / "c1s.csv").string();
         {
             std::ofstream out(world.spectrum);
             out << "BE/eV,InC1s_sample\n";
