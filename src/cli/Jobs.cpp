@@ -452,14 +452,15 @@ bool Runner::WriteResults() {
     // One table, in the order the spectra were given.
     std::string text = SummaryHeader() + "\n";
     for (const Job& job : jobs_) text += job.Rows;
-    bool written = kiv::WriteTextWhole(options_.Summary, text);
-    if (!written) std::fprintf(stderr, "kiv-batch: cannot write %s\n", options_.Summary.c_str());
+    std::string problem;
+    bool written = kiv::WriteTextWhole(options_.Summary, text, &problem);
+    if (!written) std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
     const std::string failed = (fs::path(options_.JobRoot) / "failed.txt").string();
     std::error_code ec;
     if (failed_ == 0)
         fs::remove(failed, ec);
-    else if (!kiv::WriteTextWhole(failed, "file,reason,messages\n" + failures_)) {
-        std::fprintf(stderr, "kiv-batch: cannot write %s\n", failed.c_str());
+    else if (!kiv::WriteTextWhole(failed, "file,reason,messages\n" + failures_, &problem)) {
+        std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
         written = false;
     }
     return written;
@@ -509,8 +510,9 @@ int Runner::Run() {
     std::string resumed = resumed_ > 0 ? " (" + std::to_string(resumed_) + " by an earlier run)" : "";
     std::string where = failed_ > 0 ? "; their messages: " + options_.JobRoot + "/failed.txt"
                                     : "; results in " + options_.JobRoot + "/";
-    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated%s, %d failed%s, summary in %s\n", count - failed_,
-                 count, resumed.c_str(), failed_, where.c_str(), options_.Summary.c_str());
+    std::fprintf(stderr, "kiv-batch: %d of %d spectra evaluated%s, %d failed%s, %s %s\n", count - failed_, count,
+                 resumed.c_str(), failed_, where.c_str(), written ? "summary in" : "NO summary written to",
+                 options_.Summary.c_str());
     return failed_ == 0 && written ? 0 : 1;
 }
 
@@ -653,8 +655,9 @@ int MergeSummaries(const std::string& output, const std::vector<std::string>& gi
         }
         for (const std::string& r : rows) text += r + "\n";
     }
-    if (!kiv::WriteTextWhole(output, text)) {
-        std::fprintf(stderr, "kiv-batch: cannot write %s\n", output.c_str());
+    std::string problem;
+    if (!kiv::WriteTextWhole(output, text, &problem)) {
+        std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -139,12 +140,25 @@ int main(int argc, char** argv) {
         return kivcli::RunJobs(options);
     }
 
-    // A table left from an earlier run must not pass for this one's.
-    if (!summary.empty()) std::remove(summary.c_str());
+    // A table left from an earlier run must not pass for this one's; one
+    // named as the batch file or kiv.log is refused before anything runs.
+    if (!summary.empty()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(summary, files[0], ec)) {
+            std::fprintf(stderr, "kiv-batch: --summary %s would replace the batch file\n", summary.c_str());
+            return kExitUsage;
+        }
+        if (std::filesystem::equivalent(summary, "kiv.log", ec)) {
+            std::fprintf(stderr, "kiv-batch: --summary %s would replace the log file\n", summary.c_str());
+            return kExitUsage;
+        }
+        std::remove(summary.c_str());
+    }
 
     kiv::HeadlessUi ui(std::cout, std::cerr);
     kiv::BatchProcessor& batch = kiv::Batch();
     kiv::Session session(ui, batch);
+    ui.locator = [&batch] { return batch.Where(); };
     batch.SetDefaultExtension("LRN");
 
     // Spectrum files: one frame per spectrum the file holds.
@@ -179,9 +193,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> reasons = ui.Errors();
     reasons.insert(reasons.end(), batch.Problems().begin(), batch.Problems().end());
     // The peaks of a model only when it was built without a problem.
-    if (started && !summary.empty() && reasons.empty() &&
-        !kivcli::WriteSummary(summary, kivcli::SummaryRows(session)))
-        reasons.push_back("Could not write " + summary);
+    if (started && !summary.empty() && reasons.empty()) {
+        const std::string recording = batch.RecordingAt(summary);
+        if (!recording.empty())
+            reasons.push_back("Not writing " + summary + ": it is " + recording);
+        else if (!kivcli::WriteSummary(summary, kivcli::SummaryRows(session)))
+            reasons.push_back("Could not write " + summary);
+    }
     batch.Shutdown();
     std::cout.flush();
     if (!started) {

@@ -96,14 +96,19 @@ TEST_F(MainFrame, NotImplementedAndPrintPage) {
 }
 
 TEST_F(MainFrame, SelectionSettings) {
-    // Batch: stored as read, nothing recorded.
+    // Batch: stored as read, nothing recorded; a number that names no
+    // choice is refused.
     RunLines({"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
               "Settings|Evaluate|Uncertainty mode|7", "Settings|Evaluate|Peak Positioning method|3"});
     EXPECT_EQ(Settings().EvaluationMode, 2);
     EXPECT_EQ(Settings().ConfirmationLevel, 2);
-    EXPECT_EQ(Settings().UncertaintyMode, 7);
+    EXPECT_EQ(Settings().UncertaintyMode, 0);
     EXPECT_EQ(Settings().PeakPositioning, 3);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Uncertainty mode must be from 0 to 3");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(ui.log, "");
+    ui.messages.clear();
     // Interactive: OK records the index, Cancel changes nothing.
     ui.choicesToMake = {0, -1};
     main.HandleCommand(kIdConfirmationLevel);
@@ -229,6 +234,33 @@ TEST_F(MainFrame, LoadWithoutAnOpenerIsRefused) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_FALSE(batch.Problems().empty());
+}
+
+TEST(HeadlessUi, TellsErrorsFromInformation) {
+    struct Case {
+        const char* caption;
+        Icon icon;
+        bool error;
+    };
+    const Case cases[] = {
+        {"Cannot remove root component", Icon::Error, true},
+        {"Link error", Icon::None, true},
+        {"Parameter input error", Icon::None, true},
+        {"SpectrumView : Very sorry, but ...", Icon::Information, true},
+        {"Very sorry, but ...", Icon::Information, true},
+        {"Batch Remark : ", Icon::Information, false},
+        {"About wxWin KIV", Icon::Information, false},
+        {"Please confirm:Medium", Icon::Exclamation, false},
+        {"Log", Icon::None, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeadlessUi::IsError(c.caption, c.icon), c.error) << c.caption;
+    // A counted error says where the run was.
+    std::ostringstream out, err;
+    HeadlessUi ui(out, err);
+    ui.locator = [] { return std::string("file 'a.lrn', line #3"); };
+    ui.Message("Link error", "Must not link to itself", Icon::None, false);
+    ASSERT_EQ(ui.Errors().size(), 1u);
+    EXPECT_EQ(ui.Errors()[0], "Link error: Must not link to itself (file 'a.lrn', line #3)");
 }
 
 TEST(HeadlessUi, ReportsAndCounts) {

@@ -113,6 +113,39 @@ TEST_F(Recording, OneRecordIsOneLine) {
     EXPECT_EQ(test::ReadFile(dir.File("kiv.log")), "Batch|Remark|two lines\n");
 }
 
+TEST_F(Recording, ResultFilesMayNotTakeThePlaceOfARecording) {
+    const std::string file = dir.File("rec.lrn");
+    ui.texts = {file};
+    batch.New(main);
+    ASSERT_TRUE(batch.Recording());
+    struct Case {
+        std::string path, replaces;
+    };
+    const Case cases[] = {
+        {file, "the batch file being recorded"},
+        {dir.Path() + "/./rec.lrn", "the batch file being recorded"},
+        {dir.File("kiv.log"), "the log file"},
+        {dir.File("params.lrn"), ""},
+        {dir.File("missing/rec.lrn"), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(batch.RecordingAt(c.path), c.replaces) << c.path;
+    batch.Close(main);
+    EXPECT_EQ(batch.RecordingAt(file), "");  // closed: an ordinary file again
+}
+
+TEST_F(Recording, TheLogFileIsNeverARecording) {
+    test::WriteFile(dir.File("kiv.log"), "earlier run\n");
+    BatchProcessor fresh(dir.Path());
+    fresh.SetUi(&ui);
+    ui.texts = {dir.File("kiv.log")};
+    fresh.New(main);
+    EXPECT_FALSE(fresh.Recording());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "Cannot record into the log file '" + dir.File("kiv.log") + "'");
+    EXPECT_EQ(ui.messages.back().icon, Icon::Error);
+    EXPECT_EQ(test::ReadFile(dir.File("kiv.log")), "earlier run\n");
+}
+
 TEST(RecordingRuns, LogFileKeepsEveryRun) {
     test::TempDir dir;
     test::WriteFile(dir.File("kiv.log"), "earlier run\n");
@@ -127,10 +160,11 @@ TEST(RecordingRuns, LogFileKeepsEveryRun) {
     EXPECT_EQ(test::ReadFile(dir.File("kiv.log")), "earlier run\none\ntwo\n");
 }
 
-TEST(RecordingRuns, UnwritableLogIsNoError) {
+TEST(RecordingRuns, LogThatCannotBeOpenedIsAProblem) {
     BatchProcessor batch("/nonexistent/dir/for/kiv");
     batch.RecordLine("nowhere");
-    EXPECT_TRUE(batch.Problems().empty());
+    ASSERT_EQ(batch.Problems().size(), 1u);
+    EXPECT_NE(batch.Problems()[0].find("Cannot open the log file"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 
 namespace kiv {
@@ -135,11 +138,52 @@ TEST(Smoothing, WorksInPlaceFromLowChannelsUp) {
     EXPECT_FLOAT_EQ(c[8], 0);
 }
 
-TEST(Smoothing, TooFewPointsDoNothing) {
-    auto s = MakeSpectrum({1, 2, 3}, {1, 5, 1});
-    EXPECT_EQ(SmoothQuadraticClassic(*s, 4).status, CorrectionStatus::Skipped);
-    EXPECT_TRUE(SmoothQuadraticClassic(*s, 5).Done());  // fewer channels than points: only the comment
-    EXPECT_EQ(CountsOf(*s), (std::vector<float>{1, 5, 1}));
+TEST(Smoothing, WindowFromFivePointsToTheSpectrumWidth) {
+    struct Case {
+        int points;
+        CorrectionStatus status;
+    };
+    const Case cases[] = {
+        {4, CorrectionStatus::Skipped},
+        {INT_MIN, CorrectionStatus::Skipped},
+        {5, CorrectionStatus::Done},
+        {7, CorrectionStatus::Done},
+        {8, CorrectionStatus::Refused},  // wider than the 7 channels: nothing to smooth
+        {INT_MAX, CorrectionStatus::Refused},
+    };
+    for (const Case& c : cases) {
+        auto s = MakeSpectrum({1, 2, 3, 4, 5, 6, 7}, {1, 5, 1, 5, 1, 5, 1});
+        const std::vector<float> before = CountsOf(*s);
+        const CorrectionResult r = SmoothQuadraticClassic(*s, c.points);
+        EXPECT_EQ(r.status, c.status) << c.points;
+        if (r.status != CorrectionStatus::Done) {
+            EXPECT_EQ(CountsOf(*s), before) << c.points;
+            EXPECT_TRUE(s->Comments.empty()) << c.points;
+        }
+    }
+}
+
+TEST(Corrections, NonFiniteAnswersAreRefusedAndChangeNothing) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::function<CorrectionResult(Spectrum1Dim&)> apply;
+    };
+    const Case cases[] = {
+        {"intercept inf", [&](Spectrum1Dim& s) { return CalibrateEnergyScale(s, inf, 1); }},
+        {"slope nan", [&](Spectrum1Dim& s) { return CalibrateEnergyScale(s, 0, nan); }},
+        {"energies overflow", [&](Spectrum1Dim& s) { return CalibrateEnergyScale(s, 1e300, 1); }},
+        {"exponent nan", [&](Spectrum1Dim& s) { return CorrectTransmission(s, nan); }},
+        {"exponent inf", [&](Spectrum1Dim& s) { return CorrectTransmission(s, inf); }},
+        {"dead time inf", [&](Spectrum1Dim& s) { return CorrectDeadTime(s, inf, false); }},
+    };
+    for (const Case& c : cases) {
+        auto s = MakeSpectrum({1, 2, 3}, {10, 20, 10}, 0.1f, 1);
+        const std::vector<float> energies = s->EnergyTable, counts = CountsOf(*s);
+        EXPECT_EQ(c.apply(*s).status, CorrectionStatus::Refused) << c.name;
+        EXPECT_EQ(s->EnergyTable, energies) << c.name;
+        EXPECT_EQ(CountsOf(*s), counts) << c.name;
+    }
 }
 
 TEST(Exclusion, InsertionAndMerging) {

@@ -157,8 +157,10 @@ TEST_F(FrameTest, LinkRulesAndMessages) {
         {"Component|Link|Parameter...|0|=|3|0", "Must not link to itself"},
         {"Component|Link|Parameter...|0|*|2|0", nullptr},
         {"Component|Link|Parameter...|1|=|3|0", "Must not link to a linked parameter"},
-        {"Component|Link|Parameter...|9|=|2|0", nullptr},  // no such slave: nothing happens
-        {"Component|Link|Parameter...|1|=|7|0", nullptr},  // no such window
+        {"Component|Link|Parameter...|9|=|2|0", "No such slave parameter"},
+        {"Component|Link|Parameter...|1|=|7|0", "No master component with that window number"},
+        {"Component|Link|Parameter...|1|=|2|9", "No such master parameter"},
+        {"Component|Link|Parameter...|1|x|2|0", "Link mode must be one of @ = + *"},
     };
     for (const Case& c : cases) {
         ui.messages.clear();

@@ -22,13 +22,27 @@ Answer HeadlessUi::Message(const std::string& caption, const std::string& text, 
                            bool withCancel) {
     err_ << OneLine(caption, text) << (withCancel ? " [OK]" : "") << "\n";
     err_.flush();
-    if (icon == Icon::Error) errors_.push_back(OneLine(caption, text));
+    if (IsError(caption, icon)) Count(OneLine(caption, text));
     return Answer::Ok;
+}
+
+bool HeadlessUi::IsError(const std::string& caption, Icon icon) {
+    static const std::string kNotImplemented = "Very sorry, but ...";
+    if (icon == Icon::Error) return true;
+    if (caption == "Link error" || caption == "Parameter input error") return true;
+    return caption.size() >= kNotImplemented.size() &&
+           caption.compare(caption.size() - kNotImplemented.size(), std::string::npos,
+                           kNotImplemented) == 0;
+}
+
+void HeadlessUi::Count(const std::string& error) {
+    const std::string where = locator ? locator() : std::string();
+    errors_.push_back(where.empty() ? error : error + " (" + where + ")");
 }
 
 void HeadlessUi::Unanswered(const std::string& what) {
     err_ << "No display to answer: " << what << "\n";
-    errors_.push_back("Dialog without an answer: " + what);
+    Count("Dialog without an answer: " + what);
 }
 
 std::optional<std::string> HeadlessUi::TextEntry(const std::string& message,

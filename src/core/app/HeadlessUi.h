@@ -3,6 +3,7 @@
 // stream (a question is answered OK, as a user's OK would), the Log and Print
 // pages to the output stream. Error boxes and dialogs that would need a
 // person are counted, so the runner can tell a clean run from a bad one.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -29,11 +30,19 @@ public:
     void AppendPrint(const std::string& text) override;
     std::string PageText(const std::string& label) const override;
 
-    // Error boxes shown (refusals, failures) and dialogs nobody could answer.
+    // Error boxes shown (refusals, failures) and dialogs nobody could answer,
+    // each followed by the place it came from when a locator is set.
     const std::vector<std::string>& Errors() const { return errors_; }
+    // Where the run is ("file 'x', line #3"), added to every counted error.
+    std::function<std::string()> locator;
+
+    // Whether a box is an error rather than information: the error icon, a
+    // refused link or parameter answer, a command that is not implemented.
+    static bool IsError(const std::string& caption, Icon icon);
 
 private:
     void Unanswered(const std::string& what);
+    void Count(const std::string& error);
 
     std::ostream& out_;
     std::ostream& err_;

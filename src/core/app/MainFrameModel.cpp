@@ -94,7 +94,10 @@ void MainFrameModel::Load() {
         return;
     }
     const std::string path = batch_.ReadText();
-    if (path.empty()) return;
+    if (path.empty()) {
+        Refuse(ui_, "No spectrum file named");
+        return;
+    }
     if (!openSpectrum) {
         Refuse(ui_, "Spectrum files cannot be opened here");
         batch_.NoteProblem("No spectrum reader to open '" + path + "'");
@@ -112,7 +115,10 @@ void MainFrameModel::ExecuteCommand() {
         if (!answer) return;
         command = *answer;
     }
-    if (command.empty()) return;
+    if (command.empty()) {
+        if (batch_.Executing()) Refuse(ui_, "No command to execute");
+        return;
+    }
     batch_.Record(this, kIdExecute, {command});
     if (runCommand) runCommand(command);
     else RunShellCommand(command);
@@ -125,8 +131,6 @@ void MainFrameModel::About() {
 
 void MainFrameModel::NotImplemented() {
     ui_.Message("Very sorry, but ...", "this is not (yet) implemented", Icon::Information, false);
-    if (batch_.Executing())
-        batch_.NoteProblem("Not implemented: '" + batch_.CurrentLine() + "'");
 }
 
 void MainFrameModel::PrintPage() {
@@ -170,7 +174,12 @@ void MainFrameModel::SelectSetting(int id) {
         default: return;
     }
     if (batch_.Executing()) {
-        *value = batch_.ReadInt();
+        const int read = batch_.ReadInt();
+        if (read < 0 || read >= static_cast<int>(choices.size())) {
+            Refuse(ui_, std::string(title) + " must be from 0 to " + std::to_string(choices.size() - 1));
+            return;
+        }
+        *value = read;
         return;
     }
     int initial = *value;
@@ -184,9 +193,17 @@ void MainFrameModel::SelectSetting(int id) {
 void MainFrameModel::FitParameters() {
     EvaluationSettings& s = Settings();
     if (batch_.Executing()) {
-        s.MaxIterations = batch_.ReadInt();
-        s.DisplayFrequency = batch_.ReadInt();
-        s.RequestedPrecision = static_cast<float>(batch_.ReadReal());
+        const int iterations = batch_.ReadInt();
+        const int frequency = batch_.ReadInt();
+        const double precision = batch_.ReadReal();
+        const std::string problem = FitParametersProblem(iterations, frequency, precision);
+        if (!problem.empty()) {
+            Refuse(ui_, problem);
+            return;
+        }
+        s.MaxIterations = iterations;
+        s.DisplayFrequency = frequency;
+        s.RequestedPrecision = static_cast<float>(precision);
     } else {
         wxParameters set(3, "Parameters affecting fitting");
         set.DefineParameter(0, "Max # of iterations", s.MaxIterations, 0x81, 5, 200, 1, 1, 5, 0);
@@ -230,7 +247,12 @@ void MainFrameModel::PowellTolerance() {
 void MainFrameModel::UncertaintyPercentage() {
     EvaluationSettings& s = Settings();
     if (batch_.Executing()) {
-        s.UncertaintyPercentage = static_cast<float>(batch_.ReadReal());
+        const double percent = batch_.ReadReal();
+        if (const std::string problem = UncertaintyPercentageProblem(percent); !problem.empty()) {
+            Refuse(ui_, problem);
+            return;
+        }
+        s.UncertaintyPercentage = static_cast<float>(percent);
     } else {
         wxParameters set(1, "Percentage uncertainty");
         set.DefineParameter(0, "Rel. uncertainty %", s.UncertaintyPercentage, 0x45, 0.01, 100,

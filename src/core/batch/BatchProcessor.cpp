@@ -12,6 +12,11 @@
 #include <optional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "ui/Confirm.h"
@@ -110,40 +115,99 @@ size_t SkipBlanks(const std::string& s) {
 // ---------------------------------------------------------------------------
 // Line files
 
-bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate) {
-    Close();
-    if (p.empty()) return false;
-    bool needsNewline = false;
-    if (!truncate) {
-        // Old lines stay; make sure the first new line starts on a line of its own.
-        if (std::FILE* in = std::fopen(p.c_str(), "rb")) {
-            if (std::fseek(in, -1, SEEK_END) == 0) {
-                int last = std::fgetc(in);
-                needsNewline = last != '\n' && last != '\r' && last != EOF;
-            }
-            std::fclose(in);
+namespace {
+
+// Writes all of text to fd; false (errno set) when the disk took less.
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
         }
-    }
-    file = std::fopen(p.c_str(), truncate ? "wb" : "ab");
-    if (!file) return false;
-    path = p;
-    if (needsNewline) {
-        std::fputc('\n', file);
-        std::fflush(file);
+        done += static_cast<size_t>(n);
     }
     return true;
 }
 
-void BatchProcessor::LineFile::Add(const std::string& line) {
-    if (!file) return;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate,
+                                    const std::vector<std::string>& header) {
+    Close();
+    error.clear();
+    path = p;
+    if (p.empty()) return false;
+    std::string text;
+    for (const std::string& line : header) text += line + "\n";
+    if (truncate) {
+        // The new file is complete with its header before it replaces an old one.
+        const std::string temporary = p + ".new";
+        int f = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (f < 0 || !WriteAll(f, text) || ::fsync(f) != 0) {
+            error = Reason(errno);
+            if (f >= 0) ::close(f);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        if (::rename(temporary.c_str(), p.c_str()) != 0) {
+            error = Reason(errno);
+            ::close(f);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        ::close(f);
+    }
+    fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    if (!truncate) {
+        // Old lines stay; make sure the first new line starts on a line of its own.
+        struct stat st {};
+        char last = '\n';
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            int in = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in >= 0) {
+                if (::pread(in, &last, 1, st.st_size - 1) != 1) last = '\n';
+                ::close(in);
+            }
+        }
+        if (last != '\n' && last != '\r' && !Add("")) return false;
+        if (!header.empty() && !WriteAll(fd, text)) {
+            error = Reason(errno);
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BatchProcessor::LineFile::Add(const std::string& line) {
+    if (fd < 0) return false;
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    if (WriteAll(fd, line + "\n")) return true;
+    error = Reason(errno);
+    // Whatever part of the line reached the file goes again.
+    if (before >= 0 && ::ftruncate(fd, before) != 0) error += " (the file may end in a part line)";
+    Close();
+    return false;
 }
 
 void BatchProcessor::LineFile::Close() {
-    if (file) std::fclose(file);
-    file = nullptr;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+void BatchProcessor::WriteFailed(const std::string& what, const LineFile& file) {
+    const std::string text = "Cannot write " + what + " '" + Shorten(file.path) + "': " + file.error;
+    if (ui_) Refuse(*ui_, text);
+    else NoteProblem(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +217,10 @@ BatchProcessor::BatchProcessor(const std::string& workingDirectory) {
     fs::path dir = workingDirectory.empty() ? fs::current_path(ec) : fs::path(workingDirectory);
     batchDirectory_ = dir.string();
     logPath_ = (dir / "kiv.log").string();
-    log_.Open(logPath_, false);
+    // No Ui exists yet: a log that cannot be opened fails the run through
+    // the problems.
+    if (!log_.Open(logPath_, false))
+        NoteProblem("Cannot open the log file '" + logPath_ + "': " + log_.error);
 }
 
 BatchProcessor::~BatchProcessor() { Shutdown(); }
@@ -195,8 +262,32 @@ void BatchProcessor::RecordLine(const std::string& text) {
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     if (ui_) ui_->AppendLog(line + "\n");
-    if (recording_) output_.Add(line);
-    if (logFlag_) log_.Add(line);
+    if (recording_ && !output_.Add(line)) {
+        recording_ = false;
+        WriteFailed("the batch file being recorded", output_);
+    }
+    if (logFlag_ && log_.IsOpen() && !log_.Add(line)) WriteFailed("the log file", log_);
+}
+
+std::string BatchProcessor::Where() const {
+    if (inputs_.empty()) return {};
+    const Input& r = *inputs_.back();
+    if (r.lineNumber == 0) return "starting file '" + Shorten(r.fileName) + "'";
+    return "file '" + Shorten(r.fileName) + "', line #" + std::to_string(r.lineNumber);
+}
+
+std::string BatchProcessor::RecordingAt(const std::string& path) const {
+    auto same = [&](const std::string& other) {
+        if (path.empty() || other.empty()) return false;
+        std::error_code ec;
+        if (fs::equivalent(path, other, ec)) return true;
+        const fs::path a = fs::weakly_canonical(fs::absolute(path, ec), ec);
+        const fs::path b = fs::weakly_canonical(fs::absolute(other, ec), ec);
+        return !ec && a == b;
+    };
+    if (recording_ && same(outputPath_)) return "the batch file being recorded";
+    if (same(logPath_)) return "the log file";
+    return {};
 }
 
 void BatchProcessor::Record(const CommandFrame* frame, int id,
@@ -314,7 +405,10 @@ void BatchProcessor::New(CommandFrame& frame) {
     if (Executing()) {
         // The rest of the line names the file; it is created (or replaced).
         name = TakeRest();
-        if (name.empty()) return;
+        if (name.empty()) {
+            NoteProblem("No batch file named to create");
+            return;
+        }
     } else {
         if (!ui_) return;
         auto chosen = ui_->FileChoice("Batch file to create", batchDirectory_, "",
@@ -323,19 +417,21 @@ void BatchProcessor::New(CommandFrame& frame) {
         name = *chosen;
         if (Exists(name) && Confirm(*ui_, 1, "Replace old file?") != Answer::Ok) return;
     }
+    if (!RecordInto(name)) return;
     Record(&frame, kIdBatchNew, {name});
     // A file still open from another frame is already complete on disk.
     output_.Close();
     recording_ = false;
-    if (!output_.Open(name, true)) {
-        NoteProblem("Cannot create batch file '" + name + "'");
+    const std::vector<std::string> header = {
+        "# ", "# " + MenuPath(&frame, kIdBatchRemark) + "|File prepared by " + kVersionText, "# "};
+    if (!output_.Open(name, true, header)) {
+        WriteFailed("the new batch file", output_);
         return;
     }
     outputPath_ = name;
+    // The header is in the file already; the Log page and kiv.log get it too.
+    for (const std::string& line : header) RecordLine(line);
     recording_ = true;
-    RecordLine("# ");
-    RecordLine("# " + MenuPath(&frame, kIdBatchRemark) + "|File prepared by " + kVersionText);
-    RecordLine("# ");
     MarkOpen(frame, true);
 }
 
@@ -354,16 +450,27 @@ void BatchProcessor::Append(CommandFrame& frame) {
         if (!chosen || chosen->empty()) return;
         name = *chosen;
     }
+    if (!RecordInto(name)) return;
     output_.Close();
     recording_ = false;
     if (!output_.Open(name, false)) {
-        NoteProblem("Cannot open batch file '" + name + "'");
+        WriteFailed("the batch file to append to", output_);
         return;
     }
     outputPath_ = name;
     Record(&frame, kIdBatchAppend, {name});
     recording_ = true;
     MarkOpen(frame, true);
+}
+
+bool BatchProcessor::RecordInto(const std::string& name) {
+    // kiv.log takes every line already; recording into it too would write
+    // each line twice, and New would empty it.
+    if (RecordingAt(name) != "the log file") return true;
+    const std::string text = "Cannot record into the log file '" + Shorten(name) + "'";
+    if (ui_) Refuse(*ui_, text);
+    else NoteProblem(text);
+    return false;
 }
 
 void BatchProcessor::Close(CommandFrame& frame) {
@@ -566,8 +673,11 @@ void BatchProcessor::Step() {
     Status(0, Shorten(currentLine_) + " @" + std::to_string(Level()));
     Status(1, "Line " + std::to_string(inputs_.back()->lineNumber));
     const MenuEntry* entry = FindEntry(target->Menus(), id);
-    if (entry && entry->kind == MenuEntry::Kind::Check) target->Check(id, !target->IsChecked(id));
-    DispatchCommand(target, id);
+    const bool check = entry && entry->kind == MenuEntry::Kind::Check;
+    if (check) target->Check(id, !target->IsChecked(id));
+    // An entry without a command does nothing: the batch did not do what it says.
+    if (!DispatchCommand(target, id) && !check && Executing())
+        NoteProblem("No command does '" + Shorten(currentLine_) + "' (" + Where() + ")");
 }
 
 BatchProcessor& Batch() {

@@ -76,6 +76,12 @@ public:
     const std::string& CurrentLine() const { return currentLine_; }
     const std::string& LogFilePath() const { return logPath_; }
     const std::string& OutputFilePath() const { return outputPath_; }
+    // "file 'x', line #n" of the line being executed; empty when not executing.
+    std::string Where() const;
+    // What a file written at path would replace: "the batch file being
+    // recorded" or "the log file"; empty when path is neither. Result files
+    // must not take the place of a recording, which would lose its lines.
+    std::string RecordingAt(const std::string& path) const;
 
     // --- Recording ----------------------------------------------------------
     // Menu path of id in the frame's menu bar ("" when absent or no frame).
@@ -139,14 +145,24 @@ public:
     void Shutdown();
 
 private:
+    // A file that only grows by whole lines. A line that cannot be written
+    // (full disk, file system gone read-only) is taken back, so the file
+    // keeps exactly the lines before it, and the file takes no further lines.
     struct LineFile {
         std::string path;
-        std::FILE* file = nullptr;
-        bool Open(const std::string& p, bool truncate);
-        void Add(const std::string& line);
+        int fd = -1;
+        std::string error;  // why the last Open or Add failed
+        // truncate: replace the file, but only once header (the first
+        // lines) is on disk; until then an old file stays as it was.
+        bool Open(const std::string& p, bool truncate, const std::vector<std::string>& header = {});
+        bool Add(const std::string& line);
         void Close();
-        bool IsOpen() const { return file != nullptr; }
+        bool IsOpen() const { return fd >= 0; }
     };
+    // A line file failed: say so once per file, and fail the run.
+    void WriteFailed(const std::string& what, const LineFile& file);
+    // False (and says why) when name may not become the recording.
+    bool RecordInto(const std::string& name);
     struct Input {
         std::string fileName;
         std::vector<std::string> lines;

@@ -19,13 +19,17 @@ CorrectionResult Skipped() { return {CorrectionStatus::Skipped, {}}; }
 }  // namespace
 
 CorrectionResult CalibrateEnergyScale(Spectrum1Dim& s, double a, double b) {
-    if (!(b > 0) || !std::isfinite(a) || !std::isfinite(b))
-        return Refused("Energy scale slope must be positive");
+    if (!std::isfinite(a) || !std::isfinite(b)) return Refused("Energy scale values must be finite");
+    if (!(b > 0)) return Refused("Energy scale slope must be positive");
+    std::vector<float> energies(static_cast<std::size_t>(std::max(s.PointCount, 0)));
     if (s.PointCount > 0) {
         const double eMin = s.EnergyTable[0];
-        for (int i = 0; i < s.PointCount; ++i)
-            s.EnergyTable[i] = static_cast<float>(eMin + (s.EnergyTable[i] - eMin) * b + a);
+        for (int i = 0; i < s.PointCount; ++i) {
+            energies[i] = static_cast<float>(eMin + (s.EnergyTable[i] - eMin) * b + a);
+            if (!std::isfinite(energies[i])) return Refused("Energy scale out of range");
+        }
     }
+    std::copy(energies.begin(), energies.end(), s.EnergyTable.begin());
     s.Comments.push_back("E-scale adjusted as E(i)'= EMin + " + FormatNumber(a, 6, 8, false) +
                          " + (E(i)-EMin)*" + FormatNumber(b, -1, 8, false) + ")");
     return {};
@@ -33,6 +37,7 @@ CorrectionResult CalibrateEnergyScale(Spectrum1Dim& s, double a, double b) {
 
 CorrectionResult CorrectTransmission(Spectrum1Dim& s, double x) {
     if (x <= -10) return Skipped();
+    if (!std::isfinite(x)) return Refused("Transmission exponent must be a finite number");
     for (int i = 0; i < s.PointCount; ++i)
         if (!(s.EnergyTable[i] > 0)) return Refused("Transmission correction needs positive energies");
     std::vector<double> power(static_cast<std::size_t>(std::max(s.PointCount, 0)));
@@ -94,6 +99,9 @@ CorrectionResult CorrectDeadTime(Spectrum1Dim& s, double tau, bool exponential) 
 
 CorrectionResult SmoothQuadraticClassic(Spectrum1Dim& s, int n, int* usedPoints) {
     if (n < 5) return Skipped();
+    // The weights are allocated by the window: no wider than the data.
+    if (n > s.PointCount)
+        return Refused("Smoothing window of " + std::to_string(n) + " points is wider than the spectrum");
     const int m = (n - 1) / 2;
     if (usedPoints) *usedPoints = 2 * m + 1;
     std::vector<double> w(static_cast<std::size_t>(m) + 1);

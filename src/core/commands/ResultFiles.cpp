@@ -1,7 +1,12 @@
 #include "commands/ResultFiles.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <system_error>
 #include <filesystem>
@@ -30,34 +35,46 @@ std::string ResultPath(const std::string& dir, const std::string& name) {
     return (std::filesystem::path(dir) / name).string();
 }
 
-bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines,
+                     std::string* problem) {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
-    return WriteTextWhole(path, text);
+    return WriteTextWhole(path, text, problem);
 }
 
-bool WriteTextWhole(const std::string& path, const std::string& text) {
+bool WriteTextWhole(const std::string& path, const std::string& text, std::string* problem) {
     const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    auto fail = [&](int error, int fd) {
+        if (problem) *problem = "Cannot write " + path + ": " + std::strerror(error);
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
         return false;
+    };
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno, -1);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n == 0 ? ENOSPC : errno, fd);
+        done += static_cast<std::size_t>(n);
     }
+    if (::close(fd) != 0) return fail(errno, -1);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, -1);
     return true;
 }
+
+namespace {
+
+// A result file must not take the place of the recording (its later lines
+// would go to a file no longer in the folder) nor of kiv.log.
+bool MayWrite(const std::string& path, std::string* problem) {
+    const std::string recording = Batch().RecordingAt(path);
+    if (recording.empty()) return true;
+    if (problem) *problem = "Cannot write " + path + " over " + recording;
+    return false;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------- comps.dat
 
@@ -95,8 +112,9 @@ std::vector<std::string> ComponentTableLines(Spectrum1Dim& s) {
     return lines;
 }
 
-bool WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
-    return WriteLinesWhole(path, ComponentTableLines(s));
+bool WriteComponentTable(Spectrum1Dim& s, const std::string& path, std::string* problem) {
+    if (!MayWrite(path, problem)) return false;
+    return WriteLinesWhole(path, ComponentTableLines(s), problem);
 }
 
 // ------------------------------------------------------------- peaks.dat
@@ -148,8 +166,10 @@ std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std
     return lines;
 }
 
-bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows) {
-    return WriteLinesWhole(path, PeakTableLines(s, bar, rows));
+bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows,
+                    std::string* problem) {
+    if (!MayWrite(path, problem)) return false;
+    return WriteLinesWhole(path, PeakTableLines(s, bar, rows), problem);
 }
 
 // ------------------------------------------------------------ params.lrn
@@ -171,8 +191,10 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
     return lines;
 }
 
-bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path) {
-    return WriteLinesWhole(path, ParameterFileLines(s, bar));
+bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path,
+                        std::string* problem) {
+    if (!MayWrite(path, problem)) return false;
+    return WriteLinesWhole(path, ParameterFileLines(s, bar), problem);
 }
 
 }  // namespace kiv

@@ -3,7 +3,8 @@
 // table "comps.dat", the peak table "peaks.dat" and the saved batch file
 // "params.lrn" that rebuilds the component structure. Every line ends with
 // CR LF; each file is written whole (a temporary file in the same folder,
-// then renamed), and none of them goes near the batch recorder.
+// then renamed), and none of them replaces the batch file being recorded or
+// kiv.log. Writers answer false and say why in *problem.
 #include <string>
 #include <vector>
 
@@ -20,20 +21,23 @@ class Peak;
 std::string ResultPath(const std::string& dir, const std::string& name);
 
 // Writes lines (each followed by CR LF) to path through a temporary file;
-// false when the file could not be written (an existing file is then kept).
-bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines);
+// false when the file could not be written (an existing file is then kept
+// whole), with the reason in *problem.
+bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines,
+                     std::string* problem = nullptr);
 // The same for a text written as it is.
-bool WriteTextWhole(const std::string& path, const std::string& text);
+bool WriteTextWhole(const std::string& path, const std::string& text, std::string* problem = nullptr);
 
 std::vector<std::string> ComponentTableLines(Spectrum1Dim& s);
 // rows receives the table rows without the header (for the Log page).
 std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows = nullptr);
 std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar);
 
-bool WriteComponentTable(Spectrum1Dim& s, const std::string& path);
+bool WriteComponentTable(Spectrum1Dim& s, const std::string& path, std::string* problem = nullptr);
 bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path,
-                    std::vector<std::string>* rows = nullptr);
-bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path);
+                    std::vector<std::string>* rows = nullptr, std::string* problem = nullptr);
+bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path,
+                        std::string* problem = nullptr);
 
 // The peaks the peak table lists, in list order: window index, the peak
 // (brought up to date) and its area.

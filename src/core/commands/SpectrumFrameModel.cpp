@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 #include "batch/BatchProcessor.h"
 #include "commands/AdjustDialogModel.h"
@@ -58,6 +60,17 @@ bool DependsOn(wxParameters* from, const wxParameters* to, std::vector<wxParamet
 }
 
 const char* const kNotImplementedCaption = "SpectrumView : Very sorry, but ...";
+
+// Batch answers that stand for energies, counts or axis limits.
+template <std::size_t N>
+bool AllFinite(const double (&v)[N], double limit = std::numeric_limits<double>::max()) {
+    return std::all_of(std::begin(v), std::end(v), [&](double x) { return std::fabs(x) <= limit; });
+}
+
+// An excitation energy is negative (no source) or one the dialog offers.
+constexpr double kMaxExcitation = 100000;
+const char* const kExcitationRange = "X energy must be negative (none) or at most 100000";
+bool ExcitationInRange(double e) { return e < 0 ? std::isfinite(e) : e <= kMaxExcitation; }
 
 }  // namespace
 
@@ -296,7 +309,11 @@ void SpectrumFrameModel::Transmission() {
         if (ui_.AdjustParameters(set, nullptr, "Adjust transmission exponent") == DialogOk) x = set[0].Value;
     }
     CorrectionResult r = CorrectTransmission(*s, x);
-    if (r.status == CorrectionStatus::Skipped) return;
+    if (r.status == CorrectionStatus::Skipped) {
+        // Cancel in the dialog; in a batch a line that asks for nothing.
+        if (Executing()) Refuse("Transmission exponent must be above -10");
+        return;
+    }
     if (r.status == CorrectionStatus::Refused) {
         Refuse(r.problem);
         return;
@@ -317,7 +334,10 @@ void SpectrumFrameModel::DeadTime(bool exponential) {
         if (ui_.AdjustParameters(set, nullptr, "Adjust deadtime") == DialogOk) tau = set[0].Value;
     }
     CorrectionResult r = CorrectDeadTime(*s, tau, exponential);
-    if (r.status == CorrectionStatus::Skipped) return;
+    if (r.status == CorrectionStatus::Skipped) {
+        if (Executing()) Refuse("Deadtime must be positive");
+        return;
+    }
     if (r.status == CorrectionStatus::Refused) {
         Refuse(r.problem);
         return;
@@ -340,7 +360,11 @@ void SpectrumFrameModel::SmoothClassic() {
     }
     int used = 0;
     CorrectionResult r = SmoothQuadraticClassic(*s, n, &used);
-    if (!r.Done()) return;
+    if (!r.Done()) {
+        if (r.status == CorrectionStatus::Refused || Executing())
+            Refuse(r.problem.empty() ? "Smoothing needs at least 5 points" : r.problem);
+        return;
+    }
     Record(kIdSmoothQuadraticClassic, {FormatNumber(used, 0, 4, true)});
     AfterDataChange();
 }
@@ -349,7 +373,10 @@ void SpectrumFrameModel::SelectDataset() {
     int d;
     if (Executing()) {
         d = static_cast<int>(Batch().ReadInt());
-        if (d < 0 || d >= spectrum_->DatasetCount) return;
+        if (d < 0 || d >= spectrum_->DatasetCount) {
+            Refuse("No dataset #" + std::to_string(d));
+            return;
+        }
     } else {
         std::vector<std::string> names;
         for (int i = 0; i < spectrum_->DatasetCount; ++i) names.push_back("Dataset #" + std::to_string(i));
@@ -366,8 +393,13 @@ void SpectrumFrameModel::Exclude() {
     if (!c) return;
     int first = c->FirstMarker, last = c->LastMarker;
     if (Executing()) {
-        first = ChannelOfShownEnergy(Batch().ReadReal());
-        last = ChannelOfShownEnergy(Batch().ReadReal());
+        const double from = Batch().ReadReal(), to = Batch().ReadReal();
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            Refuse("Energies to exclude must be finite");
+            return;
+        }
+        first = ChannelOfShownEnergy(from);
+        last = ChannelOfShownEnergy(to);
     }
     if (first > last) std::swap(first, last);
     ExcludeRange(spectrum_->CurrentExclusions(), first, last, c->FirstShown, c->LastShown);
@@ -412,7 +444,14 @@ void SpectrumFrameModel::ExportPlotFile() {
         if (!chosen) return;
         path = *chosen;
     }
-    if (path.empty()) return;
+    if (path.empty()) {
+        if (Executing()) Refuse("No file named to export the plot to");
+        return;
+    }
+    if (const std::string recording = Batch().RecordingAt(path); !recording.empty()) {
+        Refuse("Cannot write " + path + " over " + recording);
+        return;
+    }
     ExportResult r = ExportSpectrumPlot(path, *spectrum_);
     if (!r.ok) {
         Refuse(r.error.empty() ? "Cannot export the plot" : r.error);
@@ -421,19 +460,27 @@ void SpectrumFrameModel::ExportPlotFile() {
     Record(kIdExportPlot, {path});
 }
 
+// A result file that could not be written is refused and not recorded.
 void SpectrumFrameModel::SaveComponentTable() {
-    if (Spectrum1Dim* s = Data()) WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"));
+    std::string problem;
+    if (Spectrum1Dim* s = Data(); s && !WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"), &problem))
+        return Refuse(problem);
     Record(kIdSaveComponents);
 }
 
 void SpectrumFrameModel::SaveParameterFile() {
-    WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"));
+    std::string problem;
+    if (!WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"), &problem))
+        return Refuse(problem);
     Record(kIdSaveParameters);
 }
 
 void SpectrumFrameModel::SavePeakTable() {
     std::vector<std::string> rows;
-    if (Spectrum1Dim* s = Data()) WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows);
+    std::string problem;
+    if (Spectrum1Dim* s = Data();
+        s && !WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows, &problem))
+        return Refuse(problem);
     for (const std::string& r : rows) ui_.AppendLog(r + "\n");
     Record(kIdSavePeaks);
 }
@@ -457,8 +504,9 @@ void SpectrumFrameModel::Navigate(int id) {
 void SpectrumFrameModel::SelectComponent() {
     auto& list = spectrum_->CurrentComponents();
     int index = -1;
+    long w = 0;
     if (Executing()) {
-        const long w = Batch().ReadInt();
+        w = Batch().ReadInt();
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i]->WindowNumber == w) index = static_cast<int>(i);
     } else {
@@ -466,7 +514,11 @@ void SpectrumFrameModel::SelectComponent() {
         for (const auto& c : list) entries.push_back("(" + std::to_string(c->WindowNumber) + "): " + c->Label);
         index = ui_.SingleChoice("Available components", "Component selection dialog", entries, CurrentIndex());
     }
-    if (index < 0 || index >= static_cast<int>(list.size())) return;
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        // A typo in a batch (20 for 2) must not leave the next command on another window.
+        if (Executing()) Refuse("No component with window number " + std::to_string(w));
+        return;
+    }
     SetCurrentIndex(index);
     Record(kIdSelectComponent, {std::to_string(list[index]->WindowNumber)});
     RefreshView();
@@ -479,7 +531,10 @@ void SpectrumFrameModel::NewComponent() {
     int number;
     if (Executing()) {
         const long read = Batch().ReadInt();
-        if (read <= 0 || read > 32767) return;  // 0 is the root's; window numbers are 16-bit
+        if (read <= 0 || read > 32767) {  // 0 is the root's; window numbers are 16-bit
+            Refuse("Window numbers run from 1 to 32767");
+            return;
+        }
         number = static_cast<int>(read);
         // Window numbers are unique: an existing window is made current
         // (this is how a saved parameter file reaches its windows).
@@ -525,7 +580,10 @@ void SpectrumFrameModel::DeleteComponent() {
 
 void SpectrumFrameModel::SubtractComponent() {
     ComponentBase& c = Current();
-    if (c.ComponentClass == ClassEmpty || c.IsRoot()) return;  // the entry is disabled then
+    if (c.ComponentClass == ClassEmpty || c.IsRoot()) {  // the entry is disabled then
+        if (Executing()) Refuse("Nothing to subtract in this component");
+        return;
+    }
     Spectrum1Dim* s = Data();
     if (s && c.Contributes) {
         for (int ch = std::max(0, c.FirstChannel); ch <= c.LastChannel && ch < s->PointCount; ++ch)
@@ -567,9 +625,18 @@ void SpectrumFrameModel::AdjustComponent() {
     const std::string path = Batch().MenuPath(this, kIdAdjust);
     if (Executing()) {
         const long index = Batch().ReadInt();
-        if (index < 0 || index >= c.Count()) return;
+        if (index < 0 || index >= c.Count()) {
+            Refuse("No parameter #" + std::to_string(index) + " in this component");
+            return;
+        }
+        // Read into a copy: a refused answer leaves the component as it was.
+        Parameter read = c[static_cast<int>(index)];
+        if (const std::string problem = read.ReadParameterFromBatch(); !problem.empty()) {
+            Refuse(problem);
+            return;
+        }
         RemoveFromEnvelope(c);
-        c[static_cast<int>(index)].ReadParameterFromBatch();
+        c[static_cast<int>(index)] = read;
         c.SetModified(true);
         AddToEnvelope(c);
         // The line that was carried out, so that a replay of the log adjusts too.
@@ -608,8 +675,14 @@ void SpectrumFrameModel::AttachSupplement(int id) {
     ComponentBase& s = Current();
     ComponentBase* a = nullptr;
     if (Executing()) {
-        a = FindComponentByWindow(*spectrum_, static_cast<int>(Batch().ReadInt()));
+        const int w = Batch().ReadInt();
+        a = FindComponentByWindow(*spectrum_, w);
         if (a && a->ComponentClass != cls) a = nullptr;
+        if (!a) {
+            Refuse(std::string(cls == ClassMultiline ? "No multiline" : "No tail") +
+                   " with window number " + std::to_string(w));
+            return;
+        }
     } else {
         std::vector<ComponentBase*> candidates;
         std::vector<std::string> labels;
@@ -659,7 +732,10 @@ void SpectrumFrameModel::LinkParameter() {
     int slave;
     if (batch) {
         slave = static_cast<int>(Batch().ReadInt());
-        if (slave < 0 || slave >= slaveSet.Count()) return;
+        if (slave < 0 || slave >= slaveSet.Count()) {
+            ui_.Message("Link error", "No such slave parameter", Icon::None, false);
+            return;
+        }
     } else {
         std::vector<std::string> entries;
         for (const Parameter& p : slaveSet.Parameters) entries.push_back(listEntry(p));
@@ -670,8 +746,13 @@ void SpectrumFrameModel::LinkParameter() {
     int mode = 0;
     if (batch) {
         const std::string field = Batch().ReadText();
+        mode = -1;
         for (int m = 0; m < 4; ++m)
             if (!field.empty() && field[0] == marks[m]) mode = m;
+        if (mode < 0) {
+            ui_.Message("Link error", "Link mode must be one of @ = + *", Icon::None, false);
+            return;
+        }
     } else {
         mode = ui_.SingleChoice("Available link modes", "Select link mode",
                                 {"@ No link", "= Replace", "+ Add", "* Multiply"}, 0);
@@ -695,14 +776,20 @@ void SpectrumFrameModel::LinkParameter() {
                 }
             datasetEntry = batch ? static_cast<int>(Batch().ReadInt())
                                  : ui_.SingleChoice("Available datasets", "Select dataset", entries, 0);
-            if (datasetEntry < 0 || datasetEntry >= static_cast<int>(lists.size())) return;
+            if (datasetEntry < 0 || datasetEntry >= static_cast<int>(lists.size())) {
+                if (batch) ui_.Message("Link error", "No such dataset", Icon::None, false);
+                return;
+            }
             candidates = lists[static_cast<std::size_t>(datasetEntry)];
         }
         if (batch) {
             const long w = Batch().ReadInt();
             for (auto& c : *candidates)
                 if (c->WindowNumber == w) masterSet = c.get();
-            if (!masterSet) return;
+            if (!masterSet) {
+                ui_.Message("Link error", "No master component with that window number", Icon::None, false);
+                return;
+            }
             masterIndex = static_cast<int>(Batch().ReadInt());
         } else {
             std::vector<std::string> entries;
@@ -720,7 +807,10 @@ void SpectrumFrameModel::LinkParameter() {
                                            std::min(slave, std::max(0, masterSet->Count() - 1)));
             if (masterIndex < 0) return;
         }
-        if (masterIndex < 0 || masterIndex >= masterSet->Count()) return;  // refused as SetLink would
+        if (masterIndex < 0 || masterIndex >= masterSet->Count()) {  // refused as SetLink would
+            if (batch) ui_.Message("Link error", "No such master parameter", Icon::None, false);
+            return;
+        }
         if ((*masterSet)[masterIndex].IsLinked()) {
             ui_.Message("Link error", "Must not link to a linked parameter", Icon::None, false);
             return;
@@ -735,7 +825,10 @@ void SpectrumFrameModel::LinkParameter() {
             return;
         }
     }
-    if (!slaveSet[slave].SetLink(masterSet, masterIndex, mode, &slaveSet)) return;
+    if (!slaveSet[slave].SetLink(masterSet, masterIndex, mode, &slaveSet)) {
+        ui_.Message("Link error", "This link cannot be made", Icon::None, false);
+        return;
+    }
 
     std::string line = Batch().MenuPath(this, kIdLinkParameter) + "|" + std::to_string(slave) + "|" + marks[mode];
     if (Settings().EvaluationMode >= 2 && datasetEntry >= 0) line += "|" + std::to_string(datasetEntry);
@@ -773,6 +866,10 @@ void SpectrumFrameModel::Markers() {
     if (Executing()) {
         left = Batch().ReadReal();
         right = Batch().ReadReal();
+        if (!std::isfinite(left) || !std::isfinite(right)) {
+            Refuse("Marker energies must be finite");
+            return;
+        }
     } else {
         const int last = s->PointCount - 1;
         const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
@@ -806,6 +903,11 @@ void SpectrumFrameModel::Zoom() {
     double v[4];
     if (Executing()) {
         for (double& x : v) x = Batch().ReadReal();
+        // The limits are kept as float.
+        if (!AllFinite(v, std::numeric_limits<float>::max())) {
+            Refuse("Zooming limits must be finite");
+            return;
+        }
         int first = ChannelOfShownEnergy(v[0]), last = ChannelOfShownEnergy(v[1]);
         if (first > last) std::swap(first, last);
         c->FirstMarker = first;
@@ -869,8 +971,13 @@ void SpectrumFrameModel::AxisMode() {
     std::uint16_t e = base.DisplayFlags;
     std::uint16_t i = c ? c->IntensityAxisFlags : 0;
     if (Executing()) {
-        e = static_cast<std::uint16_t>(Batch().ReadInt());
-        i = static_cast<std::uint16_t>(Batch().ReadInt());
+        const int energyFlags = Batch().ReadInt(), intensityFlags = Batch().ReadInt();
+        if (energyFlags < 0 || energyFlags > 0xFFFF || intensityFlags < 0 || intensityFlags > 0xFFFF) {
+            Refuse("Axis flags must be from 0 to 0xffff");
+            return;
+        }
+        e = static_cast<std::uint16_t>(energyFlags);
+        i = static_cast<std::uint16_t>(intensityFlags);
     } else {
         const bool ok = ui_.ChooseAxisMode(e, i);
         if (!ok) {
@@ -890,6 +997,11 @@ void SpectrumFrameModel::AxisRange() {
     double v[4];
     if (Executing()) {
         for (double& x : v) x = Batch().ReadReal();
+        // The limits are kept as float.
+        if (!AllFinite(v, std::numeric_limits<float>::max())) {
+            Refuse("Axis limits must be finite");
+            return;
+        }
     } else {
         wxParameters set(4, "Component axes size");
         auto define = [&](int k, const char* name, double value, double low, double high, double start,
@@ -937,6 +1049,7 @@ void SpectrumFrameModel::AdjustXEnergyCommand() {
     double e;
     if (Executing()) {
         e = Batch().ReadReal();
+        if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
     } else {
         const double before = c->Excitation;
         e = AdjustXEnergy(before);
@@ -955,6 +1068,7 @@ void SpectrumFrameModel::SelectXEnergy() {
     double e;
     if (Executing()) {
         e = Batch().ReadReal();
+        if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
     } else {
         std::vector<std::string> names{"None", "Continuous"};
         std::vector<double> energies;

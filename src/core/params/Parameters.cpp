@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "batch/BatchProcessor.h"
@@ -150,16 +151,28 @@ std::string Parameter::GetFieldText(int field, bool raw) const {
     }
 }
 
-void Parameter::ReadParameterFromBatch() {
+std::string Parameter::ReadParameterFromBatch() {
     BatchProcessor& batch = Batch();
-    Flags = static_cast<std::uint16_t>(batch.ReadInt());
+    const int flags = batch.ReadInt();
     double low = batch.ReadReal();
     double value = batch.ReadReal();
     double high = batch.ReadReal();
     const double step = batch.ReadReal();
     const double diffBase = batch.ReadReal();
-    Width = static_cast<std::int16_t>(batch.ReadInt());
-    Precision = static_cast<std::int16_t>(batch.ReadInt());
+    const int width = batch.ReadInt();
+    const int precision = batch.ReadInt();
+    // Everything is kept as float or 16 bits: what does not fit is refused
+    // rather than cut to another number.
+    for (double x : {low, value, high, step, diffBase})
+        if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
+            return "Parameter values must be finite numbers";
+    if (flags < 0 || flags > 0xFFFF) return "Parameter flags must be from 0 to 0xffff";
+    if (width < 0 || width > kMaxWidth) return "Parameter width must be from 0 to " + std::to_string(kMaxWidth);
+    if (precision < -1 || precision > kMaxPrecision)
+        return "Parameter precision must be from -1 to " + std::to_string(kMaxPrecision);
+    Flags = static_cast<std::uint16_t>(flags);
+    Width = static_cast<std::int16_t>(width);
+    Precision = static_cast<std::int16_t>(precision);
     if (high < low) std::swap(low, high);
     if (value < low) value = low;
     if (value > high) value = high;
@@ -168,6 +181,7 @@ void Parameter::ReadParameterFromBatch() {
     Value = value;
     Step = static_cast<float>(step == 0.0 ? value * 0.005 : step);
     DiffBase = static_cast<float>(diffBase == 0.0 ? value * 0.001 : diffBase);
+    return {};
 }
 
 // ------------------------------------------------------------- wxParameters

@@ -87,8 +87,12 @@ public:
     std::string GetFieldText(int field, bool raw = false) const;
 
     // Reads flags, limits, value, step, DiffBase, width and precision from
-    // consecutive batch fields.
-    void ReadParameterFromBatch();
+    // consecutive batch fields. Answers what is wrong with them (nothing
+    // changed then), or empty.
+    std::string ReadParameterFromBatch();
+    // Bounds of the display width and precision a batch may give.
+    static constexpr int kMaxWidth = 64;
+    static constexpr int kMaxPrecision = 30;
 
     // The width printed values use (Width, or 8 when 0).
     int PrintWidth() const { return Width == 0 ? 8 : Width; }

@@ -33,6 +33,30 @@ inline EvaluationSettings& Settings() {
 // Back to the start-up values (start-up itself and tests).
 inline void ResetSettings() { Settings() = EvaluationSettings{}; }
 
+// The ranges the settings dialogs offer; a batch answer outside them is
+// refused, so a batch line can set nothing the dialogs could not.
+inline constexpr int kMaxIterationsRange[] = {5, 200};
+inline constexpr int kDisplayFrequencyRange[] = {0, 100};
+inline constexpr double kRequestedPrecisionRange[] = {1e-6, 0.01};
+inline constexpr double kUncertaintyPercentageRange[] = {0.01, 100};
+
+// Empty when the fit settings are in their ranges, else what is wrong.
+inline std::string FitParametersProblem(long maxIterations, long displayFrequency, double precision) {
+    if (maxIterations < kMaxIterationsRange[0] || maxIterations > kMaxIterationsRange[1])
+        return "Max # of iterations must be from 5 to 200";
+    if (displayFrequency < kDisplayFrequencyRange[0] || displayFrequency > kDisplayFrequencyRange[1])
+        return "Display frequency must be from 0 to 100";
+    if (!(precision >= kRequestedPrecisionRange[0] && precision <= kRequestedPrecisionRange[1]))
+        return "Requested precision must be from 1E-6 to 0.01";
+    return {};
+}
+
+inline std::string UncertaintyPercentageProblem(double percent) {
+    if (!(percent >= kUncertaintyPercentageRange[0] && percent <= kUncertaintyPercentageRange[1]))
+        return "Rel. uncertainty % must be from 0.01 to 100";
+    return {};
+}
+
 // Labels of the selectable values, in the order of their numbers.
 inline const char* const kEvaluationModeLabels[] = {"&Single", "&Dataset", "&Multi", "&All"};
 inline const char* const kPeakPositioningLabels[] = {"&Moment", "&Quadratic", "&3ptGaussian",
