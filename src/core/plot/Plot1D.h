@@ -9,7 +9,7 @@
 
 #include "plot/Canvas.h"
 #include "plot/PlotData.h"
-#include "plot/RoundAxis.h"
+#include "components/AxisRounding.h"
 
 namespace kiv {
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "components/ComponentBase.h"
+#include "spectrum/AxisFlags.h"
 
 namespace kiv {
 
@@ -70,7 +71,9 @@ struct RootSettings {
 };
 
 enum : uint32_t { ScaleBinding = 0x10 };
-enum : uint16_t { DisplayLogScale = 0x03, DisplayReversed = 0x80 };
+// Axis flags a reader or SetUp asks the roots for (see AxisFlags.h).
+inline constexpr uint16_t DisplayLogScale = axisflags::ScaleMask;
+inline constexpr uint16_t DisplayReversed = axisflags::Reversed;
 
 // The view kind a template shows: its index among the two spectrum templates.
 enum class ViewKind { OneDim = 0, TwoDim = 1 };
