@@ -51,13 +51,25 @@ ReaderRegistry::Recognition ReaderRegistry::Recognise(const std::string& path, U
                 result.Reader = std::move(reader);
                 result.View = view;
                 result.ReaderName = entry.Name;
+                result.ClaimedBy.clear();
+                result.Claim.clear();
                 g_recognitionUi = saved;
                 return result;
+            }
+            if (result.Claim.empty() && !reader->ReadError.empty()) {
+                result.ClaimedBy = entry.Name;
+                result.Claim = reader->ReadError;
             }
         }
     }
     g_recognitionUi = saved;
     return result;
+}
+
+std::string ReaderRegistry::FormatList() const {
+    std::string list;
+    for (const auto& entry : entries_) list += (list.empty() ? "" : ", ") + entry.Name;
+    return list;
 }
 
 }  // namespace kiv

@@ -32,10 +32,15 @@ public:
         std::unique_ptr<SpectrumBase> Reader;  // the accepting reader, sizes set by its probe
         ViewKind View = ViewKind::OneDim;      // the template index that accepted
         std::string ReaderName;
+        // When no reader accepts: the first reader that knew the format but
+        // could not read the file, and why (both empty when none knew it).
+        std::string ClaimedBy, Claim;
     };
     // Tries every reader in order, for each view kind in order; the first
     // that accepts wins. Reader is null when none does.
     Recognition Recognise(const std::string& path, Ui* ui = nullptr) const;
+    // The names of the formats, in order, for "not a spectrum of any known format".
+    std::string FormatList() const;
 
 private:
     std::vector<ReaderEntry> entries_;

@@ -124,6 +124,15 @@ public:
     // Content probe; base: the file exists.
     virtual bool CanRead(const std::string& path, ViewKind view);
     virtual bool ReadData(const std::string& path) { return true; }
+    // Why the last CanRead or ReadData failed, for the load message
+    // ("unreadable number '6#82' at line 120"). A probe that refuses a file
+    // of its own format that it cannot read sets it: recognition goes on,
+    // and when no later reader takes the file this is the reason given.
+    std::string ReadError;
+    // Further spectra a reader made of the same file (VAMAS regions far
+    // apart, the regions of a SPECS xy export), in order; they become the
+    // windows path_1, path_2, ...
+    std::vector<std::unique_ptr<SpectrumBase>> TakeFurtherSpectra() { return std::move(FurtherSpectra); }
     virtual bool SetUp() { return true; }
 
     // Binary helpers forwarded to the document (little-endian).
@@ -200,6 +209,7 @@ public:
     std::vector<ExclusionList> ExclusionLists;
     std::vector<ComponentList> ComponentLists;
     std::vector<RootSettings> RootSettingsList;
+    std::vector<std::unique_ptr<SpectrumBase>> FurtherSpectra;
 
     // Largest sizes Allocate accepts; a header announcing more is refused.
     static constexpr int64_t MaxPoints = 1 << 27;
