@@ -469,7 +469,8 @@ TEST(Registry, Order) {
     std::vector<std::string> names;
     for (const auto& e : ReaderRegistry::Instance().Entries()) names.push_back(e.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Isotop", "VAMAS", "Scienta V6.0", "TRV-11", "TRV-13", "TRV-21",
-                                               "Isotop 2", "Block binary", "Leybold", "Column text", "2-D matrix"}));
+                                               "Isotop 2", "Block binary", "Leybold", "SPECS xy",
+                                               "VAMAS text export", "Column text", "2-D matrix"}));
 }
 
 }  // namespace

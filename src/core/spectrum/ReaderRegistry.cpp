@@ -2,6 +2,7 @@
 
 #include "spectrum/readers/BlockBinaryReader.h"
 #include "spectrum/readers/ColumnReader.h"
+#include "spectrum/readers/ExportReaders.h"
 #include "spectrum/readers/HeaderReaders.h"
 #include "spectrum/readers/MatrixReader.h"
 #include "spectrum/readers/ScientaReader.h"
@@ -33,6 +34,8 @@ ReaderRegistry& ReaderRegistry::Instance() {
         r.Add(Entry<Isotop2Reader>("Isotop 2"));
         r.Add(Entry<BlockBinaryReader>("Block binary"));
         r.Add(Entry<LeyboldReader>("Leybold"));
+        r.Add(Entry<SpecsXyReader>("SPECS xy"));
+        r.Add(Entry<VamasTextExportReader>("VAMAS text export"));
         r.Add(Entry<ColumnReader>("Column text"));
         r.Add(Entry<MatrixReader>("2-D matrix"));
         return r;
