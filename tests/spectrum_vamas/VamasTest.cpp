@@ -71,6 +71,11 @@ TEST(VamasFiles, FurtherSpectraAreNamedAfterTheFile) {
     EXPECT_EQ(out.Spectra[0].Name, Data("0-150W.vms"));
     EXPECT_EQ(out.Spectra[1].Name, Data("0-150W.vms") + "_1");
     EXPECT_EQ(out.Spectra[4].Name, Data("0-150W.vms") + "_4");
+    // Each region names its species and transition, for the window titles.
+    const Region& ni = OneDim(out, 1).Regions.at(0);
+    EXPECT_EQ(ni.Species, "Ni");
+    EXPECT_EQ(ni.Transition, "2p");
+    EXPECT_EQ(ni.Name, "Ni 2p");
 }
 
 TEST(VamasFiles, BindingEnergyFileKeepsItsBindingEnergies) {

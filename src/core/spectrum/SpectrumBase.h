@@ -43,7 +43,11 @@ struct AxisCalibration {
 // How one energy region was measured. Point and cycle counts are 32-bit so
 // that large single-block files keep their sizes.
 struct Region {
+    // What the file calls the region: a SPECS or text-export region name, or
+    // for VAMAS species and transition ("Ni 2p") with both kept apart too.
+    // Empty when the file names none.
     std::string Name;
+    std::string Species, Transition;
     float Start = 0.0f;
     float Step = 0.0f;
     float DwellTime = 0.0f;

@@ -45,6 +45,17 @@ std::vector<std::string> ColumnLabels(const std::vector<std::string>& header, in
     return labels;
 }
 
+size_t FieldCount(std::string_view line, bool decimalComma) {
+    size_t count = 0;
+    bool inField = false;
+    for (char c : line) {
+        const bool separator = c == ' ' || c == '\t' || c == '|' || c == '\0' || (decimalComma ? c == ';' : c == ',');
+        if (!separator && !inField) ++count;
+        inField = !separator;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool ColumnReader::CanRead(const std::string& path, ViewKind view) {
@@ -83,7 +94,10 @@ bool ColumnReader::CanRead(const std::string& path, ViewKind view) {
         if (kind == LineKind::Text) {
             values_.resize(before);
             if (IsCommentLine(lines[i].Text)) continue;
-            ReadError = "unreadable number '" + std::string(bad) + "' at line " + std::to_string(lines[i].Number);
+            // A row of as many fields as the data has is a data row with a
+            // bad number; other text makes this no column file at all.
+            if (FieldCount(lines[i].Text, comma) == columns)
+                ReadError = "unreadable number '" + std::string(bad) + "' at line " + std::to_string(lines[i].Number);
             return false;
         }
         if (values_.size() - before != columns) {

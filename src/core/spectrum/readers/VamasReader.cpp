@@ -39,6 +39,7 @@ struct VamasReader::Block {
     std::vector<std::string> Comments;
     std::string Label;
     std::string RegionName;
+    std::string Species;
     bool Binding = false;
     std::string AbscissaUnits;
     double Excitation = -1.0;
@@ -232,6 +233,7 @@ bool VamasParser::Run() {
             const auto& prev = out_.Blocks.back();
             block.Label = prev.Label;
             block.RegionName = prev.RegionName;
+            block.Species = prev.Species;
             block.Binding = prev.Binding;
             block.AbscissaUnits = prev.AbscissaUnits;
             block.Excitation = prev.Excitation;
@@ -327,7 +329,8 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
         doc_.ResetLine();
         SkipNumbers(1);  // charge
     }
-    if (P[29] || P[30]) b.RegionName = TrimText(species + " " + b.Label);
+    if (P[29]) b.Species = species;
+    if (P[29] || P[30]) b.RegionName = TrimText(b.Species + " " + b.Label);
     const bool regular = r_.ScanMode == 1;
     doc_.ResetLine();
     if (P[31] && regular) {
@@ -532,6 +535,8 @@ bool VamasReader::ReadData(const std::string& path) {
         sp.CurrentRegion = rec.Position;
         Region& region = sp.Regions[rec.Position];
         if (!b.RegionName.empty()) region.Name = b.RegionName;
+        region.Species = b.Species;
+        region.Transition = b.Label;
         region.Start = ToFloat(rec.Start);
         region.Step = ToFloat(rec.Increment);
         region.PointCount = rec.ValueCount;
