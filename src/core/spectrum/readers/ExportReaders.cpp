@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "spectrum/SpectrumMath.h"
 #include "spectrum/readers/ReaderSupport.h"
@@ -72,10 +73,20 @@ std::string IgnoredColumns(const std::vector<std::string>& labels, const std::ve
 
 bool TableExportReader::CanRead(const std::string& path, ViewKind view) {
     if (!Spectrum1Dim::CanRead(path, view)) return false;
-    std::string text;
+    std::string text(4096, '\0');
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    // Most files are not of this format: their head tells, and then the
+    // whole file is not read.
+    std::vector<ExportTable> none;
+    const std::string head = text;
+    if (head.size() == 4096 && !Parse(head, none, true)) return false;
     if (!ReadWholeFile(path, text)) return false;
     tables_.clear();
-    if (!Parse(text, tables_)) return false;
+    if (!Parse(text, tables_, false)) return false;
     for (const ExportTable& t : tables_) {
         if (t.Energies.empty() || t.Counts.empty()) {
             ReadError = "region '" + t.Name + "' holds no data";
@@ -139,16 +150,17 @@ bool TableExportReader::ReadData(const std::string& path) {
 
 // ---- SPECS xy
 
-bool SpecsXyReader::Parse(const std::string& text, std::vector<ExportTable>& tables) {
-    const std::vector<TextLine> lines = SplitLines(text);
+bool SpecsXyReader::Parse(const std::string& text, std::vector<ExportTable>& tables, bool headOnly) {
     // Known by its writer's line in the first comment block.
     bool specs = false;
-    for (size_t i = 0; i < lines.size() && i < 40 && !specs; ++i) {
-        const std::string_view l = lines[i].Text;
+    const std::vector<TextLine> head = SplitLines(std::string_view(text).substr(0, 4096));
+    for (size_t i = 0; i < head.size() && i < 40 && !specs; ++i) {
+        const std::string_view l = head[i].Text;
         if (l.empty() || l[0] != '#') break;
         specs = l.find("SpecsLab") != std::string_view::npos || l.find("XY-Serializer") != std::string_view::npos;
     }
-    if (!specs) return false;
+    if (!specs || headOnly) return specs;
+    const std::vector<TextLine> lines = SplitLines(text);
 
     bool binding = false, scaleKnown = false, perSecond = false;
     double excitation = -1.0;
@@ -264,13 +276,17 @@ bool SpecsXyReader::Parse(const std::string& text, std::vector<ExportTable>& tab
 
 // ---- text export of VAMAS files
 
-bool VamasTextExportReader::Parse(const std::string& text, std::vector<ExportTable>& tables) {
-    const std::vector<TextLine> lines = SplitLines(text);
+bool VamasTextExportReader::Parse(const std::string& text, std::vector<ExportTable>& tables, bool headOnly) {
     // Known by its first lines: a title, then the characteristic energy.
+    const std::vector<TextLine> head = SplitLines(std::string_view(text).substr(0, 4096));
+    size_t start = 0;
+    while (start < head.size() && Trim(head[start].Text).empty()) ++start;
+    if (start + 1 >= head.size() || head[start + 1].Text.find("Characteristic Energy") == std::string_view::npos)
+        return false;
+    if (headOnly) return true;
+    const std::vector<TextLine> lines = SplitLines(text);
     size_t first = 0;
     while (first < lines.size() && Trim(lines[first].Text).empty()) ++first;
-    if (first + 1 >= lines.size() || lines[first + 1].Text.find("Characteristic Energy") == std::string_view::npos)
-        return false;
 
     ExportTable* table = nullptr;
     int energyColumn = -1, countColumn = -1;

@@ -50,7 +50,9 @@ public:
 protected:
     // Reads the file into tables; false without ReadError when the file is
     // not of this format, with ReadError when it is but cannot be read.
-    virtual bool Parse(const std::string& text, std::vector<ExportTable>& tables) = 0;
+    // With headOnly, text is the file's first bytes and only the format is
+    // checked.
+    virtual bool Parse(const std::string& text, std::vector<ExportTable>& tables, bool headOnly) = 0;
 
 private:
     std::vector<ExportTable> tables_;
@@ -58,12 +60,12 @@ private:
 
 class SpecsXyReader : public TableExportReader {
 protected:
-    bool Parse(const std::string& text, std::vector<ExportTable>& tables) override;
+    bool Parse(const std::string& text, std::vector<ExportTable>& tables, bool headOnly) override;
 };
 
 class VamasTextExportReader : public TableExportReader {
 protected:
-    bool Parse(const std::string& text, std::vector<ExportTable>& tables) override;
+    bool Parse(const std::string& text, std::vector<ExportTable>& tables, bool headOnly) override;
 };
 
 }  // namespace kiv
