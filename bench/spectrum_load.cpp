@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <string>
 
 #include "spectrum/SpectrumLoader.h"
@@ -67,6 +68,19 @@ const std::string& MillionFile() {
     return path;
 }
 
+// The same million points as two columns of text, for the per-point cost of
+// the column reader beside the VAMAS reader.
+const std::string& MillionColumnFile() {
+    static const std::string path = [] {
+        const std::string p = Dir() + "/columns1000000.txt";
+        std::ofstream out(p);
+        out << "KE counts\n" << std::fixed << std::setprecision(3);
+        for (int i = 0; i < 1000000; ++i) out << 100 + i * 0.001 << ' ' << (i * 7919) % 10000 << '\n';
+        return p;
+    }();
+    return path;
+}
+
 void Load(benchmark::State& state, const std::string& path, size_t expectedSpectra) {
     for (auto _ : state) {
         auto out = kiv::LoadSpectrumFile(path, nullptr);
@@ -84,6 +98,8 @@ void BM_LoadVamasMillionPoints(benchmark::State& state) { Load(state, MillionFil
 
 BENCHMARK(BM_LoadVamas100Blocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadVamasMillionPoints)->Unit(benchmark::kMillisecond);
+void BM_LoadColumnsMillionPoints(benchmark::State& state) { Load(state, MillionColumnFile(), 1); }
+BENCHMARK(BM_LoadColumnsMillionPoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -175,10 +175,13 @@ int main(int argc, char** argv) {
     kiv::CommandFrame* target = &session.MainFrame();
     bool opened = true;
     for (size_t i = 1; i < files.size(); ++i) {
+        const size_t errorsBefore = ui.Errors().size();
         if (session.OpenSpectrum(files[i]) && !session.Frames().empty()) {
             target = session.Frames().back();
         } else {
-            batch.NoteProblem("Could not open spectrum file '" + files[i] + "'");
+            // The load message already named the file and the reason.
+            if (ui.Errors().size() == errorsBefore)
+                batch.NoteProblem("Could not open spectrum file '" + files[i] + "'");
             opened = false;
         }
     }

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "Support.h"
-#include "components/AxisRounding.h"
 #include "format/FormatNumber.h"
 #include "components/kinds/Peak.h"
 #include "menus/CommandIds.h"
@@ -30,30 +29,6 @@ public:
     }
     int computed = 0;
 };
-
-TEST(AxisRounding, RoundsLimitsToWholeSteps) {
-    const struct {
-        double min, max;
-        int flags;
-        double start, step, end;
-    } cases[] = {
-        {0, 7.3, 0x40, 0, 1, 8},
-        {2, 33, 0x40, 0, 5, 35},
-        {2, 33, 0x00, 2, 5, 33},
-        {-7.3, 0, 0x40, -8, 1, 0},
-        {5, 5, 0x40, 5, 0.1, 6},  // equal limits widen by 1
-    };
-    for (const auto& c : cases) {
-        const AxisLimits r = RoundAxisLimits(c.min, c.max, c.flags);
-        EXPECT_NEAR(r.Start, c.start, 1e-9) << c.min << " " << c.max;
-        EXPECT_NEAR(r.Step, c.step, 1e-9) << c.min << " " << c.max;
-        EXPECT_NEAR(r.End, c.end, 1e-9) << c.min << " " << c.max;
-    }
-    // A logarithmic axis never starts at 0 or below.
-    const AxisLimits log = RoundAxisLimits(0, 5000, 0x43);
-    EXPECT_GT(log.Start, 0.0);
-    EXPECT_GE(log.End, 5000.0);
-}
 
 TEST(ComponentTree, WindowNumbersAndLabels) {
     auto s = MakeSpectrum(20, 0, 1, [](int) { return 10.0; });

@@ -6,7 +6,7 @@
 #include "PlotFixture.h"
 #include "plot/Plot1D.h"
 #include "plot/RecordingCanvas.h"
-#include "plot/RoundAxis.h"
+#include "components/AxisRounding.h"
 
 namespace kiv {
 namespace {
@@ -26,6 +26,8 @@ TEST(RoundAxis, LinearCases) {
         {-30, -2, 0x41, -30, 2, -2},
         {5, 5, 0x41, 5, 0.1, 6},      // equal limits are widened by 1
         {0, 0.0123, 0x40, 0, 0.001, 0.013},
+        {-7.3, 0, 0x40, -8, 1, 0},
+        {8, 0, 0x41, 8, -1, 0},      // high to low keeps its direction
     };
     for (const RoundCase& c : cases) {
         const RoundedAxis a = RoundAxis(c.min, c.max, c.flags);
@@ -47,6 +49,40 @@ TEST(RoundAxis, LogarithmicAxisNeverStartsAtZeroOrBelow) {
     // Square root: a negative minimum starts at one step.
     const RoundedAxis s = RoundAxis(-10, 4000, 0x42);
     EXPECT_EQ(s.start, s.step);
+}
+
+// Limits from data that leave nothing to show on a square-root or
+// logarithmic axis: every one ends with an ascending axis of finite limits.
+TEST(RoundAxis, EveryInputEndsWithFiniteLimits) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double min, max;
+    } cases[] = {
+        {1e30, 0},       // smallest count step of all-zero counts above the largest count
+        {1e5, 10},       // a range typed high to low
+        {-1, -5},        // all negative
+        {0, 0},
+        {nan, 5}, {5, nan}, {-inf, inf}, {inf, inf},
+        {-1.7e308, 1.7e308},
+        {1e-300, 2e-300},
+        {1e15, 1e15 + 0.125},
+    };
+    for (std::uint16_t flags : {0x40, 0x41, 0x42, 0x43, 0x02, 0x03})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " flags " << flags);
+            const RoundedAxis a = RoundAxis(c.min, c.max, flags);
+            EXPECT_TRUE(std::isfinite(a.start));
+            EXPECT_TRUE(std::isfinite(a.end));
+            if ((flags & 0x02) && std::isfinite(c.min) && std::isfinite(c.max) && c.min != c.max) {
+                EXPECT_LE(a.start, a.end);
+                EXPECT_GT(a.step, 0);
+            }
+        }
+    // High to low on a logarithmic axis is the same axis as low to high.
+    const RoundedAxis up = RoundAxis(10, 1e5, 0x43), down = RoundAxis(1e5, 10, 0x43);
+    EXPECT_EQ(up.start, down.start);
+    EXPECT_EQ(up.step, down.step);
+    EXPECT_EQ(up.end, down.end);
 }
 
 TEST(RoundAxis, DegenerateInputEnds) {

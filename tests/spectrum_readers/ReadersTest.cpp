@@ -73,12 +73,63 @@ std::string Numbered(int n, const std::string& sep = " ") {
 
 // ---- column format
 
-TEST_F(Readers, ColumnLineCounts) {
-    EXPECT_TRUE(LoadSpectrumFile(Write("a.dat", Numbered(11)), nullptr).Ok);
-    EXPECT_FALSE(LoadSpectrumFile(Write("b.dat", Numbered(10)), nullptr).Ok);
-    std::string noEnd = Numbered(12);
-    noEnd.pop_back();
-    EXPECT_FALSE(LoadSpectrumFile(Write("c.dat", noEnd), nullptr).Ok);
+// Column files as people write them: what each becomes.
+TEST_F(Readers, ColumnFilesAsWritten) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        int Spectra, Points, Datasets;
+        double FirstEnergy, FirstCount;
+        double Uncertainty;  // of channel 0 of dataset 0
+        double LastDatasetCount = 0;  // count of channel 0 of the last dataset
+    } cases[] = {
+        {"two data lines", "1 10\n2 20\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
+        {"last line without line feed", "1 10\n2 20\n3 30", 1, 3, 1, 1, 10, std::sqrt(10.0)},
+        {"carriage returns alone", "E C\r1 10\r2 20\r3 30\r", 1, 3, 1, 1, 10, std::sqrt(10.0)},
+        {"decimal commas and tabs", "E\tC\n1,5\t10,25\n2,5\t20,5\n", 1, 2, 1, 1.5, 10.25, std::sqrt(10.25)},
+        {"decimal commas and semicolons", "1,5;10\n2,5;20\n", 1, 2, 1, 1.5, 10, std::sqrt(10.0)},
+        {"commas between values", "1.5,10\n2.5,20\n", 1, 2, 1, 1.5, 10, std::sqrt(10.0)},
+        {"labelled uncertainty", "E counts sigma\n1 100 50\n2 200 60\n3 300 70\n", 1, 3, 1, 1, 100, 50},
+        {"labelled component", "KE counts C1s\n1 100 5\n2 200 6\n3 300 4\n", 1, 3, 1, 1, 100, 10},
+        {"plausible uncertainty", "1.5 100 10\n2.5 100 11\n3.5 100 9\n4.5 100 12\n", 1, 4, 1, 1.5, 100, 10},
+        {"index column", "1 100 0\n2 100 1\n3 100 2\n", 1, 3, 1, 1, 100, 10},
+        {"binding energy column", "100 1e6 1386\n101 1e6 1385\n102 1e6 1384\n", 1, 3, 1, 100, 1e6, 1000},
+        {"appended sweeps", "1 10\n2 20\n3 30\n1 11\n2 21\n3 31\n", 1, 3, 2, 1, 10, std::sqrt(10.0), 11},
+        {"sweeps of other lengths", "1 10\n2 20\n3 30\n1 11\n2 21\n", 2, 3, 1, 1, 10, std::sqrt(10.0)},
+        {"header of numbers", "2019\n1 10\n2 20\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto out = LoadSpectrumFile(Write("c.dat", c.Text), nullptr);
+        ASSERT_TRUE(out.Ok) << out.Message;
+        ASSERT_EQ(static_cast<int>(out.Spectra.size()), c.Spectra);
+        auto& s = One(out);
+        ASSERT_EQ(s.PointCount, c.Points);
+        ASSERT_EQ(s.DatasetCount, c.Datasets);
+        s.SelectDataset(0);
+        EXPECT_FLOAT_EQ(s.EnergyTable[0], static_cast<float>(c.FirstEnergy));
+        EXPECT_FLOAT_EQ(s.GetCount(0), static_cast<float>(c.FirstCount));
+        EXPECT_FLOAT_EQ(s.GetUncertainty(0), static_cast<float>(c.Uncertainty));
+        if (c.Datasets > 1) {
+            s.SelectDataset(c.Datasets - 1);
+            EXPECT_FLOAT_EQ(s.GetCount(0), static_cast<float>(c.LastDatasetCount));
+        }
+    }
+}
+
+// A token that is no number after the first data line refuses the file; it
+// never turns the lines before it into header.
+TEST_F(Readers, ColumnFileWithAWordAmongTheNumbers) {
+    for (const char* token : {"nan", "inf", "1e400", "--", "12a"}) {
+        SCOPED_TRACE(token);
+        const std::string path = Write("w.dat", "1 10\n2 20\n3 " + std::string(token) + "\n4 40\n");
+        const auto out = LoadSpectrumFile(path, nullptr);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_NE(out.Message.find("unreadable number '" + std::string(token) + "' at line 3"), std::string::npos)
+            << out.Message;
+    }
+    const auto out = LoadSpectrumFile(Write("r.dat", "1 10\n2 20\n3 30 5\n"), nullptr);
+    EXPECT_NE(out.Message.find("line 3 holds 3 numbers where the lines before hold 2"), std::string::npos) << out.Message;
 }
 
 TEST_F(Readers, ColumnHeaderWithBinding) {
@@ -374,17 +425,34 @@ TEST_F(Readers, LoadRemembersDirectoryAndExtension) {
     EXPECT_EQ(DirectoryOf("file.dat"), ".");
 }
 
-TEST_F(Readers, FailureMessages) {
-    RecordingUi ui;
-    const auto out = LoadSpectrumFile(Write("junk.dat", "hello world\n"), &ui);
-    EXPECT_FALSE(out.Ok);
-    EXPECT_TRUE(out.Spectra.empty());
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0], "Spectrum file data|Cannot interpret spectrum file ");
-    ui.Messages.clear();
-    EXPECT_FALSE(LoadSpectrumFile(dir_ + "/absent.dat", &ui).Ok);
-    EXPECT_FALSE(LoadSpectrumFile("", &ui).Ok);
-    EXPECT_EQ(ui.Messages.size(), 2u);
+// One message per failed load, naming the file and the reason.
+TEST_F(Readers, FailureMessagesNameTheFileAndTheReason) {
+    fs::create_directories(dir_ + "/folder.dat");
+    fs::create_symlink(dir_ + "/loop2", dir_ + "/loop1");
+    fs::create_symlink(dir_ + "/loop1", dir_ + "/loop2");
+    const struct {
+        std::string Path;
+        std::string Reason;
+    } cases[] = {
+        {Write("empty.dat", ""), "the file is empty"},
+        {dir_ + "/folder.dat", "a directory, not a file"},
+        {dir_ + "/loop1", "a loop of symbolic links"},
+        {dir_ + "/absent.dat", "no such file"},
+        {Write("junk.dat", "hello world\n"), "not a spectrum of any known format (Isotop, VAMAS, "},
+        {Write("cut.vms", "VAMAS Surface Chemical Analysis Standard Data Transfer Format\ninst\nmodel\n"),
+         "the file ends early, at line 4"},
+        {Write("word.dat", "1 2\n3 4\n5 x6\n7 8\n"), "unreadable number 'x6' at line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        RecordingUi ui;
+        const auto out = LoadSpectrumFile(c.Path, &ui);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_TRUE(out.Spectra.empty());
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_NE(ui.Messages[0].find(c.Path + ": "), std::string::npos) << ui.Messages[0];
+        EXPECT_NE(ui.Messages[0].find(c.Reason), std::string::npos) << ui.Messages[0];
+    }
 }
 
 TEST_F(Readers, EveryLoadOwnsItsSpectrum) {
@@ -401,7 +469,8 @@ TEST(Registry, Order) {
     std::vector<std::string> names;
     for (const auto& e : ReaderRegistry::Instance().Entries()) names.push_back(e.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Isotop", "VAMAS", "Scienta V6.0", "TRV-11", "TRV-13", "TRV-21",
-                                               "Isotop 2", "Block binary", "Leybold", "Column text", "2-D matrix"}));
+                                               "Isotop 2", "Block binary", "Leybold", "SPECS xy",
+                                               "VAMAS text export", "Column text", "2-D matrix"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,11 @@ TEST(VamasFiles, FurtherSpectraAreNamedAfterTheFile) {
     EXPECT_EQ(out.Spectra[0].Name, Data("0-150W.vms"));
     EXPECT_EQ(out.Spectra[1].Name, Data("0-150W.vms") + "_1");
     EXPECT_EQ(out.Spectra[4].Name, Data("0-150W.vms") + "_4");
+    // Each region names its species and transition, for the window titles.
+    const Region& ni = OneDim(out, 1).Regions.at(0);
+    EXPECT_EQ(ni.Species, "Ni");
+    EXPECT_EQ(ni.Transition, "2p");
+    EXPECT_EQ(ni.Name, "Ni 2p");
 }
 
 TEST(VamasFiles, BindingEnergyFileKeepsItsBindingEnergies) {
@@ -247,31 +253,60 @@ TEST_F(VamasFixture, ToleratedOddities) {
     EXPECT_EQ(OneDim(out, 0).PointCount, 5);
 }
 
-TEST_F(VamasFixture, RefusedFiles) {
+// Line number (from 1) of the first occurrence of what in text.
+int LineOf(const std::string& text, const std::string& what) {
+    const size_t at = text.find(what);
+    return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+}
+
+// A file that is not VAMAS is left to the other readers; a VAMAS file that
+// cannot be read is refused with the reason and the line, never read as
+// zeros.
+TEST_F(VamasFixture, RefusedFilesSayWhy) {
     BlockSpec b;
+    b.Values = {10, 11, 12, 13, 14};
     const std::string good = File({b});
+    const std::string values = "\n5\n0\n1\n10\n11\n";
+    auto withValue = [&](const std::string& token) {
+        std::string t = good;
+        t.replace(t.find(values) + values.size() - 3, 2, token);  // the second value
+        return t;
+    };
+    auto replaced = [&](const std::string& what, const std::string& by) {
+        std::string t = good;
+        t.replace(t.find(what), what.size(), by);
+        return t;
+    };
+    const int secondValue = LineOf(good, values) + 5;
+    const int start = LineOf(good, "\n100\n1\n1\ncounts") + 1;
     const struct {
         const char* Name;
         std::string Text;
+        std::string Reason;
     } cases[] = {
-        {"no VAMAS line", "VAMOS\n" + good.substr(good.find('\n') + 1)},
-        {"no end line", good.substr(0, good.find("end of experiment"))},
-        {"comment count not a number", [&] {
-             std::string t = good;
-             t.replace(t.find("exp\n0\n") + 4, 1, "x");
-             return t;
-         }()},
-        {"more values announced than present", [&] {
-             std::string t = good;
-             t.replace(t.find("\n5\n0\n1\n"), 3, "\n999999\n");
-             return t;
-         }()},
+        {"no VAMAS line", "VAMOS\n" + good.substr(good.find('\n') + 1), "not a spectrum of any known format ("},
+        {"no end line", good.substr(0, good.find("end of experiment")),
+         "the file ends early, at line " + std::to_string(LineOf(good, "end of experiment"))},
+        {"comment count not a number", replaced("exp\n0\n", "exp\nx\n"), "unreadable number 'x' at line 6"},
+        {"more values announced than present", replaced("\n5\n0\n1\n", "\n999999\n0\n1\n"),
+         "unreadable number 'end' at line " + std::to_string(LineOf(good, "end of experiment"))},
+        {"letters before digits", withValue("x237"), "unreadable number 'x237' at line " + std::to_string(secondValue)},
+        {"characters after digits", withValue("6#82"), "unreadable number '6#82' at line " + std::to_string(secondValue)},
+        {"not a number", withValue("nan"), "unreadable number 'nan' at line " + std::to_string(secondValue)},
+        {"infinite", withValue("-inf"), "unreadable number '-inf' at line " + std::to_string(secondValue)},
+        {"beyond a double", withValue("1e400"), "unreadable number '1e400' at line " + std::to_string(secondValue)},
+        {"abscissa start", replaced("\n100\n1\n1\ncounts", "\ninf\n1\n1\ncounts"),
+         "unreadable number 'inf' at line " + std::to_string(start)},
     };
     for (const auto& c : cases) {
-        const auto out = LoadSpectrumFile(Write(c.Text), nullptr);
-        EXPECT_FALSE(out.Ok) << c.Name;
-        EXPECT_EQ(out.Message, "Cannot interpret spectrum file ") << c.Name;
+        SCOPED_TRACE(c.Name);
+        const std::string path = Write(c.Text);
+        const auto out = LoadSpectrumFile(path, nullptr);
+        EXPECT_FALSE(out.Ok);
+        EXPECT_NE(out.Message.find(path), std::string::npos) << out.Message;
+        EXPECT_NE(out.Message.find(c.Reason), std::string::npos) << out.Message;
     }
+    EXPECT_TRUE(LoadSpectrumFile(Write(good), nullptr).Ok);
 }
 
 TEST(VamasCodes, LookupTables) {

@@ -952,7 +952,7 @@ void SpectrumFrameModel::Zoom() {
 }
 
 int AxisScaleChoice(std::uint16_t flags) {
-    switch (flags & 0x03) {
+    switch (flags & axisflags::ScaleMask) {
         case 2: return 1;
         case 3: return 2;
         case 1: return 3;

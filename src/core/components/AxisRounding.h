@@ -1,21 +1,38 @@
 #pragma once
-// Rounded axis limits and tick step for the axis state of a component
-// (ComputeAxes). The plot rounds its axes by the same rule and may call this.
+// Axis scales and rounded axis limits: the axis state of the components
+// (ComputeAxes) and the ticks of the plot use this one rule.
+#include <cstdint>
+
+#include "spectrum/AxisFlags.h"
+
 namespace kiv {
 
-struct AxisLimits {
-    double Start = 0.0;
-    double Step = 1.0;
-    double End = 1.0;
+enum class AxisScale { Linear, SquareRoot, Logarithmic };
+
+AxisScale ScaleOf(std::uint16_t flags);
+
+// Forward and inverse transform of an axis scale. The square root of a
+// negative value and the logarithm of a value not above 0 give 0.
+double AxisTransform(double value, std::uint16_t flags);
+double AxisInverse(double value, std::uint16_t flags);
+
+struct RoundedAxis {
+    double start = 0;
+    double step = 1;
+    double end = 1;
 };
 
-// Axis flag bits used here (same bits as the display flags of a component):
-// bits 0-1 scale (2 square root, 3 logarithmic), 0x40 round the limits.
-inline constexpr int AxisScaleBits = 0x03;
-inline constexpr int AxisRoundedLimits = 0x40;
+// Tick step and, with the Rounded bit, limits rounded outward to whole steps.
+// Linear axes: steps of 1, 2 or 5 times a power of ten, about ten per range;
+// a range given high to low keeps its direction (negative step).
+// Square-root and logarithmic axes: a power of ten not above a third of the
+// range; such an axis always ascends, never starts below 0 (square root) or
+// at 0 or below (logarithm: it starts at one step). Limits that are not
+// finite pass through. Every input ends in a bounded number of steps.
+RoundedAxis RoundAxis(double min, double max, std::uint16_t flags);
 
-// Start, tick step and end for data between min and max. Without bit 0x40
-// the step is still rounded but start and end stay min and max.
-AxisLimits RoundAxisLimits(double min, double max, int flags);
+// Whether a tick of a square-root or logarithmic axis gets a label:
+// m = truncate(t/d + 0.9) mod 20 and the number of decades shown.
+bool DecadeLabelWanted(int m, long decades);
 
 }  // namespace kiv

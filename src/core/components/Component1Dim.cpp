@@ -276,10 +276,10 @@ void Component1Dim::SetValueAt(int channel, float value) {
 void Component1Dim::ComputeAxes(double energyMin, double intensityMin, double energyMax,
                                 double intensityMax) {
     ComponentBase::ComputeAxes(energyMin, intensityMin, energyMax, intensityMax);
-    const AxisLimits c = RoundAxisLimits(intensityMin, intensityMax, IntensityAxisFlags);
-    IntensityAxisStart = static_cast<float>(c.Start);
-    IntensityTickStep = static_cast<float>(c.Step);
-    IntensityAxisEnd = static_cast<float>(c.End);
+    const RoundedAxis c = RoundAxis(intensityMin, intensityMax, IntensityAxisFlags);
+    IntensityAxisStart = static_cast<float>(c.start);
+    IntensityTickStep = static_cast<float>(c.step);
+    IntensityAxisEnd = static_cast<float>(c.end);
 }
 
 DataRangeResult Component1Dim::DataRange() const {
@@ -289,12 +289,19 @@ DataRangeResult Component1Dim::DataRange() const {
     const int last = s->PointCount - 1;
     const int first = std::clamp(FirstShown, 0, last);
     const int lastShown = std::clamp(LastShown, first, last);
-    const bool withUncertainty = (IntensityAxisFlags & AxisFlagWithUncertainty) != 0;
+    const bool withUncertainty = (IntensityAxisFlags & axisflags::WithError) != 0;
     r.IntensityMin = s->MinCount(first, lastShown, withUncertainty);
     r.IntensityMax = s->MaxCount(first, lastShown, withUncertainty);
-    const int scale = IntensityAxisFlags & AxisFlagScaleMask;
-    if (scale == 3 && r.IntensityMin <= 0.0) r.IntensityMin = s->MinCountStep;
-    if (scale == 2 && r.IntensityMin < 0.0) r.IntensityMin = 0.0;
+    const int scale = IntensityAxisFlags & axisflags::ScaleMask;
+    if (scale == axisflags::ScaleLogarithmic && r.IntensityMin <= 0.0) {
+        // The smallest count step; flat or all-zero data have none below the
+        // largest count, and nothing at all shows when no count is above 0.
+        r.IntensityMin = s->MinCountStep;
+        if (!(r.IntensityMin > 0.0 && r.IntensityMin < r.IntensityMax))
+            r.IntensityMin = r.IntensityMax > 0.0 ? r.IntensityMax * 1e-3 : 0.1;
+        if (r.IntensityMax <= r.IntensityMin) r.IntensityMax = r.IntensityMin * 10.0;
+    }
+    if (scale == axisflags::ScaleSquareRoot && r.IntensityMin < 0.0) r.IntensityMin = 0.0;
     if ((DisplayFlags & 0x08) && last > 0) {
         const int next = first + 1 <= last ? first + 1 : first - 1;
         const int previous = lastShown - 1 >= 0 ? lastShown - 1 : lastShown + 1;
@@ -366,8 +373,8 @@ void Component1Dim::GetInfo(std::vector<std::string>& lines) {
     auto channel = [](int c) { return FormatNumber(c, 0, 5, true); };
 
     if (ScaleFlags & ScaleFlagBinding) lines.push_back("BINDING energy scale is used");
-    if (DisplayFlags & AxisFlagReversed) lines.push_back("E axis reversed");
-    if (IntensityAxisFlags & AxisFlagReversed) lines.push_back("C axis reversed");
+    if (DisplayFlags & axisflags::Reversed) lines.push_back("E axis reversed");
+    if (IntensityAxisFlags & axisflags::Reversed) lines.push_back("C axis reversed");
     const auto& list = Spectrum->CurrentComponents();
     if (list.size() > 1) {
         RefreshFit();

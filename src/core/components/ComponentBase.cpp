@@ -90,10 +90,10 @@ std::unique_ptr<TermsDialogSpec> ComponentBase::CreateTermsDialog() { return nul
 
 void ComponentBase::ComputeAxes(double energyMin, double intensityMin, double energyMax,
                                 double intensityMax) {
-    const AxisLimits e = RoundAxisLimits(energyMin, energyMax, DisplayFlags);
-    EnergyAxisStart = static_cast<float>(e.Start);
-    EnergyTickStep = static_cast<float>(e.Step);
-    EnergyAxisEnd = static_cast<float>(e.End);
+    const RoundedAxis e = RoundAxis(energyMin, energyMax, DisplayFlags);
+    EnergyAxisStart = static_cast<float>(e.start);
+    EnergyTickStep = static_cast<float>(e.step);
+    EnergyAxisEnd = static_cast<float>(e.end);
 }
 
 Component2Dim::Component2Dim(SpectrumBase* spectrum, int windowNumber, const std::string& label)

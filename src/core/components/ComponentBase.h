@@ -19,6 +19,7 @@
 
 #include "components/FitCovariance.h"
 #include "params/Parameters.h"
+#include "spectrum/AxisFlags.h"
 
 namespace kiv {
 
@@ -41,12 +42,6 @@ enum ComponentClassValue : int {
 
 // ScaleFlags bit: the binding-energy scale is used.
 inline constexpr std::uint32_t ScaleFlagBinding = 0x10;
-// Axis flag bits (DisplayFlags for energy, IntensityAxisFlags for intensity).
-inline constexpr std::uint16_t AxisFlagScaleMask = 0x03;
-inline constexpr std::uint16_t AxisFlagWithUncertainty = 0x08;
-inline constexpr std::uint16_t AxisFlagTicksInside = 0x10;
-inline constexpr std::uint16_t AxisFlagRounded = 0x40;
-inline constexpr std::uint16_t AxisFlagReversed = 0x80;
 
 class ComponentBase : public wxParameters {
 public:

@@ -213,7 +213,7 @@ void InstallComponentHooks() {
         if (Component1Dim* r = root.As1Dim()) {
             if (settings.IntensityScale >= 0)
                 r->IntensityAxisFlags = static_cast<std::uint16_t>(
-                    (r->IntensityAxisFlags & ~AxisFlagScaleMask) | (settings.IntensityScale & 3));
+                    (r->IntensityAxisFlags & ~axisflags::ScaleMask) | (settings.IntensityScale & 3));
             r->Excitation = settings.Excitation;
             r->FirstMarker = settings.FirstMarker >= 0 ? settings.FirstMarker : root.FirstShown;
             r->LastMarker = settings.LastMarker >= 0 ? settings.LastMarker : root.LastShown;

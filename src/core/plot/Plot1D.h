@@ -10,7 +10,7 @@
 
 #include "plot/Canvas.h"
 #include "plot/PlotData.h"
-#include "plot/RoundAxis.h"
+#include "components/AxisRounding.h"
 
 namespace kiv {
 

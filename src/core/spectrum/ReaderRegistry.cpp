@@ -2,6 +2,7 @@
 
 #include "spectrum/readers/BlockBinaryReader.h"
 #include "spectrum/readers/ColumnReader.h"
+#include "spectrum/readers/ExportReaders.h"
 #include "spectrum/readers/HeaderReaders.h"
 #include "spectrum/readers/MatrixReader.h"
 #include "spectrum/readers/ScientaReader.h"
@@ -33,6 +34,8 @@ ReaderRegistry& ReaderRegistry::Instance() {
         r.Add(Entry<Isotop2Reader>("Isotop 2"));
         r.Add(Entry<BlockBinaryReader>("Block binary"));
         r.Add(Entry<LeyboldReader>("Leybold"));
+        r.Add(Entry<SpecsXyReader>("SPECS xy"));
+        r.Add(Entry<VamasTextExportReader>("VAMAS text export"));
         r.Add(Entry<ColumnReader>("Column text"));
         r.Add(Entry<MatrixReader>("2-D matrix"));
         return r;
@@ -51,13 +54,25 @@ ReaderRegistry::Recognition ReaderRegistry::Recognise(const std::string& path, U
                 result.Reader = std::move(reader);
                 result.View = view;
                 result.ReaderName = entry.Name;
+                result.ClaimedBy.clear();
+                result.Claim.clear();
                 g_recognitionUi = saved;
                 return result;
+            }
+            if (result.Claim.empty() && !reader->ReadError.empty()) {
+                result.ClaimedBy = entry.Name;
+                result.Claim = reader->ReadError;
             }
         }
     }
     g_recognitionUi = saved;
     return result;
+}
+
+std::string ReaderRegistry::FormatList() const {
+    std::string list;
+    for (const auto& entry : entries_) list += (list.empty() ? "" : ", ") + entry.Name;
+    return list;
 }
 
 }  // namespace kiv

@@ -22,7 +22,8 @@ class ReaderRegistry {
 public:
     // The registry with the standard readers, filled on first use:
     // Isotop, VAMAS, Scienta V6.0, TRV-11, TRV-13, TRV-21, second Isotop,
-    // block binary, Leybold, column text, two-dimensional matrix.
+    // block binary, Leybold, SPECS xy, VAMAS text export, column text,
+    // two-dimensional matrix.
     static ReaderRegistry& Instance();
 
     const std::vector<ReaderEntry>& Entries() const { return entries_; }
@@ -32,10 +33,15 @@ public:
         std::unique_ptr<SpectrumBase> Reader;  // the accepting reader, sizes set by its probe
         ViewKind View = ViewKind::OneDim;      // the template index that accepted
         std::string ReaderName;
+        // When no reader accepts: the first reader that knew the format but
+        // could not read the file, and why (both empty when none knew it).
+        std::string ClaimedBy, Claim;
     };
     // Tries every reader in order, for each view kind in order; the first
     // that accepts wins. Reader is null when none does.
     Recognition Recognise(const std::string& path, Ui* ui = nullptr) const;
+    // The names of the formats, in order, for "not a spectrum of any known format".
+    std::string FormatList() const;
 
 private:
     std::vector<ReaderEntry> entries_;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "components/ComponentBase.h"
+#include "spectrum/AxisFlags.h"
 
 namespace kiv {
 
@@ -42,7 +43,11 @@ struct AxisCalibration {
 // How one energy region was measured. Point and cycle counts are 32-bit so
 // that large single-block files keep their sizes.
 struct Region {
+    // What the file calls the region: a SPECS or text-export region name, or
+    // for VAMAS species and transition ("Ni 2p") with both kept apart too.
+    // Empty when the file names none.
     std::string Name;
+    std::string Species, Transition;
     float Start = 0.0f;
     float Step = 0.0f;
     float DwellTime = 0.0f;
@@ -70,7 +75,9 @@ struct RootSettings {
 };
 
 enum : uint32_t { ScaleBinding = 0x10 };
-enum : uint16_t { DisplayLogScale = 0x03, DisplayReversed = 0x80 };
+// Axis flags a reader or SetUp asks the roots for (see AxisFlags.h).
+inline constexpr uint16_t DisplayLogScale = axisflags::ScaleMask;
+inline constexpr uint16_t DisplayReversed = axisflags::Reversed;
 
 // The view kind a template shows: its index among the two spectrum templates.
 enum class ViewKind { OneDim = 0, TwoDim = 1 };
@@ -121,6 +128,15 @@ public:
     // Content probe; base: the file exists.
     virtual bool CanRead(const std::string& path, ViewKind view);
     virtual bool ReadData(const std::string& path) { return true; }
+    // Why the last CanRead or ReadData failed, for the load message
+    // ("unreadable number '6#82' at line 120"). A probe that refuses a file
+    // of its own format that it cannot read sets it: recognition goes on,
+    // and when no later reader takes the file this is the reason given.
+    std::string ReadError;
+    // Further spectra a reader made of the same file (VAMAS regions far
+    // apart, the regions of a SPECS xy export), in order; they become the
+    // windows path_1, path_2, ...
+    std::vector<std::unique_ptr<SpectrumBase>> TakeFurtherSpectra() { return std::move(FurtherSpectra); }
     virtual bool SetUp() { return true; }
 
     // Binary helpers forwarded to the document (little-endian).
@@ -197,6 +213,7 @@ public:
     std::vector<ExclusionList> ExclusionLists;
     std::vector<ComponentList> ComponentLists;
     std::vector<RootSettings> RootSettingsList;
+    std::vector<std::unique_ptr<SpectrumBase>> FurtherSpectra;
 
     // Largest sizes Allocate accepts; a header announcing more is refused.
     static constexpr int64_t MaxPoints = 1 << 27;

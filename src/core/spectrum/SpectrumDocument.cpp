@@ -16,6 +16,10 @@ void SpectrumDocument::SetSeparators(const char* set) {
     for (const char* p = set; *p; ++p) sep_[static_cast<unsigned char>(*p)] = true;
 }
 
+std::string SpectrumDocument::UnreadableNumber() const {
+    return "unreadable number '" + LastToken + "' at line " + std::to_string(LineNumber);
+}
+
 void SpectrumDocument::ResetLine() {
     line_.clear();
     pos_ = 0;
@@ -45,12 +49,14 @@ std::string SpectrumDocument::NextToken(std::istream& in) {
             line_.clear();
             return std::string();
         }
+        ++LineNumber;
         SetSeparators(Separators);
     }
 }
 
 int32_t SpectrumDocument::ReadInteger(std::istream& in) {
-    const std::string token = NextToken(in);
+    LastToken = NextToken(in);
+    const std::string& token = LastToken;
     if (token.empty()) {
         ReadStatus = ReadNothingLeft;
         return 0;
@@ -78,7 +84,8 @@ int32_t SpectrumDocument::ReadInteger(std::istream& in) {
 }
 
 double SpectrumDocument::ReadReal(std::istream& in) {
-    const std::string token = NextToken(in);
+    LastToken = NextToken(in);
+    const std::string& token = LastToken;
     if (token.empty()) {
         ReadStatus = ReadNothingLeft;
         return 0.0;
@@ -120,6 +127,7 @@ std::string SpectrumDocument::ReadText(std::istream& in, int n) {
             line_.clear();
             break;
         }
+        ++LineNumber;
         SetSeparators(Separators);
     }
     const size_t restStart = std::min(pos_, line_.size());
@@ -134,14 +142,17 @@ std::string SpectrumDocument::ReadText(std::istream& in, int n) {
 std::string SpectrumDocument::ReadLine(std::istream& in, bool* ok) {
     std::string line;
     const bool got = static_cast<bool>(std::getline(in, line));
+    if (got) ++LineNumber;
     if (ok) *ok = got;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     return line;
 }
 
 void SpectrumDocument::SkipLines(std::istream& in, int64_t count) {
-    for (int64_t i = 0; i < count && in.good(); ++i)
+    for (int64_t i = 0; i < count && in.good(); ++i) {
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        ++LineNumber;
+    }
 }
 
 namespace {

@@ -58,7 +58,13 @@ public:
     // characters (at most n) are the text.
     std::string ReadCountedText(std::istream& in, int n);
 
+    // The reason for a number that could not be read, for load messages:
+    // "unreadable number 'x' at line n".
+    std::string UnreadableNumber() const;
+
     int16_t ReadStatus = ReadOk;
+    int64_t LineNumber = 0;  // lines read so far: the number of the current line
+    std::string LastToken;   // the token of the last ReadReal or ReadInteger
     bool BinaryFailed = false;
     std::string TypeName = "Spectrum file data";
     std::string FileName;

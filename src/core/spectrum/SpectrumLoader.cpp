@@ -1,9 +1,14 @@
 #include "spectrum/SpectrumLoader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 #include "settings/EvaluationSettings.h"
 #include "spectrum/ReaderRegistry.h"
 #include "spectrum/SpectrumDocument.h"
-#include "spectrum/readers/VamasReader.h"
 #include "ui/Ui.h"
 
 namespace kiv {
@@ -28,6 +33,24 @@ std::string ExtensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// Why a path cannot be read at all, or empty when it can.
+std::string UnreadablePath(const std::string& path) {
+    if (path.empty()) return "no file name";
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec) {
+        if (ec == std::errc::too_many_symbolic_link_levels) return "a loop of symbolic links";
+        if (ec == std::errc::no_such_file_or_directory) return "no such file";
+        return "not readable (" + ec.message() + ")";
+    }
+    if (std::filesystem::is_directory(st)) return "a directory, not a file";
+    if (!std::filesystem::is_regular_file(st)) return "not a regular file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string("not readable (") + std::strerror(errno) + ")";
+    if (in.peek() == std::char_traits<char>::eof()) return "the file is empty";
+    return {};
+}
+
 LoadOutcome LoadSpectrumFile(const std::string& path, Ui* ui) {
     LoadOutcome out;
     SpectrumDocument document;
@@ -37,26 +60,34 @@ LoadOutcome LoadSpectrumFile(const std::string& path, Ui* ui) {
         out.Spectra.clear();
         out.Caption = caption;
         out.Message = message;
-        if (ui) ui->Message(caption, message, Icon::None, false);
+        if (ui) ui->Message(caption, message, Icon::Error, false);
         return std::move(out);
     };
-    auto found = ReaderRegistry::Instance().Recognise(path, ui);
-    if (!found.Reader) return fail(document.TypeName, "Cannot interpret spectrum file ");
+    const std::string readError = "Error reading data from file " + path + ": ";
+    if (const std::string why = UnreadablePath(path); !why.empty())
+        return fail(document.TypeName, "Cannot open spectrum file " + path + ": " + why);
+    const ReaderRegistry& registry = ReaderRegistry::Instance();
+    auto found = registry.Recognise(path, ui);
+    if (!found.Reader) {
+        if (!found.Claim.empty()) return fail(path, readError + found.Claim + " (" + found.ClaimedBy + " file)");
+        return fail(document.TypeName, "Cannot interpret spectrum file " + path +
+                                           ": not a spectrum of any known format (" + registry.FormatList() + ")");
+    }
     out.View = found.View;
     std::unique_ptr<SpectrumBase> spectrum = std::move(found.Reader);
-    if (!spectrum->Allocate(&document)) {
-        out.Ok = false;
-        return out;
-    }
-    if (!spectrum->ReadData(path)) return fail(path, "Error reading data from file ");
-    std::vector<std::unique_ptr<SpectrumBase>> further;
-    if (auto* vamas = dynamic_cast<VamasReader*>(spectrum.get())) further = vamas->TakeFurtherSpectra();
-    if (!spectrum->SetUp()) return fail(path, "Error when setting up spectrum document ");
+    if (!spectrum->Allocate(&document))
+        return fail(path, readError + "too large (" + std::to_string(spectrum->PointCount) + " channels, " +
+                              std::to_string(spectrum->DatasetCount) + " datasets)");
+    if (!spectrum->ReadData(path))
+        return fail(path, readError + (spectrum->ReadError.empty() ? "the data could not be read" : spectrum->ReadError));
+    std::vector<std::unique_ptr<SpectrumBase>> further = spectrum->TakeFurtherSpectra();
+    const std::string setUpError = "Error when setting up spectrum document " + path;
+    if (!spectrum->SetUp()) return fail(path, setUpError);
     spectrum->Document = nullptr;
     out.Spectra.push_back(LoadedSpectrum{path, std::move(spectrum)});
     int index = 1;
     for (auto& sp : further) {
-        if (!sp->SetUp()) return fail(path, "Error when setting up spectrum document ");
+        if (!sp->SetUp()) return fail(path, setUpError);
         sp->Document = nullptr;
         out.Spectra.push_back(LoadedSpectrum{path + "_" + std::to_string(index++), std::move(sp)});
     }

@@ -1,108 +1,243 @@
 #include "spectrum/readers/ColumnReader.h"
 
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include <cmath>
 
-#include "spectrum/SpectrumDocument.h"
 #include "spectrum/SpectrumMath.h"
 #include "spectrum/readers/ReaderSupport.h"
+#include "spectrum/readers/TextTable.h"
 
 namespace kiv {
 
 namespace {
-struct LineNumbers {
-    int64_t Good = 0;   // reals read without error before the first bad token
-    bool Bad = false;   // the line holds a token that is not a real
-    bool Blank = true;  // no token at all
-};
+
+bool IsCommentLine(std::string_view line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == '#';
+}
+
+bool NamesUncertainty(const std::string& label) {
+    static const char* const names[] = {"error", "sigma", "uncertainty", "sd", "std"};
+    const std::string l = Lower(label);
+    for (const char* n : names)
+        if (l == n || l.rfind(std::string(n) + "(", 0) == 0 || l.rfind(std::string(n) + "[", 0) == 0 ||
+            l.rfind(std::string(n) + "/", 0) == 0 || (std::string(n).size() > 3 && l.find(n) != std::string::npos))
+            return true;
+    return false;
+}
+
+// Labels of the columns: the last header line split like the numbers,
+// when it has one label per column.
+std::vector<std::string> ColumnLabels(const std::vector<std::string>& header, int columns) {
+    std::vector<std::string> labels;
+    if (header.empty()) return labels;
+    const std::string& last = header.back();
+    std::string current;
+    for (char c : last + " ") {
+        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '|') {
+            if (!current.empty()) labels.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!labels.empty() && labels.front() == "#") labels.erase(labels.begin());
+    if (static_cast<int>(labels.size()) != columns) labels.clear();
+    return labels;
+}
+
+size_t FieldCount(std::string_view line, bool decimalComma) {
+    size_t count = 0;
+    bool inField = false;
+    for (char c : line) {
+        const bool separator = c == ' ' || c == '\t' || c == '|' || c == '\0' || (decimalComma ? c == ';' : c == ',');
+        if (!separator && !inField) ++count;
+        inField = !separator;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool ColumnReader::CanRead(const std::string& path, ViewKind view) {
     if (!Spectrum1Dim::CanRead(path, view)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // One pass: what each line holds. A last line without a line feed is
-    // read as well but not counted as a line.
-    std::vector<LineNumbers> lines;
-    bool lastTerminated = true;
-    SpectrumDocument doc;
-    std::string line;
-    while (std::getline(in, line)) {
-        lastTerminated = !in.eof();
-        LineNumbers n;
-        std::istringstream one(line);
-        doc.ResetLine();
-        for (;;) {
-            doc.ReadStatus = ReadOk;
-            doc.ReadReal(one);
-            if (doc.ReadStatus == ReadNothingLeft) break;
-            n.Blank = false;
-            if (doc.ReadStatus != ReadOk) {
-                n.Bad = true;
-                break;
-            }
-            ++n.Good;
-        }
-        lines.push_back(n);
-    }
-    const int64_t total = static_cast<int64_t>(lines.size());
-    const int64_t L = lastTerminated ? total : total - 1;  // lines ended by a line feed
-    // Trailing empty lines are no data lines.
-    int64_t dataEnd = L;
-    while (dataEnd > 0 && lines[dataEnd - 1].Blank && lastTerminated) --dataEnd;
-    int64_t leading = 0;
-    while (leading < total && (lines[leading].Bad || lines[leading].Blank)) ++leading;
-    for (int64_t H = 0; H <= std::max<int64_t>(9, leading) && H <= total; ++H) {
-        if (H > 9 && H != leading) continue;
-        int64_t T = 0;
-        bool stoppedAtEnd = true;
-        for (int64_t i = H; i < total; ++i) {
-            T += lines[i].Good;
-            if (lines[i].Bad) {
-                stoppedAtEnd = false;
-                break;
-            }
-        }
-        const int64_t n = dataEnd - H;
-        if (n <= 10 || !stoppedAtEnd) continue;
-        const int64_t columns = T / n;
-        if (columns >= 1 && columns * n == T && n <= MaxPoints) {
-            HeaderLines = static_cast<int32_t>(H);
-            PointCount = static_cast<int32_t>(n);
-            Columns = static_cast<int32_t>(std::min<int64_t>(columns, 1 << 20));
-            return true;
+    std::string text;
+    if (!ReadWholeFile(path, text)) return false;
+    const std::vector<TextLine> lines = SplitLines(text);
+    std::vector<double> row, next;
+    // The first data line: a line of numbers followed by one with as many.
+    size_t start = lines.size();
+    bool comma = false;
+    for (size_t i = 0; i < lines.size() && start == lines.size(); ++i) {
+        row.clear();
+        const bool c = UsesDecimalComma(lines[i].Text);
+        if (ParseNumbers(lines[i].Text, c, row) != LineKind::Numbers) continue;
+        size_t j = i + 1;
+        while (j < lines.size() && ParseNumbers(lines[j].Text, c, next = {}) == LineKind::Blank) ++j;
+        next.clear();
+        if (j < lines.size() && ParseNumbers(lines[j].Text, c, next) == LineKind::Numbers && next.size() == row.size()) {
+            start = i;
+            comma = c;
         }
     }
-    return false;
+    if (start == lines.size()) return false;
+    const size_t columns = row.size();
+    if (columns > 4096) return false;
+    header_.clear();
+    for (size_t i = 0; i < start; ++i) header_.emplace_back(lines[i].Text);
+    values_.clear();
+    values_.reserve(columns * (lines.size() - start));
+    for (size_t i = start; i < lines.size(); ++i) {
+        std::string_view bad;
+        const size_t before = values_.size();
+        const LineKind kind = ParseNumbers(lines[i].Text, comma, values_, &bad);
+        if (kind == LineKind::Blank) continue;
+        if (kind == LineKind::Text) {
+            values_.resize(before);
+            if (IsCommentLine(lines[i].Text)) continue;
+            // A row of as many fields as the data has is a data row with a
+            // bad number; other text makes this no column file at all.
+            if (FieldCount(lines[i].Text, comma) == columns)
+                ReadError = "unreadable number '" + std::string(bad) + "' at line " + std::to_string(lines[i].Number);
+            return false;
+        }
+        if (values_.size() - before != columns) {
+            ReadError = "line " + std::to_string(lines[i].Number) + " holds " + std::to_string(values_.size() - before) +
+                        " numbers where the lines before hold " + std::to_string(columns);
+            return false;
+        }
+    }
+    Columns = static_cast<int32_t>(columns);
+    HeaderLines = static_cast<int32_t>(start);
+    FindSweeps();
+    int64_t points = 0;
+    for (const Sweep& s : sweeps_) points = std::max(points, s.Rows);
+    if (points > MaxPoints || (sweepsAreDatasets_ && static_cast<int64_t>(sweeps_.size()) > MaxDatasets)) {
+        ReadError = std::to_string(values_.size() / columns) + " lines of numbers in " +
+                    std::to_string(sweeps_.size()) + " sweeps: more than this program takes";
+        return false;
+    }
+    PointCount = static_cast<int32_t>(sweeps_.front().Rows);
+    DatasetCount = sweepsAreDatasets_ ? static_cast<int32_t>(sweeps_.size()) : 1;
+    ChooseUncertaintyColumn();
+    return true;
+}
+
+void ColumnReader::FindSweeps() {
+    sweeps_.clear();
+    const int64_t rows = static_cast<int64_t>(values_.size()) / Columns;
+    if (Columns < 2) {
+        sweeps_.push_back({0, rows});
+        sweepsAreDatasets_ = true;
+        return;
+    }
+    auto energy = [&](int64_t r) { return values_[static_cast<size_t>(r * Columns)]; };
+    double direction = 0.0;
+    int64_t first = 0;
+    for (int64_t r = 1; r < rows; ++r) {
+        const double step = energy(r) - energy(r - 1);
+        if (direction == 0.0) {
+            direction = step;
+            continue;
+        }
+        // A step against the direction of the sweep starts the next one.
+        if (step * direction < 0.0 && r - first >= 2) {
+            sweeps_.push_back({first, r - first});
+            first = r;
+            direction = 0.0;
+        }
+    }
+    sweeps_.push_back({first, rows - first});
+    sweepsAreDatasets_ = true;
+    const Sweep& a = sweeps_.front();
+    for (const Sweep& s : sweeps_) {
+        const double tolerance = 0.5 * std::fabs(energy(a.FirstRow + std::min<int64_t>(1, a.Rows - 1)) - energy(a.FirstRow));
+        if (s.Rows != a.Rows || std::fabs(energy(s.FirstRow) - energy(a.FirstRow)) > tolerance ||
+            std::fabs(energy(s.FirstRow + s.Rows - 1) - energy(a.FirstRow + a.Rows - 1)) > tolerance)
+            sweepsAreDatasets_ = false;
+    }
+}
+
+void ColumnReader::ChooseUncertaintyColumn() {
+    thirdIsUncertainty_ = false;
+    if (Columns < 3) return;
+    const std::vector<std::string> labels = ColumnLabels(header_, Columns);
+    if (!labels.empty()) {
+        thirdIsUncertainty_ = NamesUncertainty(labels[2]);
+        return;
+    }
+    const int64_t rows = static_cast<int64_t>(values_.size()) / Columns;
+    bool rising = rows >= 3, falling = rows >= 3;
+    for (int64_t r = 0; r < rows; ++r) {
+        const double c = values_[static_cast<size_t>(r * Columns + 1)];
+        const double u = values_[static_cast<size_t>(r * Columns + 2)];
+        if (!(u > 0.0 && u <= 3.0 * std::sqrt(std::max(std::fabs(c), 1.0)))) return;
+        if (r > 0) {
+            const double previous = values_[static_cast<size_t>((r - 1) * Columns + 2)];
+            rising = rising && u > previous;
+            falling = falling && u < previous;
+        }
+    }
+    thirdIsUncertainty_ = !rising && !falling;
+}
+
+void ColumnReader::Fill(Spectrum1Dim& target, const Sweep& sweep, int dataset) const {
+    target.SelectDataset(dataset);
+    const int n = static_cast<int>(std::min<int64_t>(sweep.Rows, target.PointCount));
+    const size_t cols = static_cast<size_t>(Columns);
+    const double* row = values_.data() + static_cast<size_t>(sweep.FirstRow) * cols;
+    for (int i = 0; i < n; ++i, row += cols) {
+        target.StoreCount(i, cols >= 2 ? row[1] : row[0]);
+        if (thirdIsUncertainty_) target.SetUncertainty(i, ToFloat(row[2]));
+    }
+    row = values_.data() + static_cast<size_t>(sweep.FirstRow) * cols;
+    if (cols >= 2)
+        for (int i = 0; i < n; ++i) target.EnergyTable[i] = ToFloat(row[i * cols]);
+    Region& r = target.Regions[0];
+    r.Start = target.EnergyTable[0];
+    r.Step = n > 1 ? target.EnergyTable[1] - target.EnergyTable[0] : 0.0f;
+    r.PointCount = n;
 }
 
 bool ColumnReader::ReadData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    SpectrumDocument doc;
-    for (int i = 0; i < HeaderLines; ++i) {
-        const std::string text = doc.ReadLine(in);
-        Comments.push_back(text);
-        if (LowerText(text).find("binding") != std::string::npos) EnergiesAreBinding = true;
+    if (values_.empty() || sweeps_.empty()) return false;
+    bool binding = false, kinetic = false;
+    for (const std::string& line : header_) {
+        Comments.push_back(line);
+        const std::string l = Lower(line);
+        binding = binding || l.find("binding") != std::string::npos;
+        kinetic = kinetic || l.find("kinetic") != std::string::npos;
     }
-    doc.ResetLine();
+    const std::vector<std::string> labels = ColumnLabels(header_, Columns);
+    std::string ignored;
+    for (int c = thirdIsUncertainty_ ? 3 : 2; c < Columns; ++c)
+        ignored += (ignored.empty() ? "" : ", ") + std::to_string(c + 1) +
+                   (labels.empty() ? std::string() : " (" + labels[static_cast<size_t>(c)] + ")");
+    if (!ignored.empty()) Comments.push_back("Columns not read: " + ignored);
+    if (thirdIsUncertainty_) Comments.push_back("Column 3 read as the uncertainty of the counts");
+    EnergiesAreBinding = binding;
+    EnergyScaleKnown = binding || kinetic;
     EnergyAxis.Unit = "eV";
     CountAxis.Unit = "counts";
-    for (int i = 0; i < PointCount; ++i) {
-        if (Columns >= 2) {
-            const double energy = doc.ReadReal(in);
-            StoreCount(i, doc.ReadReal(in));
-            EnergyTable[i] = ToFloat(energy);
-        } else {
-            StoreCount(i, doc.ReadReal(in));
+    if (sweepsAreDatasets_) {
+        for (int d = 0; d < DatasetCount; ++d) Fill(*this, sweeps_[static_cast<size_t>(d)], d);
+        SelectDataset(0);
+    } else {
+        Fill(*this, sweeps_.front(), 0);
+        FurtherSpectra.clear();
+        for (size_t s = 1; s < sweeps_.size(); ++s) {
+            auto sp = std::make_unique<Spectrum1Dim>();
+            sp->PointCount = static_cast<int32_t>(sweeps_[s].Rows);
+            if (!sp->Allocate(Document)) return false;
+            sp->Comments = Comments;
+            sp->EnergiesAreBinding = EnergiesAreBinding;
+            sp->EnergyScaleKnown = EnergyScaleKnown;
+            sp->EnergyAxis.Unit = EnergyAxis.Unit;
+            sp->CountAxis.Unit = CountAxis.Unit;
+            Fill(*sp, sweeps_[s], 0);
+            FurtherSpectra.push_back(std::move(sp));
         }
-        if (Columns >= 3) SetUncertainty(i, ToFloat(doc.ReadReal(in)));
-        if (Columns > 3) doc.ResetLine();
     }
-    Region& r = Regions[0];
-    r.Start = EnergyTable[0];
-    r.Step = PointCount > 1 ? EnergyTable[1] - EnergyTable[0] : 0.0f;
-    r.PointCount = PointCount;
+    std::vector<double>().swap(values_);
     return true;
 }
 

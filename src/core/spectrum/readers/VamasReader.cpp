@@ -39,6 +39,7 @@ struct VamasReader::Block {
     std::vector<std::string> Comments;
     std::string Label;
     std::string RegionName;
+    std::string Species;
     bool Binding = false;
     std::string AbscissaUnits;
     double Excitation = -1.0;
@@ -97,12 +98,26 @@ public:
     VamasParser(std::istream& in, VamasReader& reader, VamasReader::Parsed& out) : in_(in), r_(reader), out_(out) {}
 
     bool Run();
+    // Why Run failed on a file that begins like a VAMAS file; empty when it
+    // does not begin like one.
+    const std::string& Reason() const { return reason_; }
 
 private:
+    void Fail(const std::string& why) {
+        if (!failed_ && seenFormatLine_) reason_ = why;
+        failed_ = true;
+    }
+    void Truncated() { Fail("the file ends early, at line " + std::to_string(doc_.LineNumber + 1)); }
+    // A number field: the end of the input, or a token that is no number,
+    // fails the parse with the reason.
+    void Check() {
+        if (doc_.ReadStatus == ReadNothingLeft) Truncated();
+        else if (doc_.ReadStatus != ReadOk) Fail(doc_.UnreadableNumber());
+    }
     std::string Line() {
         bool ok = false;
         std::string s = doc_.ReadLine(in_, &ok);
-        if (!ok) failed_ = true;
+        if (!ok) Truncated();
         s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
         return s;
     }
@@ -112,17 +127,18 @@ private:
     int Int() {
         doc_.ReadStatus = ReadOk;
         const int v = doc_.ReadInteger(in_);
-        if (doc_.ReadStatus == ReadNothingLeft) failed_ = true;
+        Check();
         return v;
     }
     double Real() {
         doc_.ReadStatus = ReadOk;
         const double v = doc_.ReadReal(in_);
-        if (doc_.ReadStatus == ReadNothingLeft) failed_ = true;
+        Check();
         return v;
     }
     void SkipNumbers(int64_t n) {
-        for (int64_t i = 0; i < n && !failed_; ++i) doc_.NextToken(in_).empty() ? (void)(failed_ = true) : (void)0;
+        for (int64_t i = 0; i < n && !failed_; ++i)
+            if (doc_.NextToken(in_).empty()) Truncated();
     }
     bool Mode(std::initializer_list<int> codes) const {
         for (int c : codes)
@@ -137,6 +153,8 @@ private:
     VamasReader::Parsed& out_;
     SpectrumDocument doc_;
     bool failed_ = false;
+    bool seenFormatLine_ = false;
+    std::string reason_;
     bool include_[41] = {};
     bool present_[41] = {};
 };
@@ -151,12 +169,17 @@ bool VamasParser::Run() {
         if (failed_) return false;
     } while (TrimText(line).empty());
     if (line.find("VAMAS") == std::string::npos) return false;
+    seenFormatLine_ = true;
     static const char* const prefixes[] = {"Institution : ", "Instrument  : ", "Operator    : ", "Experiment  : "};
     for (const char* p : prefixes) out_.HeaderComments.push_back(p + TrimText(Line()));
     doc_.ResetLine();
     doc_.ReadStatus = ReadOk;
-    const double commentCount = doc_.ReadReal(in_);
-    if (doc_.ReadStatus != ReadOk || !(commentCount >= 0.0 && commentCount < 30000.0) || failed_) return false;
+    const double commentCount = Real();
+    if (failed_) return false;
+    if (!(commentCount >= 0.0 && commentCount < 30000.0)) {
+        Fail("a header comment count of " + doc_.LastToken + " at line " + std::to_string(doc_.LineNumber));
+        return false;
+    }
     for (int i = 0; i < static_cast<int>(commentCount) && !failed_; ++i) out_.HeaderComments.push_back(Line());
     doc_.ResetLine();
     const std::string expMode = Line();
@@ -169,7 +192,11 @@ bool VamasParser::Run() {
     if (Mode({MAP, MAPDP, NORM, SDP, -1})) Int();  // header region count: not trusted
     if (Mode({MAP, MAPDP, -1})) SkipNumbers(3);
     r_.ExperimentVariableCount = Int();
-    if (r_.ExperimentVariableCount < 0 || failed_) return false;
+    if (failed_) return false;
+    if (r_.ExperimentVariableCount < 0) {
+        Fail("a negative count of experimental variables at line " + std::to_string(doc_.LineNumber));
+        return false;
+    }
     doc_.ResetLine();
     for (int i = 0; i < r_.ExperimentVariableCount && !failed_; ++i) {
         const std::string label = TrimText(Line());
@@ -193,7 +220,11 @@ bool VamasParser::Run() {
     Skip(std::max(0, futureExperiment));
     doc_.ResetLine();
     r_.BlockCount = Int();
-    if (failed_ || r_.BlockCount < 0) return false;
+    if (failed_) return false;
+    if (r_.BlockCount < 0) {
+        Fail("a negative block count at line " + std::to_string(doc_.LineNumber));
+        return false;
+    }
     for (int k = 1; k <= 40; ++k) present_[k] = true;
     for (int b = 1; b <= r_.BlockCount; ++b) {
         // Parameters a block leaves out keep the values of the block before.
@@ -202,6 +233,7 @@ bool VamasParser::Run() {
             const auto& prev = out_.Blocks.back();
             block.Label = prev.Label;
             block.RegionName = prev.RegionName;
+            block.Species = prev.Species;
             block.Binding = prev.Binding;
             block.AbscissaUnits = prev.AbscissaUnits;
             block.Excitation = prev.Excitation;
@@ -223,8 +255,18 @@ bool VamasParser::Run() {
         end = Line();
         if (failed_) return false;
     } while (TrimText(end).empty());
-    if (UpperText(end).find("EXPERIMENT") == std::string::npos) return false;
+    if (UpperText(end).find("EXPERIMENT") == std::string::npos) {
+        Fail("no end of experiment after the last block, at line " + std::to_string(doc_.LineNumber));
+        return false;
+    }
     Group();
+    for (const auto& rec : out_.Records)
+        if (rec.Repetitions > SpectrumBase::MaxDatasets) {
+            Fail("region '" + rec.Label + "' is recorded " + std::to_string(rec.Repetitions) +
+                 " times; at most " + std::to_string(SpectrumBase::MaxDatasets) + " scans of a region are supported");
+            return false;
+        }
+    if (out_.Records.empty()) Fail("no block holds any value");
     return !out_.Records.empty();
 }
 
@@ -287,7 +329,8 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
         doc_.ResetLine();
         SkipNumbers(1);  // charge
     }
-    if (P[29] || P[30]) b.RegionName = TrimText(species + " " + b.Label);
+    if (P[29]) b.Species = species;
+    if (P[29] || P[30]) b.RegionName = TrimText(b.Species + " " + b.Label);
     const bool regular = r_.ScanMode == 1;
     doc_.ResetLine();
     if (P[31] && regular) {
@@ -302,8 +345,11 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     if (P[32]) {
         varLabels.clear();
         r_.CorrespondingVariableCount = Int();
-        if (r_.CorrespondingVariableCount < 0 || r_.CorrespondingVariableCount > kMaxCorrespondingVariables)
+        if (r_.CorrespondingVariableCount < 0 || r_.CorrespondingVariableCount > kMaxCorrespondingVariables) {
+            Fail(std::to_string(r_.CorrespondingVariableCount) + " corresponding variables at line " +
+                 std::to_string(doc_.LineNumber));
             return false;
+        }
         doc_.ResetLine();
         for (int i = 0; i < r_.CorrespondingVariableCount && !failed_; ++i) {
             varLabels.push_back(TrimText(Line()));
@@ -347,7 +393,12 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     Skip(r_.FutureBlockEntries);
     doc_.ResetLine();
     const int64_t n = Int();
-    if (failed_ || n < 0 || n > SpectrumBase::MaxPoints) return false;
+    if (failed_) return false;
+    if (n < 0 || n > SpectrumBase::MaxPoints) {
+        Fail("block " + std::to_string(number) + " announces " + doc_.LastToken + " values at line " +
+             std::to_string(doc_.LineNumber));
+        return false;
+    }
     SkipNumbers(2 * static_cast<int64_t>(r_.CorrespondingVariableCount));
     if (failed_) return false;
 
@@ -361,13 +412,19 @@ bool VamasParser::ReadBlock(int number, VamasReader::Block& b) {
     for (int64_t i = 0; i < n; ++i) {
         doc_.ReadStatus = ReadOk;
         const double v = doc_.ReadReal(in_);
-        if (doc_.ReadStatus == ReadNothingLeft) return false;
+        if (doc_.ReadStatus != ReadOk) {
+            Check();
+            return false;
+        }
         const int var = static_cast<int>(i % vars);
         if (i / vars >= points) continue;  // an incomplete last point
         if (var == countVar) b.Counts.push_back(ToFloat(v));
         if (abscissaInData && var == 0) b.Energies.push_back(ToFloat(v));
     }
-    if (b.Counts.empty()) return false;
+    if (b.Counts.empty()) {
+        Fail("block " + std::to_string(number) + " holds no value");
+        return false;
+    }
     if (abscissaInData) {
         if (!varLabels.empty()) b.Binding = UpperText(varLabels[0]).find("BINDING") != std::string::npos;
         b.Start = b.Energies.front();
@@ -441,7 +498,10 @@ bool VamasReader::CanRead(const std::string& path, ViewKind view) {
     if (!in) return false;
     auto parsed = std::make_unique<Parsed>();
     VamasParser parser(in, *this, *parsed);
-    if (!parser.Run()) return false;
+    if (!parser.Run()) {
+        ReadError = parser.Reason();
+        return false;
+    }
     parsed->SizeSpectrum(0, *this);
     parsed_ = std::move(parsed);
     return true;
@@ -453,13 +513,13 @@ bool VamasReader::ReadData(const std::string& path) {
     // The spectra, with this object as the first.
     std::vector<Spectrum1Dim*> spectra(p.SpectrumCount, nullptr);
     spectra[0] = this;
-    further_.clear();
+    FurtherSpectra.clear();
     for (int s = 1; s < p.SpectrumCount; ++s) {
         auto sp = std::make_unique<Spectrum1Dim>();
         p.SizeSpectrum(s, *sp);
         if (!sp->Allocate(Document)) return false;
         spectra[s] = sp.get();
-        further_.push_back(std::move(sp));
+        FurtherSpectra.push_back(std::move(sp));
     }
     for (auto* sp : spectra) {
         sp->Comments.insert(sp->Comments.end(), p.HeaderComments.begin(), p.HeaderComments.end());
@@ -475,6 +535,8 @@ bool VamasReader::ReadData(const std::string& path) {
         sp.CurrentRegion = rec.Position;
         Region& region = sp.Regions[rec.Position];
         if (!b.RegionName.empty()) region.Name = b.RegionName;
+        region.Species = b.Species;
+        region.Transition = b.Label;
         region.Start = ToFloat(rec.Start);
         region.Step = ToFloat(rec.Increment);
         region.PointCount = rec.ValueCount;

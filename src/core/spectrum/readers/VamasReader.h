@@ -28,9 +28,6 @@ public:
     bool CanRead(const std::string& path, ViewKind view) override;
     bool ReadData(const std::string& path) override;
 
-    // The spectra after the first, in order, for windows named path_1, path_2...
-    std::vector<std::unique_ptr<SpectrumBase>> TakeFurtherSpectra() { return std::move(further_); }
-
     // Lookup codes (1-based; -1 when the text matches no entry).
     static int ExperimentModeCode(const std::string& text);
     static int ScanModeCode(const std::string& text);
@@ -50,7 +47,6 @@ public:
 
 private:
     std::unique_ptr<Parsed> parsed_;
-    std::vector<std::unique_ptr<SpectrumBase>> further_;
 };
 
 }  // namespace kiv
