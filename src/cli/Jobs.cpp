@@ -207,7 +207,8 @@ public:
     int Run();
 
 private:
-    bool Prepare();
+    int Prepare();
+    int CannotWrite(const std::string& problem) const;
     void Start(int i);
     [[noreturn]] void Work(int i, double forkedAt);
     void Reap();
@@ -229,12 +230,21 @@ private:
     std::string failures_;  // failed.txt
 };
 
-bool Runner::Prepare() {
+// A run that cannot write its own files (a full disk, a read-only folder)
+// has failed; it is no usage error. The old summary stays as it was.
+int Runner::CannotWrite(const std::string& problem) const {
+    std::fprintf(stderr, "kiv-batch: %s; NO summary written to %s\n", problem.c_str(), options_.Summary.c_str());
+    return 1;
+}
+
+// Answers 0 when the run can start, else its exit status: 2 for a wrong
+// call, 1 when the runner's own files cannot be written.
+int Runner::Prepare() {
     std::error_code ec;
     batch_ = fs::absolute(options_.BatchFile, ec).string();
     if (!fs::is_regular_file(batch_)) {
         std::fprintf(stderr, "kiv-batch: cannot read the batch file '%s'\n", options_.BatchFile.c_str());
-        return false;
+        return 2;
     }
     const int count = static_cast<int>(options_.Spectra.size());
     jobs_.resize(static_cast<size_t>(count));
@@ -249,10 +259,8 @@ bool Runner::Prepare() {
         names.push_back(job.Absolute);
     }
     fs::create_directories(options_.JobRoot, ec);
-    if (!fs::is_directory(options_.JobRoot)) {
-        std::fprintf(stderr, "kiv-batch: cannot create %s\n", options_.JobRoot.c_str());
-        return false;
-    }
+    if (!fs::is_directory(options_.JobRoot))
+        return CannotWrite("Cannot create " + options_.JobRoot + ": " + (ec ? ec.message() : "not a folder"));
 
     const std::string identity = RunIdentity(options_, names);
     const fs::path journal = fs::path(options_.JobRoot) / "journal";
@@ -264,7 +272,7 @@ bool Runner::Prepare() {
                          "kiv-batch: %s belongs to a run with another batch file, other spectra or other "
                          "regions; run without --resume to start again\n",
                          journal.c_str());
-            return false;
+            return 2;
         }
         for (auto& [index, rows] : finished) {
             Job& job = jobs_[static_cast<size_t>(index - 1)];
@@ -275,24 +283,21 @@ bool Runner::Prepare() {
         }
     }
     // Written whole first: a record cut short by the stop goes.
-    if (!kiv::WriteTextWhole(journal.string(), kept) ||
-        (journal_ = open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0) {
-        std::fprintf(stderr, "kiv-batch: cannot write %s\n", journal.c_str());
-        return false;
+    std::string problem;
+    if (!kiv::WriteTextWhole(journal.string(), kept, &problem)) return CannotWrite(problem);
+    if ((journal_ = open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0)
+        return CannotWrite("Cannot write " + journal.string() + ": " + std::strerror(errno));
+    if (!options_.Timings.empty()) {
+        timings_ = open(options_.Timings.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (timings_ < 0) return CannotWrite("Cannot write " + options_.Timings + ": " + std::strerror(errno));
+        const char* header = "index\tregion\tstart\tload\tmodel\tfit\toutput\n";
+        if (write(timings_, header, std::strlen(header)) < 0)
+            return CannotWrite("Cannot write " + options_.Timings + ": " + std::strerror(errno));
     }
     // A summary of an earlier run must not pass for this one's while it runs.
     fs::remove(options_.Summary, ec);
-    if (!options_.Timings.empty()) {
-        timings_ = open(options_.Timings.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-        if (timings_ < 0) {
-            std::fprintf(stderr, "kiv-batch: cannot write %s\n", options_.Timings.c_str());
-            return false;
-        }
-        const char* header = "index\tregion\tstart\tload\tmodel\tfit\toutput\n";
-        if (write(timings_, header, std::strlen(header)) < 0) return false;
-    }
     done_ = resumed_;
-    return true;
+    return 0;
 }
 
 void Runner::Start(int i) {
@@ -467,7 +472,7 @@ bool Runner::WriteResults() {
 }
 
 int Runner::Run() {
-    if (!Prepare()) return 2;
+    if (const int status = Prepare()) return status;
     SignalGuard guard;
     mask_ = guard.Previous;
     const int count = static_cast<int>(jobs_.size());

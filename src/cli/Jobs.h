@@ -72,9 +72,10 @@ struct JobOptions {
 // error. Every finished spectrum is added to JobRoot/journal at once, so
 // that a stopped run can be resumed. Writes Summary whole from the spectra
 // that succeeded, and lists the failed ones in JobRoot/failed.txt.
-// Answers the exit status: 0 when every spectrum ran cleanly, else 1; 2 when
-// the run cannot start. Stopped by SIGINT, SIGTERM or SIGHUP it ends its
-// workers, writes no summary and ends by that signal.
+// Answers the exit status: 0 when every spectrum ran cleanly, else 1 (also
+// when the runner cannot write its own files); 2 for a wrong call. Stopped by
+// SIGINT, SIGTERM or SIGHUP it ends its workers, writes no summary and ends
+// by that signal.
 int RunJobs(const JobOptions& options);
 
 // Concatenates summary tables (the header once); rows keep their order.

@@ -1,6 +1,6 @@
 #include "QuantPanel.h"
 
-#include <wx/frame.h>
+#include <wx/bookctrl.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -85,17 +85,18 @@ void QuantPanel::Refill() {
     Layout();
 }
 
-void QuantPanel::ShowFor(kiv::SpectrumFrameModel& model, wxWindow* parent) {
+void QuantPanel::ShowFor(kiv::SpectrumFrameModel& model) {
     for (QuantPanel* p : Panels()) {
         if (p->model_ != &model) continue;
         p->Refill();
+        // The panel is a page of the window's side notebook.
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(p->GetParent())) {
+            const int page = book->FindPage(p);
+            if (page != wxNOT_FOUND) book->SetSelection(static_cast<size_t>(page));
+        }
         if (wxWindow* top = wxGetTopLevelParent(p)) top->Raise();
         return;
     }
-    auto* frame = new wxFrame(parent, wxID_ANY, Wx("Quantification: " + model.Name()), wxDefaultPosition,
-                              wxSize(660, 320), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW);
-    new QuantPanel(frame, model);
-    frame->Show(true);
 }
 
 void QuantPanel::RefreshAll() {

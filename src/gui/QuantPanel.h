@@ -22,9 +22,9 @@ public:
     // The table from the model's composition now.
     void Refill();
 
-    // Brings the spectrum window's panel up, in a small window of its own
-    // (created on first use).
-    static void ShowFor(kiv::SpectrumFrameModel& model, wxWindow* parent);
+    // Brings the spectrum window's panel up: selects its page of the
+    // window's side notebook and raises the window.
+    static void ShowFor(kiv::SpectrumFrameModel& model);
     // Refills every open panel.
     static void RefreshAll();
 

@@ -215,7 +215,7 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
 }
 
 void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
-    if (auto* model = dynamic_cast<kiv::SpectrumFrameModel*>(frame)) QuantPanel::ShowFor(*model, FrameOf(frame));
+    if (auto* model = dynamic_cast<kiv::SpectrumFrameModel*>(frame)) QuantPanel::ShowFor(*model);
 }
 
 bool WxUi::PumpEvents() {

@@ -41,6 +41,9 @@ head -n 1 summary.csv | grep -q ',assignment,at_percent,at_percent_uncertainty,e
     fail "summary header: $(head -n 1 summary.csv)"
 [ "$(grep -c ',Mg 2p,' summary.csv)" = 2 ] || fail "summary rows: $(cat summary.csv)"
 o=$(awk -F'\t' '$1 == "O" { print $7 }' q.txt)
-awk -F, -v o="$o" '$11 == "O 1s" { d = $14 - o; if (d < -0.01 || d > 0.01) exit 1; n++ } END { exit n != 2 }' summary.csv ||
+# Fields by their header names: columns may be added.
+awk -F, -v o="$o" 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    $col["assignment"] == "O 1s" { d = $col["element_at_percent"] - o; if (d < -0.01 || d > 0.01) exit 1; n++ }
+    END { exit n != 2 }' summary.csv ||
     fail "summary at.% of O differs from quant.dat ($o): $(cat summary.csv)"
 echo OK
