@@ -282,8 +282,11 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
         std::vector<std::string> subtypes;
         for (const Component1Dim* prototype : Prototypes(*registry))
             subtypes.push_back(prototype->KindName.substr(prototype->KindName.rfind('|') + 1));
-        for (const std::string& subtype : subtypes) {
-            SCOPED_TRACE(subtype);
+        // Each kind as added, and the Voigt kinds with the other meaning of
+        // their intensity (height against area).
+        for (const std::string& subtype : subtypes)
+        for (const bool otherIntensity : {false, true}) {
+            SCOPED_TRACE(subtype + (otherIntensity ? " (other intensity)" : ""));
             FitUi ui;
             ResetSettings();
             auto s = test::MakeSpectrum(synthetic);
@@ -291,6 +294,10 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
             Component1Dim* c = test::AddComponent(*s, *registry, subtype, 70, 130, ui);
             ASSERT_NE(c, nullptr);
             if (!HasAnalyticDerivatives(*c)) continue;
+            if (otherIntensity) {
+                if (subtype.rfind("Voigt-", 0) != 0) continue;
+                c->Terms ^= PeakTermHeight;
+            }
             ++checked;
             c->SetModified(true);
             c->Compute();
@@ -329,7 +336,7 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
             }
         }
     }
-    EXPECT_GE(checked, 7);  // Polynom, Gauss, Lorentz, pVoigt, Voigt-2, -4, -6
+    EXPECT_GE(checked, 10);  // Polynom, Gauss, Lorentz, pVoigt, Voigt-2, -4, -6 (twice each)
 }
 
 }  // namespace
