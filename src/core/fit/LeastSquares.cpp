@@ -106,6 +106,11 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     // Rejected steps count here too: a bound on them, well above any run of
     // them a sound fit needs.
     solverOptions.max_num_iterations = maximum > 0 ? maximum + std::max(maximum, 50) : 0;
+    // A step that leaves the limits is projected back onto them. Ceres would
+    // also search along the projected gradient, with a full Jacobian at every
+    // trial point: two thirds of the time of a bounded fit, for steps the next
+    // iteration finds as well.
+    solverOptions.max_num_line_search_step_size_iterations = 0;
     solverOptions.function_tolerance = options.FunctionTolerance;
     solverOptions.parameter_tolerance = options.ParameterTolerance;
     solverOptions.gradient_tolerance = options.GradientTolerance;
