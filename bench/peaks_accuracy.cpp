@@ -85,7 +85,7 @@ void PrintAccuracy() {
     std::vector<double> ys;
     for (int j = 0; j <= 600; ++j) ys.push_back(std::pow(10.0, -4.0 + 6.0 * j / 600));  // 1e-4 .. 100
 
-    Worst four, six, two, twoSwapped, normalising;
+    Worst four, six, faddeeva, two, twoSwapped, normalising;
     Worst fourBands[3];  // y < 0.01, 0.01 <= y < 1, y >= 1
     // Worst of each region, for the note.
     std::vector<std::pair<std::string, Worst>> fourRegions, sixRegions;
@@ -110,6 +110,7 @@ void PrintAccuracy() {
             four.Add(x, y, v4, exact, Voigt4RegionName(x, y));
             fourBands[y < 0.01 ? 0 : y < 1.0 ? 1 : 2].Add(x, y, v4, exact, Voigt4RegionName(x, y));
             six.Add(x, y, v6, exact, DraysonRegion(x, y));
+            faddeeva.Add(x, y, voigt::Faddeeva(x, y).real(), exact, "Weideman / asymptotic");
             regionEntry(fourRegions, Voigt4RegionName(x, y)).Add(x, y, v4, exact, Voigt4RegionName(x, y));
             regionEntry(sixRegions, DraysonRegion(x, y)).Add(x, y, v6, exact, DraysonRegion(x, y));
 
@@ -138,6 +139,7 @@ void PrintAccuracy() {
     fourBands[2].Print("  y >= 1");
     six.Print("Voigt-6 (Drayson)");
     for (auto& e : sixRegions) e.second.Print(("  " + e.first).c_str());
+    faddeeva.Print("Re w (Weideman, asymptotic far)");
     normalising.Print("V(0,y) Drayson vs erfcx");
     two.Print("Voigt-2 shape vs V/V(0,y)");
     twoSwapped.Print("Voigt-2, widths exchanged");
@@ -161,6 +163,15 @@ void DraysonCall(benchmark::State& state) {
     }
 }
 BENCHMARK(DraysonCall);
+
+void FaddeevaCall(benchmark::State& state) {
+    double x = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(voigt::Faddeeva(x, 0.7));
+        x = x < 20.0 ? x + 0.01 : 0.0;
+    }
+}
+BENCHMARK(FaddeevaCall);
 
 void LibcerfCall(benchmark::State& state) {
     double x = 0.0;

@@ -249,6 +249,52 @@ TEST(LevenbergMarquardt, AreaUncertaintyThroughTheCovariance) {
     EXPECT_NE(lines.back().find("  1.000"), std::string::npos);
 }
 
+// Rosenbrock's valley with a region the model refuses (the step into it
+// fails): every reported iteration is an accepted step with a lower sum of
+// squares, numbered up to the maximum, which ends the run as "Iters over".
+TEST(LeastSquares, OnlyAcceptedStepsCountAsIterations) {
+    struct Valley : ResidualModel {
+        bool Residuals(std::span<const double> p, std::span<double> r) override {
+            if (p[0] > 0.5) return false;
+            r[0] = 10.0 * (p[1] - p[0] * p[0]);
+            r[1] = 1.0 - p[0];
+            return true;
+        }
+        bool Jacobian(std::span<const double> p, std::span<const double>, std::span<double> j) override {
+            j[0] = -20.0 * p[0];
+            j[1] = 10.0;
+            j[2] = -1.0;
+            j[3] = 0.0;
+            return true;
+        }
+    };
+    struct Hooks : MinimiserHooks {
+        std::vector<int> iterations;
+        std::vector<double> values;
+        void IterationStarted(int iteration, double value) override {
+            iterations.push_back(iteration);
+            values.push_back(value);
+        }
+    };
+    for (const int maximum : {0, 3, 8}) {
+        SCOPED_TRACE(maximum);
+        Valley model;
+        Hooks hooks;
+        std::vector<double> p = {-1.2, 1.0};
+        const std::vector<double> lower(2, -10.0), upper(2, 10.0);
+        LeastSquaresOptions options;
+        options.MaxIterations = maximum;
+        const LeastSquaresOutcome o = MinimiseLeastSquares(model, 2, p, lower, upper, options, hooks);
+        EXPECT_EQ(o.Status, kFitItersOver);
+        EXPECT_EQ(o.Iterations, maximum);
+        std::vector<int> expected(static_cast<std::size_t>(maximum) + 1);
+        for (int i = 0; i <= maximum; ++i) expected[static_cast<std::size_t>(i)] = i;
+        EXPECT_EQ(hooks.iterations, expected);
+        // Each reported iteration is an accepted step: a lower sum of squares.
+        for (std::size_t i = 1; i < hooks.values.size(); ++i) EXPECT_LT(hooks.values[i], hooks.values[i - 1]) << i;
+    }
+}
+
 TEST(LeastSquares, CovarianceOfAStraightLine) {
     // y = a + b x with unit weights: the textbook covariance of a and b.
     const double xs[] = {0, 1, 2, 3, 4};
@@ -282,8 +328,11 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
         std::vector<std::string> subtypes;
         for (const Component1Dim* prototype : Prototypes(*registry))
             subtypes.push_back(prototype->KindName.substr(prototype->KindName.rfind('|') + 1));
-        for (const std::string& subtype : subtypes) {
-            SCOPED_TRACE(subtype);
+        // Each kind as added, and the Voigt kinds with the other meaning of
+        // their intensity (height against area).
+        for (const std::string& subtype : subtypes)
+        for (const bool otherIntensity : {false, true}) {
+            SCOPED_TRACE(subtype + (otherIntensity ? " (other intensity)" : ""));
             FitUi ui;
             ResetSettings();
             auto s = test::MakeSpectrum(synthetic);
@@ -291,6 +340,10 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
             Component1Dim* c = test::AddComponent(*s, *registry, subtype, 70, 130, ui);
             ASSERT_NE(c, nullptr);
             if (!HasAnalyticDerivatives(*c)) continue;
+            if (otherIntensity) {
+                if (subtype.rfind("Voigt-", 0) != 0) continue;
+                c->Terms ^= PeakTermHeight;
+            }
             ++checked;
             c->SetModified(true);
             c->Compute();
@@ -329,7 +382,7 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
             }
         }
     }
-    EXPECT_GE(checked, 7);  // Polynom, Gauss, Lorentz, pVoigt, Voigt-2, -4, -6
+    EXPECT_GE(checked, 10);  // Polynom, Gauss, Lorentz, pVoigt, Voigt-2, -4, -6 (twice each)
 }
 
 }  // namespace

@@ -71,39 +71,57 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
     auto* dH = column(1);
     auto* dW = column(2);
     auto* d3 = column(3);
+    const bool area = !(peak.Terms & PeakTermHeight);
+    const double w2 = W, w3 = n > 3 ? peak.ParameterValue(3) : 0.0;
 
-    // Voigt kinds: scalar maps of the two widths, differentiated once per call.
-    double w2 = W, w3 = n > 3 ? peak.ParameterValue(3) : 0.0;
+    // Voigt-2: the mixing, full width and area-to-height factor are scalar
+    // maps of the two widths, differentiated once per call.
     VoigtApproximation v{};
     double factor = 1.0, dFactor2 = 0.0, dFactor3 = 0.0;
     double dEta2 = 0, dEta3 = 0, dR2 = 0, dR3 = 0;
-    const bool area = !(peak.Terms & PeakTermHeight);
     if (shape == Shape::Voigt2) {
         if (n < 4) return false;
         v = ApproximateVoigt(w2, w3);
         if (v.R == 0.0) return true;  // the kind draws nothing
         auto heightFactor = [&](double a, double b) {
-            return area ? voigt::Drayson(0.0, ApproximateVoigt(a, b).C) : 1.0;
+            if (!area) return 1.0;
+            const VoigtApproximation u = ApproximateVoigt(a, b);
+            const double perHeight = u.R * ((1.0 - u.Eta) * GaussAreaFactor + u.Eta * LorentzAreaFactor);
+            return perHeight != 0.0 ? 1.0 / perHeight : 0.0;
         };
         factor = heightFactor(w2, w3);
-        dFactor2 = Slope([&](double x) { return heightFactor(x, w3); }, w2);
-        dFactor3 = Slope([&](double x) { return heightFactor(w2, x); }, w3);
+        if (area) {
+            dFactor2 = Slope([&](double x) { return heightFactor(x, w3); }, w2);
+            dFactor3 = Slope([&](double x) { return heightFactor(w2, x); }, w3);
+        }
         dEta2 = Slope([&](double x) { return ApproximateVoigt(x, w3).Eta; }, w2);
         dEta3 = Slope([&](double x) { return ApproximateVoigt(w2, x).Eta; }, w3);
         dR2 = Slope([&](double x) { return ApproximateVoigt(x, w3).R; }, w2);
         dR3 = Slope([&](double x) { return ApproximateVoigt(w2, x).R; }, w3);
-    } else if (shape == Shape::Voigt4 || shape == Shape::Voigt6) {
-        if (n < 4 || w3 == 0.0 || w2 == 0.0) return false;
-        if (shape == Shape::Voigt6 && area) {
-            auto heightFactor = [&](double a, double b) { return voigt::Drayson(0.0, 2.0 * S * b / a); };
-            factor = heightFactor(w2, w3);
-            dFactor2 = Slope([&](double x) { return heightFactor(x, w3); }, w2);
-            dFactor3 = Slope([&](double x) { return heightFactor(w2, x); }, w3);
+    }
+
+    // Voigt-4 and -6: value = I F V(x, y), x = 2s|d|/|w3|, y = s|w2|/|w3|,
+    // F = 2s/(sqrt(pi)|w3|) for an area, 1/V(0, y) for a height.
+    const double u = std::fabs(w3);
+    double vxFactor = 0, vy = 0, vF = 0, dFdy = 0, dFdu = 0;
+    if (shape == Shape::Voigt4 || shape == Shape::Voigt6) {
+        if (n < 4 || w3 == 0.0) return false;  // the Lorentzian of no Gauss width: differences
+        vxFactor = 2.0 * S / u;
+        vy = S * std::fabs(w2) / u;
+        if (area) {
+            vF = kTwoOverSqrtPi * S / u;
+            dFdu = -vF / u;
+        } else {
+            const double v0 = Faddeeva(0.0, vy).real();
+            if (v0 == 0.0) return false;
+            vF = 1.0 / v0;
+            dFdy = -(2.0 * vy * v0 - kTwoOverSqrtPi) / (v0 * v0);
         }
     }
 
     double offset = 0, sign = 1;
     peak.EnergyMapping(offset, sign);
+    const double kinetic = peak.KineticSign();
     const Spectrum1Dim* s = peak.Data();
     if (!s) return false;
     for (int c = out.First; c <= out.Last; ++c) {
@@ -112,27 +130,29 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
         const double d = e - E;
         switch (shape) {
             case Shape::Gauss: {
-                const double up = d > 0.0;
+                const double dk = kinetic * d;
+                const bool up = dk > 0.0;
                 const double sa = up ? 1.0 + A : 1.0 - A;
-                const double a = d * sa * K / W;
+                const double a = dk * sa * K / W;
                 if (std::fabs(a) >= GaussCutOff) break;
                 const double g = std::exp(-a * a);
-                (*dE)[i] = 2.0 * a * H * g * sa * K / W;
+                (*dE)[i] = 2.0 * a * H * g * kinetic * sa * K / W;
                 (*dH)[i] = g;
                 (*dW)[i] = 2.0 * a * a * H * g / W;
-                if (d3 && peak.Asymmetric) (*d3)[i] = -2.0 * a * H * g * (up ? d : -d) * K / W;
+                if (d3 && peak.Asymmetric) (*d3)[i] = -2.0 * a * H * g * std::fabs(dk) * K / W;
                 break;
             }
             case Shape::Lorentz: {
-                const double up = d > 0.0;
+                const double dk = kinetic * d;
+                const bool up = dk > 0.0;
                 const double sa = up ? 1.0 + A : 1.0 - A;
-                const double a = d * sa * 2.0 / W;
+                const double a = dk * sa * 2.0 / W;
                 const double L = 1.0 / (a * a + 1.0);
                 const double dA = -2.0 * a * H * L * L;
-                (*dE)[i] = dA * (-sa * 2.0 / W);
+                (*dE)[i] = dA * (-kinetic * sa * 2.0 / W);
                 (*dH)[i] = L;
                 (*dW)[i] = dA * (-a / W);
-                if (d3 && peak.Asymmetric) (*d3)[i] = dA * (up ? d : -d) * 2.0 / W;
+                if (d3 && peak.Asymmetric) (*d3)[i] = dA * std::fabs(dk) * 2.0 / W;
                 break;
             }
             case Shape::PseudoVoigt: {
@@ -165,23 +185,21 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
             }
             case Shape::Voigt4:
             case Shape::Voigt6: {
-                const double xFactor = 2.0 * S / w3;
-                const double y0 = S * w2 / w3;
-                const double y = shape == Shape::Voigt4 ? std::fabs(y0) : y0;
-                const double x = std::fabs(d * xFactor);
+                const double x = std::fabs(d) * vxFactor, y = vy;
                 const std::complex<double> w = Faddeeva(x, y);
                 // w'(z) = -2 z w(z) + 2i / sqrt(pi); V = Re w, so dV/dx = Re w'
                 // and dV/dy = -Im w'.
-                const double dwr = -2.0 * (x * w.real() - y * w.imag());
-                const double dwi = -2.0 * (x * w.imag() + y * w.real()) + kTwoOverSqrtPi;
-                const double dVdx = dwr, dVdy = -dwi;
-                const double amplitude = H * factor;
+                const double dVdx = -2.0 * (x * w.real() - y * w.imag());
+                const double dVdy = 2.0 * (x * w.imag() + y * w.real()) - kTwoOverSqrtPi;
+                const double V = w.real();
                 const double sd = d > 0.0 ? 1.0 : (d < 0.0 ? -1.0 : 0.0);
-                const double dy2 = (shape == Shape::Voigt4 && y0 < 0 ? -1.0 : 1.0) * S / w3;
-                (*dE)[i] = amplitude * dVdx * (-sd * xFactor);
-                (*dH)[i] = factor * w.real();
-                (*dW)[i] = amplitude * dVdy * dy2 + H * w.real() * dFactor2;
-                (*d3)[i] = amplitude * (dVdx * (-x / w3) + dVdy * (-y / w3)) + H * w.real() * dFactor3;
+                const double byY = H * (vF * dVdy + V * dFdy);  // d value / dy
+                const double s2 = w2 > 0.0 ? 1.0 : (w2 < 0.0 ? -1.0 : 0.0);
+                const double s3 = w3 > 0.0 ? 1.0 : -1.0;
+                (*dE)[i] = H * vF * dVdx * (-sd * vxFactor);
+                (*dH)[i] = vF * V;
+                (*dW)[i] = byY * s2 * S / u;
+                (*d3)[i] = s3 * (H * vF * dVdx * (-x / u) + byY * (-y / u) + H * V * dFdu);
                 break;
             }
             default: return false;

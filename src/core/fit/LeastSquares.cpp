@@ -39,28 +39,38 @@ private:
     int m_, n_;
 };
 
-// Reports each iteration to the hooks and passes an abort on to the solver.
+// Reports each accepted step to the hooks and passes an abort on to the
+// solver. "Max # of iterations" counts accepted steps, as Powell's
+// iterations are: a rejected Levenberg-Marquardt step only shrinks the trust
+// region, and a run of them near a kink (a Shirley column by differences, a
+// parameter at a limit) must not use up the iterations.
 class Progress : public ceres::IterationCallback {
 public:
-    Progress(MinimiserHooks& hooks, int m) : hooks_(hooks), m_(m) {}
+    Progress(MinimiserHooks& hooks, int m, int maximum) : hooks_(hooks), m_(m), maximum_(maximum) {}
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
-        last = summary.iteration;
-        // Ceres's cost is half the sum of squares.
-        hooks_.IterationStarted(summary.iteration, 2.0 * summary.cost / std::max(m_, 1));
+        if (summary.iteration == 0 || summary.step_is_successful) {
+            if (summary.iteration > 0) ++accepted;
+            // Ceres's cost is half the sum of squares.
+            hooks_.IterationStarted(accepted, 2.0 * summary.cost / std::max(m_, 1));
+        }
         if (hooks_.AfterLineMinimisation()) {
             aborted = true;
             return ceres::SOLVER_ABORT;
         }
+        if (accepted >= maximum_) {
+            itersOver = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
         return ceres::SOLVER_CONTINUE;
     }
 
-    int last = 0;
-    bool aborted = false;
+    int accepted = 0;
+    bool aborted = false, itersOver = false;
 
 private:
     MinimiserHooks& hooks_;
-    int m_;
+    int m_, maximum_;
 };
 
 }  // namespace
@@ -85,14 +95,22 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
     }
 
-    Progress progress(hooks, m);
+    const int maximum = std::max(options.MaxIterations, 0);
+    Progress progress(hooks, m, maximum);
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
     // J^T J of a few dozen columns costs far less than the QR of J over
     // thousands of channels; the covariance afterwards goes through QR.
     solverOptions.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
-    solverOptions.max_num_iterations = std::max(options.MaxIterations, 0);
+    // Rejected steps count here too: a bound on them, well above any run of
+    // them a sound fit needs.
+    solverOptions.max_num_iterations = maximum > 0 ? maximum + std::max(maximum, 50) : 0;
+    // A step that leaves the limits is projected back onto them. Ceres would
+    // also search along the projected gradient, with a full Jacobian at every
+    // trial point: two thirds of the time of a bounded fit, for steps the next
+    // iteration finds as well.
+    solverOptions.max_num_line_search_step_size_iterations = 0;
     solverOptions.function_tolerance = options.FunctionTolerance;
     solverOptions.parameter_tolerance = options.ParameterTolerance;
     solverOptions.gradient_tolerance = options.GradientTolerance;
@@ -106,15 +124,15 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
 
-    outcome.Iterations = progress.last;
+    outcome.Iterations = progress.accepted;
     outcome.SumOfSquares = 2.0 * summary.final_cost;
     outcome.Message = summary.message;
-    if (progress.aborted || summary.termination_type == ceres::USER_SUCCESS)
+    if (progress.aborted)
         outcome.Status = kFitAborted;
+    else if (progress.itersOver || summary.termination_type == ceres::NO_CONVERGENCE)
+        outcome.Status = kFitItersOver;
     else if (summary.termination_type == ceres::CONVERGENCE)
         outcome.Status = kFitConverged;
-    else if (summary.termination_type == ceres::NO_CONVERGENCE)
-        outcome.Status = kFitItersOver;
     else
         outcome.Status = kFitNumericalError;
     return outcome;
