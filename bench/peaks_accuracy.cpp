@@ -113,15 +113,11 @@ void PrintAccuracy() {
             regionEntry(fourRegions, Voigt4RegionName(x, y)).Add(x, y, v4, exact, Voigt4RegionName(x, y));
             regionEntry(sixRegions, DraysonRegion(x, y)).Add(x, y, v6, exact, DraysonRegion(x, y));
 
+            // The kind has no Lorentzian cut-off.
             const double d = x * w3 / (2.0 * S);
-            double pv = 0.0;
-            const double q = 2.0 * d / a.R;
-            if (std::fabs(q) < 316.0) {
-                const double g = K * d / a.R;
-                pv = a.Eta / (q * q + 1.0) + (std::fabs(g) >= 3.4 ? 0.0 : (1.0 - a.Eta) * std::exp(-g * g));
-            }
-            std::string where = std::fabs(q) >= 316.0 ? "beyond the Lorentzian cut-off" : "profile";
-            two.Add(x, y, pv, exact / exact0, where);
+            const double q = 2.0 * d / a.R, gz = K * d / a.R;
+            const double pv = a.Eta / (q * q + 1.0) + (std::fabs(gz) >= 3.4 ? 0.0 : (1.0 - a.Eta) * std::exp(-gz * gz));
+            two.Add(x, y, pv, exact / exact0, "profile");
 
             // The same with the two widths exchanged (w2 as the Gauss width).
             const VoigtApproximation b = ApproximateVoigt(w3, w2);

@@ -298,6 +298,21 @@ TEST_F(FrameTest, PeakTableWithZeroAreasListsZeroShares) {
     EXPECT_EQ(lines[5].substr(0, 13), "   2     0.00");
 }
 
+// The share is one of areas, not of heights: a Gauss and a Lorentz of equal
+// height and width have the areas 1.064467 and pi / 2 times height x width.
+TEST_F(FrameTest, PeakTableSharesAreAreaShares) {
+    Run(kModel);
+    for (auto& c : frame->Spectrum().CurrentComponents())
+        if (c->ComponentClass == ClassPeak) {
+            (*c)[1].Value = 1000;
+            (*c)[2].Value = 1;
+        }
+    const std::vector<std::string> lines = PeakTableLines(*frame->Data(), frame->Menus());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5].substr(0, 13), "   2    67.77");
+    EXPECT_EQ(lines[6].substr(0, 13), "   3   100.00");
+}
+
 TEST_F(FrameTest, DisplayTogglesRecordTheirState) {
     Run({"Component|Change|New|1"});
     ASSERT_TRUE(frame->HandleCommand(kIdTextMode));

@@ -107,7 +107,6 @@ std::vector<TabledPeak> TabledPeaks(Spectrum1Dim& s) {
     for (std::size_t j = 1; j < list.size(); ++j) {
         Peak* peak = dynamic_cast<Peak*>(list[j].get());
         if (!peak || peak->ComponentClass != ClassPeak || !peak->AllComponents) continue;
-        peak->GetValue(peak->FirstChannel);  // the values an area by integral reads
         peaks.push_back({static_cast<int>(j), peak, peak->PeakArea()});
     }
     return peaks;

@@ -18,11 +18,9 @@ namespace peakconst {
 inline constexpr double K = 1.6651097890139386;  // 2 sqrt(ln 2): Gaussian FWHM factor
 inline constexpr double S = 0.832554611157698;   // K / 2
 inline constexpr double GaussCutOff = 3.4;
-inline constexpr double LorentzCutOff = 316.0;
+// Area of a profile of height 1 and FWHM 1: sqrt(pi / (4 ln 2)) and pi / 2.
 inline constexpr double GaussAreaFactor = 1.064467;
 inline constexpr double LorentzAreaFactor = 1.570796;
-inline constexpr double GaussUnitHeight = 0.9394373;
-inline constexpr double LorentzUnitHeight = 0.6366198;
 }  // namespace peakconst
 
 // Terms bits of a peak.

@@ -1,6 +1,10 @@
 #pragma once
 // Tougaard loss background: universal or three-parameter cross-section
 // (material type t in the low four bits of Option), constant term and gap.
+// At kinetic energy E the background is B times the integral over E' > E of
+// K(E' - E) (y(E') - C0) dE', with K(T) = (T - G) / (C + T^2)^2 (universal)
+// or (T - G) / ((C - T^2)^2 + D T^2) (Tougaard 1997), 0 for T <= G; the
+// integral runs towards higher kinetic energy whatever the channel order.
 #include <memory>
 #include <vector>
 

@@ -207,7 +207,7 @@ bool Voigt2Peak::Reset() {
             const double value = (*this)[1].Value * a;
             const double step = (*this)[1].Step * a;
             DefineParameter(1, "Intensity", value, 0, 0.2 * value, 5.0 * value, step, 0.1 * step, ca.Width,
-                            PeakPrecision(ca.Precision));
+                            ca.Precision);
         }
     }
     return true;
