@@ -138,7 +138,6 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
             case Shape::PseudoVoigt: {
                 const double m = w3;
                 const double a = 2.0 * d / W, g = K * d / W;
-                if (std::fabs(a) >= LorentzCutOff) break;
                 const double L = 1.0 / (a * a + 1.0);
                 const double G = std::fabs(g) >= GaussCutOff ? 0.0 : std::exp(-g * g);
                 const double dd = H * (m * (-2.0 * a * L * L) * (2.0 / W) + (1.0 - m) * G * (-2.0 * g) * (K / W));
@@ -151,7 +150,6 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
             case Shape::Voigt2: {
                 const double r = v.R, eta = v.Eta;
                 const double a = 2.0 * d / r, g = K * d / r;
-                if (std::fabs(a) >= LorentzCutOff) break;
                 const double L = 1.0 / (a * a + 1.0);
                 const double G = std::fabs(g) >= GaussCutOff ? 0.0 : std::exp(-g * g);
                 const double profile = eta * L + (1.0 - eta) * G;
