@@ -84,7 +84,9 @@ bool PolynomBackground::Reset() {
     if (Terms & 1u) {
         Origin = (efs + els) * 0.5;
         const double step = std::abs(efs - els) * 0.05;
-        DefineParameter(index++, "Energy shift", Origin, 2, float(efs), float(els), step, step / 10, ew, ep);
+        DefineParameter(index++, {.Name = "Energy shift", .Value = Origin, .Low = float(efs),
+                                  .High = float(els), .Step = step, .DiffBase = step / 10, .Width = ew,
+                                  .Precision = ep, .Flags = FixedValue});
     }
     if (Terms & 2u) ++index;  // the a/E term keeps the defaults of a new record
 
@@ -128,7 +130,8 @@ bool PolynomBackground::Reset() {
         sc = range > 0 ? sb / range : sb;
     }
     auto define = [&](const char* name, double v, double sv) {
-        DefineParameter(index++, name, v, 0, v - 100 * sv, v + 100 * sv, sv, sv / 10, ew, ep);
+        DefineParameter(index++, {.Name = name, .Value = v, .Low = v - 100 * sv, .High = v + 100 * sv,
+                                  .Step = sv, .DiffBase = sv / 10, .Width = ew, .Precision = ep});
     };
     if (Terms & 4u) define("Intercept", b, sb);
     if (Terms & 8u) define("Slope", c, sc);

@@ -70,7 +70,8 @@ bool TougaardBackground::Reset() {
     const auto preset = bgmath::TougaardPreset(t);
     int index = 0;
     auto defineCross = [&](const char* name, double p) {
-        DefineParameter(index++, name, p, 2, 0.5 * p, 2 * p, 0.01 * p, 0.001 * p, 7, 1);
+        DefineParameter(index++, {.Name = name, .Value = p, .Low = 0.5 * p, .High = 2 * p, .Step = 0.01 * p,
+                                  .DiffBase = 0.001 * p, .Width = 7, .Precision = 1, .Flags = FixedValue});
     };
     defineCross("Univ B", preset.b);
     defineCross("Univ C", preset.c);
@@ -89,10 +90,13 @@ bool TougaardBackground::Reset() {
         sm = UncertaintyAt(*this, m1);
     }
     if (Terms & 8u)
-        DefineParameter(index++, "BaseLevel", m, 0, m - 10 * sm, m + 10 * sm, sm, 0.1 * sm, s->CountAxis.Width,
-                        s->CountAxis.Precision);
+        DefineParameter(index++, {.Name = "BaseLevel", .Value = m, .Low = m - 10 * sm, .High = m + 10 * sm,
+                                  .Step = sm, .DiffBase = 0.1 * sm, .Width = s->CountAxis.Width,
+                                  .Precision = s->CountAxis.Precision});
     if (Terms & 16u)
-        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s->EnergyAxis.Width, s->EnergyAxis.Precision);
+        DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
+                                  .DiffBase = 0.1, .Width = s->EnergyAxis.Width,
+                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow});
     return true;
 }
 

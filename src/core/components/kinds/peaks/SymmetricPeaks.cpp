@@ -85,7 +85,8 @@ void PseudoVoigtPeak::SetKindTag(const std::string& tag, int kindNumber) {
 
 bool PseudoVoigtPeak::Reset() {
     if (!Peak::Reset()) return false;
-    DefineParameter(3, "L/G mixing", 0.5, 0, 0.0, 1.0, 0.05, 0.005, 7, 5);
+    DefineParameter(3, {.Name = "L/G mixing", .Value = 0.5, .Low = 0.0, .High = 1.0, .Step = 0.05,
+                        .DiffBase = 0.005, .Width = 7, .Precision = 5});
     return true;
 }
 
@@ -195,10 +196,12 @@ bool Voigt2Peak::Reset() {
     const AxisCalibration& ca = s->CountAxis;
     // Equal widths give a Voigt FWHM of 1.64 w: the estimated width.
     const double w = 0.6097560975609756 * ParameterValue(2);
-    DefineParameter(2, "Lorentz width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
-                    ea.Width, ea.Precision);
-    DefineParameter(3, "Gauss width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
-                    ea.Width, ea.Precision);
+    DefineParameter(2, {.Name = "Lorentz width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
+                        .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
+                        .Precision = ea.Precision});
+    DefineParameter(3, {.Name = "Gauss width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
+                        .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
+                        .Precision = ea.Precision});
     // The estimate is a height; as an area it is that height times the
     // profile's area per unit height.
     if (!(Terms & PeakTermHeight) && Count() > 3) {
@@ -206,8 +209,9 @@ bool Voigt2Peak::Reset() {
         if (std::isfinite(a) && a > 0.0) {
             const double value = (*this)[1].Value * a;
             const double step = (*this)[1].Step * a;
-            DefineParameter(1, "Intensity", value, 0, 0.2 * value, 5.0 * value, step, 0.1 * step, ca.Width,
-                            ca.Precision);
+            DefineParameter(1, {.Name = "Intensity", .Value = value, .Low = 0.2 * value, .High = 5.0 * value,
+                                .Step = step, .DiffBase = 0.1 * step, .Width = ca.Width,
+                                .Precision = ca.Precision});
         }
     }
     return true;
