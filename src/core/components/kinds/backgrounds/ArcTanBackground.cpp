@@ -13,29 +13,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-ArcTanBackground::ArcTanBackground() {
-    KindName += "|ArcTan";
-    KindNumber = 6;
-    Terms = 15;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> ArcTanBackground::Clone() const { return std::make_unique<ArcTanBackground>(*this); }
-
-int ArcTanBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
-
-std::unique_ptr<TermsDialogSpec> ArcTanBackground::CreateTermsDialog() {
-    return termsdlg::Make(KindName, {"&Energy", "&Height", "&Width", "&Constant term"}, 0x7);
-}
-
-void ArcTanBackground::InitTermsDialog() {
-    Terms = 15;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void ArcTanBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
-
 bool ArcTanBackground::Reset() {
     if (!Background::Reset()) return false;
     AllocateParameters(CountTerms());

@@ -11,17 +11,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-PolynomBackground::PolynomBackground() {
-    KindName += "|Polynom";
-    KindNumber = 1;
-    Terms = 13;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> PolynomBackground::Clone() const {
-    return std::make_unique<PolynomBackground>(*this);
-}
-
 std::string PolynomBackground::ScaleInfo() const {
     return std::string("Polynomial bckgnd, x-scale:") + bgmath::ScaleName(XScale()) + " y-scale:" +
            bgmath::ScaleName(YScale());
@@ -33,8 +22,7 @@ void PolynomBackground::GetInfo(std::vector<std::string>& lines) {
 }
 
 std::unique_ptr<TermsDialogSpec> PolynomBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName, {"E->(E-E0)", "+ a*1/E  ", "+ b      ", "+ c*E    ", "+ d*E^2  ", "+ e*E^3  "},
-                            0x2);
+    auto d = BackgroundKind::CreateTermsDialog();
     d->Width = 320;
     d->Height = 210;
     termsdlg::SetBoxes(d.get(), 13);
@@ -51,12 +39,6 @@ std::unique_ptr<TermsDialogSpec> PolynomBackground::CreateTermsDialog() {
         d->Radios.push_back(r);
     }
     return d;
-}
-
-void PolynomBackground::InitTermsDialog() {
-    Terms = 13;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
 }
 
 void PolynomBackground::ReadTermsDialog() {

@@ -13,30 +13,11 @@ namespace kiv {
 
 using namespace bgsupport;
 
-ShirleyBackground::ShirleyBackground() {
-    KindName += "|Shirley";
-    KindNumber = 4;
-    Terms = 3;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> ShirleyBackground::Clone() const { return std::make_unique<ShirleyBackground>(*this); }
-
-int ShirleyBackground::CountTerms() const { return std::popcount((Terms | 1u) & 15u); }
-
 std::unique_ptr<TermsDialogSpec> ShirleyBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName, {"&Difference", "&Constant term", "&Iterated", "&Energy gap"}, 0x1);
+    auto d = BackgroundKind::CreateTermsDialog();
     termsdlg::SetBoxes(d.get(), 3);
     return d;
 }
-
-void ShirleyBackground::InitTermsDialog() {
-    Terms = 3;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void ShirleyBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
 
 bool ShirleyBackground::Reset() {
     if (!Background::Reset()) return false;

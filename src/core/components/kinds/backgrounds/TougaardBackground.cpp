@@ -13,23 +13,11 @@ namespace kiv {
 
 using namespace bgsupport;
 
-TougaardBackground::TougaardBackground() {
-    KindName += "|Tougaard";
-    KindNumber = 5;
-    Terms = 11;
-    Option = 0;
-}
-
 // The FFT workspace belongs to one component; a copy makes its own on use.
-TougaardBackground::TougaardBackground(const TougaardBackground& other) : Background(other) {}
-
-std::unique_ptr<ComponentBase> TougaardBackground::Clone() const { return std::make_unique<TougaardBackground>(*this); }
-
-int TougaardBackground::CountTerms() const { return std::popcount((Terms | 3u) & 31u); }
+TougaardBackground::TougaardBackground(const TougaardBackground& other) : BackgroundKind(other) {}
 
 std::unique_ptr<TermsDialogSpec> TougaardBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName,
-                            {"Universal &B", "Universal &C", "3-parameter &D", "&Constant term", "&Energy gap"}, 0x3);
+    auto d = BackgroundKind::CreateTermsDialog();
     TermsRadioBox r;
     r.Label = "Material &Type";
     r.X = 113;
@@ -46,12 +34,6 @@ std::unique_ptr<TermsDialogSpec> TougaardBackground::CreateTermsDialog() {
 
 void TougaardBackground::OnMaterialBox(TermsDialogSpec& dialog) {
     if (dialog.Boxes.size() > 2 && !dialog.Radios.empty()) dialog.Radios[0].Enabled = dialog.Boxes[2].Checked;
-}
-
-void TougaardBackground::InitTermsDialog() {
-    Terms = 11;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
 }
 
 void TougaardBackground::ReadTermsDialog() {

@@ -13,29 +13,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-WanierBackground::WanierBackground() {
-    KindName += "|Wanier";
-    KindNumber = 7;
-    Terms = 15;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> WanierBackground::Clone() const { return std::make_unique<WanierBackground>(*this); }
-
-int WanierBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
-
-std::unique_ptr<TermsDialogSpec> WanierBackground::CreateTermsDialog() {
-    return termsdlg::Make(KindName, {"&Treshold E0", "&Multiplier A", "&Exponent B", "&Constant Bg"}, 0x7);
-}
-
-void WanierBackground::InitTermsDialog() {
-    Terms = 15;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void WanierBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
-
 bool WanierBackground::Reset() {
     if (!Background::Reset()) return false;
     AllocateParameters(CountTerms());

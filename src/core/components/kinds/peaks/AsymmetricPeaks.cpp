@@ -20,11 +20,6 @@ void CheckFourthBox(TermsDialogSpec* dialog) {
 
 // ---------------------------------------------------------- Doniach-Sunjic
 
-DoniachSunjicPeak::DoniachSunjicPeak() {
-    KindName += "|Doniach-Sunjic";
-    KindNumber = 5;
-}
-
 bool DoniachSunjicPeak::Reset() {
     if (!Peak::Reset()) return false;
     DefineParameter(3, {.Name = "Alpha", .Value = 0.0, .Low = -0.5, .High = 0.5, .Step = 0.05,
@@ -80,11 +75,6 @@ double DoniachSunjicPeak::ShapeArea() const {
 
 // ------------------------------------------------------------- PCI-Kuchiev
 
-PciKuchievPeak::PciKuchievPeak() {
-    KindName += "|PCI-Kuchiev";
-    KindNumber = 4;
-}
-
 bool PciKuchievPeak::Reset() {
     if (!Peak::Reset()) return false;
     DefineParameter(3, {.Name = "KsiParam", .Value = 0.0, .Low = -10.0, .High = 10.0, .Step = 0.01,
@@ -131,11 +121,6 @@ double PciKuchievPeak::ShapeArea() const {
 }
 
 // ------------------------------------------------------------------- Drude
-
-DrudePeak::DrudePeak() {
-    KindName += "|Drude";
-    KindNumber = 8;
-}
 
 bool DrudePeak::Reset() {
     if (!Peak::Reset()) return false;

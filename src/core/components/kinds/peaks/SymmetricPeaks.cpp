@@ -12,11 +12,6 @@ using namespace peakconst;
 
 // ------------------------------------------------------------------ Gauss
 
-GaussPeak::GaussPeak() {
-    KindName += "|Gauss";
-    KindNumber = 1;
-}
-
 void GaussPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = K / PeakWidthValue;
@@ -50,11 +45,6 @@ double GaussPeak::ShapeArea() const {
 
 // ---------------------------------------------------------------- Lorentz
 
-LorentzPeak::LorentzPeak() {
-    KindName += "|Lorentz";
-    KindNumber = 2;
-}
-
 void LorentzPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = 2.0 / PeakWidthValue;
@@ -75,13 +65,7 @@ double LorentzPeak::ShapeArea() const {
 
 // ----------------------------------------------------------- pseudo-Voigt
 
-PseudoVoigtPeak::PseudoVoigtPeak() { SetKindTag("|pVoigt", 11); }
-
-void PseudoVoigtPeak::SetKindTag(const std::string& tag, int kindNumber) {
-    Terms |= PeakTermAsymmetry;
-    KindNumber = static_cast<std::uint8_t>(kindNumber);
-    KindName = KindName.substr(0, KindName.find('|')) + tag;
-}
+PseudoVoigtPeak::PseudoVoigtPeak() { Terms |= PeakTermAsymmetry; }
 
 bool PseudoVoigtPeak::Reset() {
     if (!Peak::Reset()) return false;
@@ -173,8 +157,6 @@ VoigtApproximation ApproximateVoigt(double w2, double w3) {
     v.Eta = g * lorentz / (g * lorentz + 1.0);
     return v;
 }
-
-Voigt2Peak::Voigt2Peak() { SetKindTag("|Voigt-2", 12); }
 
 double Voigt2Peak::AreaPerHeight() const {
     const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
@@ -309,8 +291,6 @@ double VoigtAreaPerHeight(double w2, double w3, Voigt&& v) {
 
 }  // namespace
 
-Voigt4Peak::Voigt4Peak() { SetKindTag("|Voigt-4", 13); }
-
 double Voigt4Peak::AreaPerHeight() const {
     return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::PolesOrDrayson);
 }
@@ -333,8 +313,6 @@ void Voigt4Peak::Compute() {
                   vb *= amplitude;
               });
 }
-
-Voigt6Peak::Voigt6Peak() { SetKindTag("|Voigt-6", 14); }
 
 double Voigt6Peak::AreaPerHeight() const {
     return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Drayson);
