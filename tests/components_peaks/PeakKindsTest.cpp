@@ -266,6 +266,34 @@ TEST_F(PeakFixture, DrudeHeightAtItsEnergy) {
     EXPECT_NEAR(p->GetValue(500), 1000.0 / (50.0 * 2.0), 1e-4);
 }
 
+// peaks.dat lists most kinds as stored; the Drude oscillator in atomic units
+// (energy and width in hartree, intensity in hartree squared), one or two
+// digits finer.
+TEST_F(PeakFixture, ReportedParametersInTheKindsUnits) {
+    constexpr double eV = 1.0 / 27.2114;  // hartree; the table's factor holds 5 digits of it
+    const struct {
+        const char* fields;
+        double factor[3];
+        int extraDigits[3];
+    } cases[] = {
+        {"Gauss|0x0|0x0", {1, 1, 1}, {0, 0, 0}},
+        {"Voigt-2|0x10|0x0", {1, 1, 1}, {0, 0, 0}},
+        {"Drude|0x0|0x0", {eV, eV * eV, eV}, {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        Peak* p = Make(c.fields);
+        ASSERT_NE(p, nullptr) << c.fields;
+        Set(p, {50.0, 1000.0, 2.0});
+        for (int k = 0; k < 3; ++k) {
+            const Peak::ReportColumn column = p->ReportedParameter(k);
+            EXPECT_NEAR(column.Value, (*p)[k].EffectiveValue() * c.factor[k], 1e-4 * std::fabs(column.Value))
+                << c.fields << " " << k;
+            const int stored = (*p)[k].Precision;
+            EXPECT_EQ(column.Precision, stored >= 0 ? stored + c.extraDigits[k] : stored) << c.fields << " " << k;
+        }
+    }
+}
+
 TEST_F(PeakFixture, VoigtWidthsAndIntensityOfANewPeak) {
     auto estimate = [&](const std::string& fields) {
         auto spectrum = MakeSpectrum(101, 280, 0.1, test::GaussCounts(280, 0.1, 285, 1000, 1.0, 10));

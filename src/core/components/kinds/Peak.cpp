@@ -23,6 +23,11 @@ Peak::Peak(const Peak& other) : Component1Dim(other), Asymmetric(other.Asymmetri
 
 int Peak::CountTerms() const { return std::popcount(Terms | 7u); }
 
+Peak::ReportColumn Peak::ReportedParameter(int k) const {
+    const Parameter& p = (*this)[k];
+    return {p.EffectiveValue(false), p.Precision};
+}
+
 std::unique_ptr<TermsDialogSpec> Peak::MakePeakDialog() const {
     auto dialog = termsdlg::Make(KindName, {"&Energy", "&Intensity", "&Width", "&Asymmetry"}, 0x0F);
     TermsRadioBox intensity;

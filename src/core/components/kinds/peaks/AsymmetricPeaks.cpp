@@ -122,6 +122,14 @@ double PciKuchievPeak::ShapeArea() const {
 
 // ------------------------------------------------------------------- Drude
 
+Peak::ReportColumn DrudePeak::ReportedParameter(int k) const {
+    constexpr double hartreePerEv = 0.03674849345601803;
+    ReportColumn c = Peak::ReportedParameter(k);
+    c.Value *= k == 1 ? hartreePerEv * hartreePerEv : hartreePerEv;
+    if (c.Precision >= 0) c.Precision += k == 1 ? 2 : 1;
+    return c;
+}
+
 bool DrudePeak::Reset() {
     if (!Peak::Reset()) return false;
     Spectrum1Dim* s = Data();

@@ -39,6 +39,8 @@ public:
     void InitTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    // In atomic units: energy and width in hartree, the intensity in hartree squared.
+    ReportColumn ReportedParameter(int k) const override;
 };
 
 }  // namespace kiv
