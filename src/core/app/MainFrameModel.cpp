@@ -189,11 +189,11 @@ void MainFrameModel::FitParameters() {
         s.RequestedPrecision = static_cast<float>(batch_.ReadReal());
     } else {
         wxParameters set(3, "Parameters affecting fitting");
-        set.DefineParameter(0, {.Name = "Max # of iterations", .Value = s.MaxIterations, .Low = 5,
-                                .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
+        set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
+                                .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
                                 .Flags = FixedLow | IsInteger});
-        set.DefineParameter(1, {.Name = "Display frequency", .Value = s.DisplayFrequency, .Low = 0,
-                                .High = 100, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
+        set.DefineParameter(1, {.Name = "Display frequency", .Value = static_cast<double>(s.DisplayFrequency),
+                                .Low = 0, .High = 100, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
                                 .Flags = FixedLow | IsInteger});
         set.DefineParameter(2, {.Name = "Requested precision", .Value = s.RequestedPrecision, .Low = 1e-6,
                                 .High = 0.01, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
