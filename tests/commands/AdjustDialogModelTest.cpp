@@ -20,7 +20,8 @@ struct CountingHost : AdjustHost {
 // One parameter "A": value 1, limits 0..10, step 0.5, DiffBase 0.05, width 8, precision 2.
 wxParameters OneParameter(double value = 1.0, int precision = 2) {
     wxParameters set(1, "Test");
-    set.DefineParameter(0, "A", value, 0, -20, 10, 0.5, 0.05, 8, precision);
+    set.DefineParameter(0, {.Name = "A", .Value = value, .Low = -20, .High = 10, .Step = 0.5,
+                            .DiffBase = 0.05, .Width = 8, .Precision = precision});
     return set;
 }
 
@@ -32,8 +33,10 @@ protected:
 
 TEST_F(AdjustDialogModelTest, OpensOnValueOfFirstParameter) {
     wxParameters set(2, "Peak1");
-    set.DefineParameter(0, "Energy", 5, 0, 0, 10, 1, 0.1, 8, 2);
-    set.DefineParameter(1, "Width", 2, 0, 1, 3, 0.1, 0.01, 8, 2);
+    set.DefineParameter(0, {.Name = "Energy", .Value = 5, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 2});
+    set.DefineParameter(1, {.Name = "Width", .Value = 2, .Low = 1, .High = 3, .Step = 0.1, .DiffBase = 0.01,
+                            .Width = 8, .Precision = 2});
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     const AdjustDisplay& d = m.Display();
     EXPECT_EQ(d.title, "Adjust Peak1");
@@ -117,7 +120,8 @@ TEST_F(AdjustDialogModelTest, ValueOutsideTheLimitsIsClampedWhenNotLinked) {
 
 TEST_F(AdjustDialogModelTest, LinkedValueOutsideTheLimitsIsRefusedAndRestored) {
     wxParameters master(1, "M");
-    master.DefineParameter(0, "E", 100, 0, 0, 1000, 1, 0.1, 8, 2);
+    master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
+                               .Width = 8, .Precision = 2});
     wxParameters set = OneParameter();
     set[0].SetLink(&master, 0, LinkReplace, &set);  // shows 100, outside -20..10
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
@@ -133,7 +137,8 @@ TEST_F(AdjustDialogModelTest, LinkedValueOutsideTheLimitsIsRefusedAndRestored) {
 
 TEST_F(AdjustDialogModelTest, AddLinkedValueStoresTheOperand) {
     wxParameters master(1, "M");
-    master.DefineParameter(0, "E", 100, 0, 0, 1000, 1, 0.1, 8, 2);
+    master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
+                               .Width = 8, .Precision = 2});
     wxParameters set = OneParameter();
     set[0].SetLink(&master, 0, LinkAdd, &set);
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
@@ -214,7 +219,8 @@ TEST_F(AdjustDialogModelTest, LogSliderOnStep) {
 
 TEST_F(AdjustDialogModelTest, SmallStepIsShownInScientificNotation) {
     wxParameters set(1, "S");
-    set.DefineParameter(0, "A", 1, 0, 0, 2, 0.001, 0.0001, 8, 2);
+    set.DefineParameter(0, {.Name = "A", .Value = 1, .Low = 0, .High = 2, .Step = 0.001, .DiffBase = 0.0001,
+                            .Width = 8, .Precision = 2});
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SelectField(FieldStep);
     EXPECT_EQ(m.Display().currentText, "1E-3");
@@ -304,8 +310,10 @@ TEST_F(AdjustDialogModelTest, ConfirmationRefusedKeepsTheDialogOpen) {
 
 TEST_F(AdjustDialogModelTest, LinkInsideTheSetPointsBackAtTheSetAfterOk) {
     wxParameters set(2, "Two");
-    set.DefineParameter(0, "A", 3, 0, 0, 10, 1, 0.1, 8, 2);
-    set.DefineParameter(1, "B", 1, 0, 0, 10, 1, 0.1, 8, 2);
+    set.DefineParameter(0, {.Name = "A", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 2});
+    set.DefineParameter(1, {.Name = "B", .Value = 1, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 2});
     set[1].SetLink(&set, 0, LinkMultiply, &set);  // B = |A| * (1/3)
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("6");
@@ -318,7 +326,8 @@ TEST_F(AdjustDialogModelTest, LinkInsideTheSetPointsBackAtTheSetAfterOk) {
 
 TEST_F(AdjustDialogModelTest, UnlinkedValueBoxStoresTheOperand) {
     wxParameters master(1, "M");
-    master.DefineParameter(0, "E", 100, 0, 0, 1000, 1, 0.1, 8, 2);
+    master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
+                               .Width = 8, .Precision = 2});
     wxParameters set = OneParameter(5.0);
     set[0].SetLink(&master, 0, LinkAdd, &set);
     set[0].Flags &= ~FixedValue;

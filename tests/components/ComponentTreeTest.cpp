@@ -145,11 +145,14 @@ TEST(ComponentTree, InfoOfAWindowWithALinkedParameter) {
     Component1Dim* a = AddWindow(*s);
     a->Label = "Peak A";
     a->AllocateParameters(1);
-    a->DefineParameter(0, "Position", 104, 0, 100, 110, 0.5, 0.05, 8, 2);
+    a->DefineParameter(0, {.Name = "Position", .Value = 104, .Low = 100, .High = 110, .Step = 0.5,
+                           .DiffBase = 0.05, .Width = 8, .Precision = 2});
     Component1Dim* b = AddWindow(*s);
     b->AllocateParameters(2);
-    b->DefineParameter(0, "Energy", 105, 0, 100, 110, 0.25, 0.05, 8, 2);
-    b->DefineParameter(1, "Count", 3, IsInteger, 0, 10, 1, 0.1, 8, 0);
+    b->DefineParameter(0, {.Name = "Energy", .Value = 105, .Low = 100, .High = 110, .Step = 0.25,
+                           .DiffBase = 0.05, .Width = 8, .Precision = 2});
+    b->DefineParameter(1, {.Name = "Count", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                           .Width = 8, .Precision = 0, .Flags = IsInteger});
     (*b)[0].SetLink(a, 0, LinkReplace, b);
     std::vector<std::string> lines;
     b->GetInfo(lines);

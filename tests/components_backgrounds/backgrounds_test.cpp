@@ -60,6 +60,10 @@ TEST(BackgroundKinds, RegistryOrderAndNames) {
         EXPECT_EQ(protos[i]->KindNumber, numbers[i]);
         EXPECT_EQ(protos[i]->ComponentClass, ClassBackground);
         EXPECT_TRUE(protos[i]->Contributes);
+        const auto copy = protos[i]->Clone();
+        EXPECT_STREQ(copy->ClassName(), protos[i]->ClassName());
+        EXPECT_EQ(copy->KindName, names[i]);
+        EXPECT_EQ(copy->KindNumber, numbers[i]);
     }
     ASSERT_EQ(MultilineKinds().size(), 4u);
     EXPECT_EQ(MultilineKinds()[3]->KindName, "MultiLine|Vibration/linear");

@@ -31,9 +31,12 @@ public:
     bool Reset() override {
         if (!Component1Dim::Reset()) return false;
         AllocateParameters(3);
-        DefineParameter(0, "Energy", 1000, 0, 0, 2000, 0.1, 0.01, 8, 3);
-        DefineParameter(1, "Intensity", 100, 0, 0, 1000, 1, 0.1, 8, 3);
-        DefineParameter(2, "Width", 1, 0, 0.1, 10, 0.1, 0.01, 8, 3);
+        DefineParameter(0, {.Name = "Energy", .Value = 1000, .Low = 0, .High = 2000, .Step = 0.1,
+                            .DiffBase = 0.01, .Width = 8, .Precision = 3});
+        DefineParameter(1, {.Name = "Intensity", .Value = 100, .Low = 0, .High = 1000, .Step = 1,
+                            .DiffBase = 0.1, .Width = 8, .Precision = 3});
+        DefineParameter(2, {.Name = "Width", .Value = 1, .Low = 0.1, .High = 10, .Step = 0.1,
+                            .DiffBase = 0.01, .Width = 8, .Precision = 3});
         return true;
     }
     void Compute() override {
@@ -148,7 +151,8 @@ TEST(MultiLine, LinkedPeakParametersRestoredExactly) {
     auto m = PeakModel();
     ASSERT_NE(m.peak, nullptr);
     wxParameters master(1, "Master");
-    master.DefineParameter(0, "M", -2.5, 0, -10, 10, 1, 0.1, 8, 3);
+    master.DefineParameter(0, {.Name = "M", .Value = -2.5, .Low = -10, .High = 10, .Step = 1, .DiffBase = 0.1,
+                               .Width = 8, .Precision = 3});
     // Multiply mode with a negative master: effective = |m| * stored.
     ASSERT_TRUE((*m.peak)[1].SetLink(&master, 0, LinkMultiply, m.peak));
     const double stored = (*m.peak)[1].Value;

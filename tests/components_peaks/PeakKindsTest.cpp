@@ -21,6 +21,14 @@ using test::CreateFromBatch;
 using test::MakeSpectrum;
 using test::RecordingUi;
 
+// The registered prototype of a peak kind, by its name.
+Component1Dim* KindNamed(const std::string& name) {
+    for (const auto& k : PeakKinds())
+        if (k->KindName == name) return k.get();
+    ADD_FAILURE() << "no peak kind " << name;
+    return nullptr;
+}
+
 constexpr double K = 1.6651097890139386;
 constexpr double S = 0.832554611157698;
 
@@ -73,26 +81,32 @@ TEST_F(PeakFixture, RegistryOrderAndIdentification) {
         EXPECT_EQ(kinds[i]->KindNumber, expected[i].number);
         EXPECT_EQ(kinds[i]->ComponentClass, ClassPeak);
         EXPECT_TRUE(kinds[i]->Contributes);
+        // A clone is of the same kind, not of the kind it derives from.
+        const auto copy = kinds[i]->Clone();
+        EXPECT_STREQ(copy->ClassName(), expected[i].className);
+        EXPECT_EQ(copy->KindName, expected[i].kind);
+        EXPECT_EQ(copy->KindNumber, expected[i].number);
     }
 }
 
 TEST_F(PeakFixture, TermsDialogsAndWhatTheyGive) {
     const struct {
-        std::size_t kind;
+        const char* kind;
         std::size_t boxes;
         bool radioEnabled;
         int radioSelection;
         std::uint32_t termsRead;
         bool asymmetric;
     } cases[] = {
-        {0, 4, false, 1, 0x00, false},  // Gauss
-        {2, 5, false, 1, 0x10, false},  // pVoigt: mixing box always
-        {4, 5, true, 0, 0x10, false},   // Voigt-4: Lorentz width box, intensity as area
-        {6, 4, false, 1, 0x08, true},   // Doniach-Sunjic: fourth box always
-        {8, 4, false, 1, 0x00, false},  // Drude
+        {"Peak|Gauss", 4, false, 1, 0x00, false},
+        {"Peak|pVoigt", 5, false, 1, 0x10, false},           // mixing box always
+        {"Peak|Voigt-4", 5, true, 0, 0x10, false},           // Lorentz width box, intensity as area
+        {"Peak|Doniach-Sunjic", 4, false, 1, 0x08, true},    // fourth box always
+        {"Peak|Drude", 4, false, 1, 0x00, false},
     };
     for (const auto& c : cases) {
-        Component1Dim* proto = PeakKinds()[c.kind].get();
+        Component1Dim* proto = KindNamed(c.kind);
+        ASSERT_NE(proto, nullptr);
         proto->TermsDialog = proto->CreateTermsDialog();
         ASSERT_TRUE(proto->TermsDialog);
         proto->InitTermsDialog();
@@ -109,7 +123,8 @@ TEST_F(PeakFixture, TermsDialogsAndWhatTheyGive) {
         EXPECT_EQ(dynamic_cast<Peak*>(proto)->Asymmetric, c.asymmetric) << proto->KindName;
         proto->TermsDialog.reset();
     }
-    Component1Dim* voigt = PeakKinds()[5].get();
+    Component1Dim* voigt = KindNamed("Peak|Voigt-6");
+    ASSERT_NE(voigt, nullptr);
     voigt->TermsDialog = voigt->CreateTermsDialog();
     voigt->InitTermsDialog();
     EXPECT_EQ(voigt->TermsDialog->Boxes[2].Label, "&Gauss Width");
@@ -163,9 +178,9 @@ TEST_F(PeakFixture, AsymmetryTermFromABatchLine) {
     Peak* plain = Make("Gauss|0x8|0x0");
     ASSERT_EQ(plain->Count(), 4);
     EXPECT_EQ((*plain)[3].Name, "Default");
-    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = true;
+    dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = true;
     Peak* skew = Make("Gauss|0x8|0x0");
-    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = false;
+    dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = false;
     ASSERT_EQ(skew->Count(), 4);
     EXPECT_EQ((*skew)[3].Name, "Asymmetry");
 }
@@ -198,9 +213,9 @@ TEST_F(PeakFixture, AHighLorentzWalksToTheEdges) {
 }
 
 TEST_F(PeakFixture, AsymmetryStretchesOneSide) {
-    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = true;
+    dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = true;
     Peak* p = Make("Gauss|0x8|0x0");
-    dynamic_cast<Peak*>(PeakKinds()[0].get())->Asymmetric = false;
+    dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = false;
     Set(p, {50.0, 100.0, 2.0, 0.5});
     // d > 0 is multiplied by 1.5, d < 0 by 0.5.
     EXPECT_NEAR(p->GetValue(510), 100 * std::exp(-std::pow(1.5 * K / 2, 2)), 1e-3);
@@ -249,6 +264,34 @@ TEST_F(PeakFixture, DrudeHeightAtItsEnergy) {
     EXPECT_EQ((*p)[0].Name, "Peak Energy");
     Set(p, {50.0, 1000.0, 2.0});
     EXPECT_NEAR(p->GetValue(500), 1000.0 / (50.0 * 2.0), 1e-4);
+}
+
+// peaks.dat lists most kinds as stored; the Drude oscillator in atomic units
+// (energy and width in hartree, intensity in hartree squared), one or two
+// digits finer.
+TEST_F(PeakFixture, ReportedParametersInTheKindsUnits) {
+    constexpr double eV = 1.0 / 27.2114;  // hartree; the table's factor holds 5 digits of it
+    const struct {
+        const char* fields;
+        double factor[3];
+        int extraDigits[3];
+    } cases[] = {
+        {"Gauss|0x0|0x0", {1, 1, 1}, {0, 0, 0}},
+        {"Voigt-2|0x10|0x0", {1, 1, 1}, {0, 0, 0}},
+        {"Drude|0x0|0x0", {eV, eV * eV, eV}, {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        Peak* p = Make(c.fields);
+        ASSERT_NE(p, nullptr) << c.fields;
+        Set(p, {50.0, 1000.0, 2.0});
+        for (int k = 0; k < 3; ++k) {
+            const Peak::ReportColumn column = p->ReportedParameter(k);
+            EXPECT_NEAR(column.Value, (*p)[k].EffectiveValue() * c.factor[k], 1e-4 * std::fabs(column.Value))
+                << c.fields << " " << k;
+            const int stored = (*p)[k].Precision;
+            EXPECT_EQ(column.Precision, stored >= 0 ? stored + c.extraDigits[k] : stored) << c.fields << " " << k;
+        }
+    }
 }
 
 TEST_F(PeakFixture, VoigtWidthsAndIntensityOfANewPeak) {
@@ -309,7 +352,7 @@ TEST(PeakAreas, AreaIsTheIntegralOverEnergyForEveryKind) {
         s->MinCountStep = 1e-9f;
         if (descending) s->EnergiesAreBinding = true;
         for (const auto& c : cases) {
-            auto* proto = dynamic_cast<Peak*>(PeakKinds()[0].get());
+            auto* proto = dynamic_cast<Peak*>(KindNamed("Peak|Gauss"));
             proto->Asymmetric = c.asymmetric;
             AddWindow(*s);
             auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), c.fields, ui));

@@ -35,7 +35,8 @@ TEST(Parameters, DefineParameterOrdersLimitsAndFillsSteps) {
     };
     for (const auto& c : cases) {
         wxParameters set(1, "s");
-        set.DefineParameter(0, "x", c.value, 0, c.low, c.high, c.step, c.diffBase, 8, 2);
+        set.DefineParameter(0, {.Name = "x", .Value = c.value, .Low = c.low, .High = c.high, .Step = c.step,
+                                .DiffBase = c.diffBase, .Width = 8, .Precision = 2});
         EXPECT_DOUBLE_EQ(set[0].Value, c.wantValue);
         EXPECT_FLOAT_EQ(set[0].LowLimit, float(c.wantLow));
         EXPECT_FLOAT_EQ(set[0].HighLimit, float(c.wantHigh));
@@ -61,10 +62,14 @@ TEST(Parameter, SetValueClampsAndReportsChange) {
 
 struct LinkSets {
     LinkSets() {
-        master.DefineParameter(0, "Position", 10, 0, -100, 100, 1, 0.1, 8, 2);
-        master.DefineParameter(1, "Height", 4, 0, -100, 100, 1, 0.1, 8, 2);
-        slave.DefineParameter(0, "Position", 12, 0, -100, 100, 1, 0.1, 8, 2);
-        slave.DefineParameter(1, "Height", 8, 0, -100, 100, 1, 0.1, 8, 2);
+        master.DefineParameter(0, {.Name = "Position", .Value = 10, .Low = -100, .High = 100, .Step = 1,
+                                   .DiffBase = 0.1, .Width = 8, .Precision = 2});
+        master.DefineParameter(1, {.Name = "Height", .Value = 4, .Low = -100, .High = 100, .Step = 1,
+                                   .DiffBase = 0.1, .Width = 8, .Precision = 2});
+        slave.DefineParameter(0, {.Name = "Position", .Value = 12, .Low = -100, .High = 100, .Step = 1,
+                                  .DiffBase = 0.1, .Width = 8, .Precision = 2});
+        slave.DefineParameter(1, {.Name = "Height", .Value = 8, .Low = -100, .High = 100, .Step = 1,
+                                  .DiffBase = 0.1, .Width = 8, .Precision = 2});
     }
     wxParameters master{2, "Peak A"};
     wxParameters slave{2, "Peak B"};
@@ -115,7 +120,8 @@ TEST_F(LinkFixture, MultiplyByAZeroMasterStoresZero) {
 
 TEST_F(LinkFixture, BookkeepingOfMastersAndDependents) {
     wxParameters other(1, "Peak C");
-    other.DefineParameter(0, "Position", 3, 0, -100, 100, 1, 0.1, 8, 2);
+    other.DefineParameter(0, {.Name = "Position", .Value = 3, .Low = -100, .High = 100, .Step = 1,
+                              .DiffBase = 0.1, .Width = 8, .Precision = 2});
 
     ASSERT_TRUE(slave[0].SetLink(&master, 0, LinkReplace, &slave));
     EXPECT_EQ(master[0].SlaveCount, 1);
@@ -173,7 +179,8 @@ TEST_F(LinkFixture, DestroyingASlaveReleasesItsMaster) {
 
 TEST_F(LinkFixture, DestroyingAMasterUnlinksItsSlavesKeepingTheirValues) {
     auto doomed = std::make_unique<wxParameters>(1, "Peak D");
-    doomed->DefineParameter(0, "Position", 7, 0, -100, 100, 1, 0.1, 8, 2);
+    doomed->DefineParameter(0, {.Name = "Position", .Value = 7, .Low = -100, .High = 100, .Step = 1,
+                                .DiffBase = 0.1, .Width = 8, .Precision = 2});
     slave[0].SetLink(doomed.get(), 0, LinkAdd, &slave);  // shows 12, stores 5
     doomed->Attachments.push_back(&master);              // attached to master
     master.Dependents.push_back(doomed.get());
@@ -213,8 +220,10 @@ TEST(Parameters, RecordParametersWritesOneLinePerRecord) {
     test::RecordingUi ui;
     Batch().SetUi(&ui);
     wxParameters set(2, "s");
-    set.DefineParameter(0, "Energy", 284.5, 2, 280, 290, 0.1, 0.01, 8, 2);
-    set.DefineParameter(1, "Count", 3, 0x80, 0, 10, 1, 0.1, 8, 0);
+    set.DefineParameter(0, {.Name = "Energy", .Value = 284.5, .Low = 280, .High = 290, .Step = 0.1,
+                            .DiffBase = 0.01, .Width = 8, .Precision = 2, .Flags = FixedValue});
+    set.DefineParameter(1, {.Name = "Count", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 0, .Flags = IsInteger});
     set.RecordParameters("Component|Adjust");
     ASSERT_EQ(ui.log.size(), 2u);
     EXPECT_NE(ui.log[0].find("Component|Adjust|0|2|280.00|284.50|290.00|1E-1|1E-2|8|2"),

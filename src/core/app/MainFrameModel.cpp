@@ -206,10 +206,15 @@ void MainFrameModel::FitParameters() {
         s.RequestedPrecision = static_cast<float>(precision);
     } else {
         wxParameters set(3, "Parameters affecting fitting");
-        set.DefineParameter(0, "Max # of iterations", s.MaxIterations, 0x81, 5, 200, 1, 1, 5, 0);
-        set.DefineParameter(1, "Display frequency", s.DisplayFrequency, 0x81, 0, 100, 1, 1, 5, 0);
-        set.DefineParameter(2, "Requested precision", s.RequestedPrecision, 0x40, 1e-6, 0.01, 1e-6,
-                            1e-6, 7, -1);
+        set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
+                                .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
+                                .Flags = FixedLow | IsInteger});
+        set.DefineParameter(1, {.Name = "Display frequency", .Value = static_cast<double>(s.DisplayFrequency),
+                                .Low = 0, .High = 100, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
+                                .Flags = FixedLow | IsInteger});
+        set.DefineParameter(2, {.Name = "Requested precision", .Value = s.RequestedPrecision, .Low = 1e-6,
+                                .High = 0.01, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
+                                .Flags = LogMode});
         if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != DialogOk) return;
         s.MaxIterations = static_cast<int>(set.ParameterValue(0));
         s.DisplayFrequency = static_cast<int>(set.ParameterValue(1));
@@ -237,7 +242,9 @@ void MainFrameModel::PowellTolerance() {
         s.PowellTolerance = batch_.ReadReal();
     } else {
         wxParameters set(1, "Powell's stopping");
-        set.DefineParameter(0, "Relative decrease", s.PowellTolerance, 0x40, 1e-12, 0.1, 1e-6, 1e-6, 7, -1);
+        set.DefineParameter(0, {.Name = "Relative decrease", .Value = s.PowellTolerance, .Low = 1e-12,
+                                .High = 0.1, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
+                                .Flags = LogMode});
         if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return;
         s.PowellTolerance = set.ParameterValue(0);
     }
@@ -255,8 +262,9 @@ void MainFrameModel::UncertaintyPercentage() {
         s.UncertaintyPercentage = static_cast<float>(percent);
     } else {
         wxParameters set(1, "Percentage uncertainty");
-        set.DefineParameter(0, "Rel. uncertainty %", s.UncertaintyPercentage, 0x45, 0.01, 100,
-                            0.001, 0.001, 6, 3);
+        set.DefineParameter(0, {.Name = "Rel. uncertainty %", .Value = s.UncertaintyPercentage, .Low = 0.01,
+                                .High = 100, .Step = 0.001, .DiffBase = 0.001, .Width = 6, .Precision = 3,
+                                .Flags = FixedLow | FixedHigh | LogMode});
         if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return;
         s.UncertaintyPercentage = static_cast<float>(set.ParameterValue(0));
     }

@@ -132,9 +132,12 @@ void SpectrumFrameModel::QuantSettingsCommand() {
         if (!table) return;
         s.Table = Trim(*table);
         wxParameters set(3, "Quantification corrections");
-        set.DefineParameter(0, "Transmission exp. x", s.TransmissionExponent, 0, -2, 2, 0.1, 0.01, 6, 2);
-        set.DefineParameter(1, "Free path exp. y", s.PathExponent, 0, 0, 2, 0.05, 0.01, 6, 2);
-        set.DefineParameter(2, "Analyser angle", s.AngleDegrees, 0, 0, 180, 1, 0.1, 7, 3);
+        set.DefineParameter(0, {.Name = "Transmission exp. x", .Value = s.TransmissionExponent, .Low = -2,
+                                .High = 2, .Step = 0.1, .DiffBase = 0.01, .Width = 6, .Precision = 2});
+        set.DefineParameter(1, {.Name = "Free path exp. y", .Value = s.PathExponent, .Low = 0, .High = 2,
+                                .Step = 0.05, .DiffBase = 0.01, .Width = 6, .Precision = 2});
+        set.DefineParameter(2, {.Name = "Analyser angle", .Value = s.AngleDegrees, .Low = 0, .High = 180,
+                                .Step = 1, .DiffBase = 0.1, .Width = 7, .Precision = 3});
         if (ui_.AdjustParameters(set, nullptr, "Adjust quantification") != DialogOk) return;
         s.TransmissionExponent = set[0].Value;
         s.PathExponent = set[1].Value;

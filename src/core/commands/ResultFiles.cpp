@@ -147,17 +147,10 @@ std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std
         const double share = largest != 0 ? 100.0 * area / largest : 0.0;
         std::string l = PadLeft(std::to_string(j), 4);
         l += " " + PadLeft(FormatNumber(share, 2, 5, false), 8);
-        const bool drude = c->KindNumber == 8 || c->KindNumber == 9;
         for (int k = 0; k < c->Count(); ++k) {
             const Parameter& p = (*c)[k];
-            double v = p.EffectiveValue(false);
-            int precision = p.Precision;
-            if (drude) {
-                const double factor = 0.03674849345601803;
-                v *= k == 1 ? factor * factor : factor;
-                if (precision >= 0) precision += k == 1 ? 2 : 1;
-            }
-            l += " " + PadLeft(FormatNumber(v, precision, p.PrintWidth(), p.IsIntegerValued()), 10);
+            const Peak::ReportColumn column = c->ReportedParameter(k);
+            l += " " + PadLeft(FormatNumber(column.Value, column.Precision, p.PrintWidth(), p.IsIntegerValued()), 10);
         }
         l += " " + c->Label;
         lines.push_back(l);

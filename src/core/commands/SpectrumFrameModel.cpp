@@ -282,8 +282,10 @@ void SpectrumFrameModel::CalibrateEnergy() {
         b = Batch().ReadReal();
     } else {
         wxParameters set(2, "E scale calibration");
-        set.DefineParameter(0, "Intercept", 0, 0, -20, 20, 0.01, 0.001, 6, 4);
-        set.DefineParameter(1, "Slope", 1, 0, -2, 2, 0.01, 0.001, 8, -1);
+        set.DefineParameter(0, {.Name = "Intercept", .Value = 0, .Low = -20, .High = 20, .Step = 0.01,
+                                .DiffBase = 0.001, .Width = 6, .Precision = 4});
+        set.DefineParameter(1, {.Name = "Slope", .Value = 1, .Low = -2, .High = 2, .Step = 0.01,
+                                .DiffBase = 0.001, .Width = 8, .Precision = -1});
         if (ui_.AdjustParameters(set, nullptr, "Adjust transmission exponent") != DialogOk) return;
         a = set[0].Value;
         b = set[1].Value;
@@ -305,7 +307,8 @@ void SpectrumFrameModel::Transmission() {
         x = Batch().ReadReal();
     } else {
         wxParameters set(1, "Transmission exponent");
-        set.DefineParameter(0, "Exponent", -1, 0, -2, 2, 0.01, 0.001, 6, 4);
+        set.DefineParameter(0, {.Name = "Exponent", .Value = -1, .Low = -2, .High = 2, .Step = 0.01,
+                                .DiffBase = 0.001, .Width = 6, .Precision = 4});
         if (ui_.AdjustParameters(set, nullptr, "Adjust transmission exponent") == DialogOk) x = set[0].Value;
     }
     CorrectionResult r = CorrectTransmission(*s, x);
@@ -330,7 +333,9 @@ void SpectrumFrameModel::DeadTime(bool exponential) {
         tau = Batch().ReadReal();
     } else {
         wxParameters set(1, "Deadtime (usec)");
-        set.DefineParameter(0, "Deadtime", 0.75, 0x45, 0.001, 1000, 0.1, 0.01, 8, -1);
+        set.DefineParameter(0, {.Name = "Deadtime", .Value = 0.75, .Low = 0.001, .High = 1000, .Step = 0.1,
+                                .DiffBase = 0.01, .Width = 8, .Precision = -1,
+                                .Flags = FixedLow | FixedHigh | LogMode});
         if (ui_.AdjustParameters(set, nullptr, "Adjust deadtime") == DialogOk) tau = set[0].Value;
     }
     CorrectionResult r = CorrectDeadTime(*s, tau, exponential);
@@ -354,7 +359,8 @@ void SpectrumFrameModel::SmoothClassic() {
         n = static_cast<int>(Batch().ReadInt());
     } else {
         wxParameters set(1, "Points to smooth");
-        set.DefineParameter(0, "No of points in smooth", 5, 5, 5, 51, 2, 2, 5, 0);
+        set.DefineParameter(0, {.Name = "No of points in smooth", .Value = 5, .Low = 5, .High = 51, .Step = 2,
+                                .DiffBase = 2, .Width = 5, .Precision = 0, .Flags = FixedLow | FixedHigh});
         if (ui_.AdjustParameters(set, nullptr, "Points to smooth") != DialogOk) return;
         n = static_cast<int>(set[0].Value);
     }
@@ -875,10 +881,12 @@ void SpectrumFrameModel::Markers() {
         const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
         const AxisCalibration& ea = s->EnergyAxis;
         wxParameters set(2, "Component markers");
-        set.DefineParameter(0, "Left marker", c->GetEnergy(c->FirstMarker), 5, c->GetEnergy(0),
-                            c->GetEnergy(last), d, d, ea.Width, ea.Precision);
-        set.DefineParameter(1, "Right marker", c->GetEnergy(c->LastMarker), 5, c->GetEnergy(0),
-                            c->GetEnergy(last), d, d, ea.Width, ea.Precision);
+        set.DefineParameter(0, {.Name = "Left marker", .Value = c->GetEnergy(c->FirstMarker),
+                                .Low = c->GetEnergy(0), .High = c->GetEnergy(last), .Step = d, .DiffBase = d,
+                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
+        set.DefineParameter(1, {.Name = "Right marker", .Value = c->GetEnergy(c->LastMarker),
+                                .Low = c->GetEnergy(0), .High = c->GetEnergy(last), .Step = d, .DiffBase = d,
+                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
         if (ui_.AdjustParameters(set, nullptr, "Adjust marker positions") != DialogOk) return;
         left = set[0].Value;
         right = set[1].Value;
@@ -922,14 +930,18 @@ void SpectrumFrameModel::Zoom() {
         const AxisCalibration& ca = s->CountAxis;
         const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
         wxParameters set(4, "Component zooming");
-        set.DefineParameter(0, "Left energy", c->EnergyAxisStart, 5, c->GetEnergy(0), c->GetEnergy(lastChannel),
-                            d, d, ea.Width, ea.Precision);
-        set.DefineParameter(1, "Right energy", c->EnergyAxisEnd, 5, c->GetEnergy(0), c->GetEnergy(lastChannel),
-                            d, d, ea.Width, ea.Precision);
-        set.DefineParameter(2, "Bottom count", c->IntensityAxisStart, 5, lo, hi, 10 * s->MinCountStep,
-                            s->MinCountStep, ca.Width, ca.Precision);
-        set.DefineParameter(3, "Top count", c->IntensityAxisEnd, 5, lo, hi, 10 * s->MinCountStep,
-                            s->MinCountStep, ca.Width, ca.Precision);
+        set.DefineParameter(0, {.Name = "Left energy", .Value = c->EnergyAxisStart, .Low = c->GetEnergy(0),
+                                .High = c->GetEnergy(lastChannel), .Step = d, .DiffBase = d,
+                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
+        set.DefineParameter(1, {.Name = "Right energy", .Value = c->EnergyAxisEnd, .Low = c->GetEnergy(0),
+                                .High = c->GetEnergy(lastChannel), .Step = d, .DiffBase = d,
+                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
+        set.DefineParameter(2, {.Name = "Bottom count", .Value = c->IntensityAxisStart, .Low = lo, .High = hi,
+                                .Step = 10 * s->MinCountStep, .DiffBase = s->MinCountStep, .Width = ca.Width,
+                                .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
+        set.DefineParameter(3, {.Name = "Top count", .Value = c->IntensityAxisEnd, .Low = lo, .High = hi,
+                                .Step = 10 * s->MinCountStep, .DiffBase = s->MinCountStep, .Width = ca.Width,
+                                .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
         if (ui_.AdjustParameters(set, nullptr, "Adjust zooming limits") != DialogOk) return;
         for (int i = 0; i < 4; ++i) v[i] = set[i].Value;
         if (c->FirstMarker == c->FirstShown && c->LastMarker == c->LastShown) {
@@ -1007,7 +1019,8 @@ void SpectrumFrameModel::AxisRange() {
         auto define = [&](int k, const char* name, double value, double low, double high, double start,
                           double end) {
             const double step = std::fabs(end - start) * 0.01;
-            set.DefineParameter(k, name, value, 0, low, high, step, step * 0.1, 7, 3);
+            set.DefineParameter(k, {.Name = name, .Value = value, .Low = low, .High = high, .Step = step,
+                                    .DiffBase = step * 0.1, .Width = 7, .Precision = 3});
         };
         const double es = c->EnergyAxisStart, ee = c->EnergyAxisEnd;
         const double is = c->IntensityAxisStart, ie = c->IntensityAxisEnd;
@@ -1036,8 +1049,10 @@ void SpectrumFrameModel::AxisRange() {
 double SpectrumFrameModel::AdjustXEnergy(double energy) {
     const AxisCalibration& ea = spectrum_->EnergyAxis;
     wxParameters set(1, "Energy of excitation");
-    set.DefineParameter(0, "X energy", energy < 0 ? 100 : energy, 29, 0.001, 100000, 0.001, 0.001, ea.Width,
-                        ea.Precision);
+    set.DefineParameter(0, {.Name = "X energy", .Value = energy < 0 ? 100 : energy, .Low = 0.001,
+                            .High = 100000, .Step = 0.001, .DiffBase = 0.001, .Width = ea.Width,
+                            .Precision = ea.Precision,
+                            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
     if (ui_.AdjustParameters(set, nullptr, "Adjust") != DialogOk) return energy;
     return set[0].Value;
 }

@@ -207,23 +207,23 @@ void wxParameters::AllocateParameters(int count) {
     Parameters.assign(static_cast<std::size_t>(std::max(count, 0)), Parameter());
 }
 
-void wxParameters::DefineParameter(int index, const std::string& name, double value, int flags,
-                                   double low, double high, double step, double diffBase,
-                                   int width, int precision) {
+void wxParameters::DefineParameter(int index, const ParameterSpec& spec) {
     if (index < 0 || index >= Count()) return;
     Parameter& p = Parameters[static_cast<std::size_t>(index)];
-    p.Name = name;
-    p.Flags = static_cast<std::uint16_t>(flags);
+    p.Name = spec.Name;
+    p.Flags = spec.Flags;
+    double low = spec.Low, high = spec.High;
     if (low > high) std::swap(low, high);
     p.LowLimit = static_cast<float>(low);
     p.HighLimit = static_cast<float>(high);
+    double value = spec.Value;
     if (p.LowLimit > value) value = p.LowLimit;
     if (p.HighLimit < value) value = p.HighLimit;
     p.Value = value;
-    p.Step = static_cast<float>(step > 0.0 ? step : std::fabs(value * 0.01));
-    p.DiffBase = static_cast<float>(diffBase > 0.0 ? diffBase : p.Step * 0.1);
-    p.Width = static_cast<std::int16_t>(width);
-    p.Precision = static_cast<std::int16_t>(precision);
+    p.Step = static_cast<float>(spec.Step > 0.0 ? spec.Step : std::fabs(value * 0.01));
+    p.DiffBase = static_cast<float>(spec.DiffBase > 0.0 ? spec.DiffBase : p.Step * 0.1);
+    p.Width = static_cast<std::int16_t>(spec.Width);
+    p.Precision = static_cast<std::int16_t>(spec.Precision);
     p.ClearLink();
     p.SlaveCount = 0;
 }

@@ -28,6 +28,8 @@ inline constexpr std::uint16_t FixedBit(int field) { return std::uint16_t(1u << 
 inline constexpr std::uint16_t FixedLow = 0x01;
 inline constexpr std::uint16_t FixedValue = 0x02;
 inline constexpr std::uint16_t FixedHigh = 0x04;
+inline constexpr std::uint16_t FixedStep = 0x08;
+inline constexpr std::uint16_t FixedDiffBase = 0x10;
 inline constexpr std::uint16_t LogMode = 0x40;
 inline constexpr std::uint16_t IsInteger = 0x80;
 
@@ -36,6 +38,21 @@ enum LinkModeValue : std::uint16_t {
     LinkReplace = 1,
     LinkAdd = 2,
     LinkMultiply = 3,
+};
+
+// What DefineParameter fills a record with, by field name:
+//   set.DefineParameter(0, {.Name = "Energy", .Value = e, .Low = e - 1, .High = e + 1, .Flags = FixedValue});
+// Low and High may come in either order; the value is clamped into them.
+struct ParameterSpec {
+    std::string Name;
+    double Value = 0.0;
+    double Low = -100.0;
+    double High = 100.0;
+    double Step = 0.0;      // 0 or less: 1 % of the value
+    double DiffBase = 0.0;  // 0 or less: a tenth of the step
+    int Width = 8;
+    int Precision = 2;  // negative: scientific notation
+    std::uint16_t Flags = 0;
 };
 
 class Parameter {
@@ -124,8 +141,8 @@ public:
     // Replaces the records by count fresh default records.
     void AllocateParameters(int count);
 
-    void DefineParameter(int index, const std::string& name, double value, int flags, double low,
-                         double high, double step, double diffBase, int width, int precision);
+    // Fills record index from spec and unlinks it; an index out of range is ignored.
+    void DefineParameter(int index, const ParameterSpec& spec);
 
     bool IsMaster() const;
     void CountParameters(int& total, int& active) const;

@@ -23,6 +23,11 @@ Peak::Peak(const Peak& other) : Component1Dim(other), Asymmetric(other.Asymmetri
 
 int Peak::CountTerms() const { return std::popcount(Terms | 7u); }
 
+Peak::ReportColumn Peak::ReportedParameter(int k) const {
+    const Parameter& p = (*this)[k];
+    return {p.EffectiveValue(false), p.Precision};
+}
+
 std::unique_ptr<TermsDialogSpec> Peak::MakePeakDialog() const {
     auto dialog = termsdlg::Make(KindName, {"&Energy", "&Intensity", "&Width", "&Asymmetry"}, 0x0F);
     TermsRadioBox intensity;
@@ -175,10 +180,12 @@ bool Peak::Reset() {
     const int cPrecision = PeakPrecision(ca.Precision);
     const double span = std::fabs(E(m2) - E(m1));
     const double step = 0.02 * span;
-    DefineParameter(0, "Energy", centre, 0, E(m1), E(m2), step, 0.1 * step, ea.Width, ePrecision);
+    DefineParameter(0, {.Name = "Energy", .Value = centre, .Low = E(m1), .High = E(m2), .Step = step,
+                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = ePrecision});
 
     const double w = span;
-    DefineParameter(2, "Width", w, 0, w * 0.33333334, 3.0 * w, 0.05 * w, 0.01 * w, ea.Width, ePrecision);
+    DefineParameter(2, {.Name = "Width", .Value = w, .Low = w * 0.33333334, .High = 3.0 * w, .Step = 0.05 * w,
+                        .DiffBase = 0.01 * w, .Width = ea.Width, .Precision = ePrecision});
 
     double y = net[std::size_t(P - m1)], u = s->GetUncertainty(P);
     if (s->HasAuxValues()) {
@@ -190,7 +197,8 @@ bool Peak::Reset() {
     }
     // A peak starts positive, with limits that hold positive values only.
     if (!(y > 0.0)) y = u > 0.0 ? u : 1.0;
-    DefineParameter(1, "Intensity", y, 0, 0.2 * y, 5.0 * y, u, 0.1 * u, ca.Width, cPrecision);
+    DefineParameter(1, {.Name = "Intensity", .Value = y, .Low = 0.2 * y, .High = 5.0 * y, .Step = u,
+                        .DiffBase = 0.1 * u, .Width = ca.Width, .Precision = cPrecision});
 
     if (Asymmetric) {
         // "left" is the low-kinetic-energy side, the one a positive asymmetry widens.
@@ -200,7 +208,8 @@ bool Peak::Reset() {
         if (LossTowardsHigherChannels()) std::swap(left, right);
         const double both = left + right;
         const double a = both != 0.0 ? (left - both * 0.5) / both : 0.0;
-        DefineParameter(3, "Asymmetry", a, 0, -0.999, 0.999, 0.05, 0.005, 6, 4);
+        DefineParameter(3, {.Name = "Asymmetry", .Value = a, .Low = -0.999, .High = 0.999, .Step = 0.05,
+                            .DiffBase = 0.005, .Width = 6, .Precision = 4});
     }
     return true;
 }

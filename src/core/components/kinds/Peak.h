@@ -54,6 +54,14 @@ public:
     // order (ShapeArea of the kind: closed forms where the shape has one).
     double PeakArea() const { return ShapeArea(); }
 
+    // Parameter k as peaks.dat lists it: value and precision in the kind's
+    // report units (the stored ones unless the kind says otherwise).
+    struct ReportColumn {
+        double Value;
+        int Precision;
+    };
+    virtual ReportColumn ReportedParameter(int k) const;
+
     std::int16_t WalkStep = -1;
     double CentreEnergy = 0.0;
     double PeakHeightValue = 0.0;

@@ -13,29 +13,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-ArcTanBackground::ArcTanBackground() {
-    KindName += "|ArcTan";
-    KindNumber = 6;
-    Terms = 15;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> ArcTanBackground::Clone() const { return std::make_unique<ArcTanBackground>(*this); }
-
-int ArcTanBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
-
-std::unique_ptr<TermsDialogSpec> ArcTanBackground::CreateTermsDialog() {
-    return termsdlg::Make(KindName, {"&Energy", "&Height", "&Width", "&Constant term"}, 0x7);
-}
-
-void ArcTanBackground::InitTermsDialog() {
-    Terms = 15;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void ArcTanBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
-
 bool ArcTanBackground::Reset() {
     if (!Background::Reset()) return false;
     AllocateParameters(CountTerms());
@@ -48,8 +25,9 @@ bool ArcTanBackground::Reset() {
     // The channel above m1, or the one below at the last channel.
     const int m1n = ClampChannel(*this, m1 + 1) != m1 ? m1 + 1 : ClampChannel(*this, m1 - 1);
     const double delta = std::abs(GetEnergy(m1n) - e1);
-    DefineParameter(0, "Energy", std::abs(e1 + e2) / 2, 2, float(GetEnergy(fs)), float(GetEnergy(ls)), delta,
-                    0.1 * delta, ew, ep);
+    DefineParameter(0, {.Name = "Energy", .Value = std::abs(e1 + e2) / 2, .Low = float(GetEnergy(fs)),
+                        .High = float(GetEnergy(ls)), .Step = delta, .DiffBase = 0.1 * delta, .Width = ew,
+                        .Precision = ep, .Flags = FixedValue});
 
     const double L = MeanResidual(*this, fs, m1, false);
     const double R = MeanResidual(*this, m2, ls, false);
@@ -61,17 +39,21 @@ bool ArcTanBackground::Reset() {
         if (std::isfinite(q) && int(q) > p) p = int(q);
     }
     const double h = std::abs(R - L);
-    DefineParameter(1, "Height", h, 1, -h - 10 * sigma, h + 10 * sigma, sigma, 0.1 * sigma, s->CountAxis.Width, p);
+    DefineParameter(1, {.Name = "Height", .Value = h, .Low = -h - 10 * sigma, .High = h + 10 * sigma,
+                        .Step = sigma, .DiffBase = 0.1 * sigma, .Width = s->CountAxis.Width, .Precision = p,
+                        .Flags = FixedLow});
     // A step that falls towards higher energy has a negative width; the
     // energies may fall with the channels (a kinetic table shown on the
     // binding scale).
     double w = std::abs(e1 - e2) * 0.25;
     if ((R < L) != (e2 < e1)) w = -w;
-    DefineParameter(2, "Width", w, 0, 0.2 * w, 5 * w, delta, 0.1 * delta, ew, ep);
+    DefineParameter(2, {.Name = "Width", .Value = w, .Low = 0.2 * w, .High = 5 * w, .Step = delta,
+                        .DiffBase = 0.1 * delta, .Width = ew, .Precision = ep});
     if (Terms & 8u) {
         const double base = std::min(L, R);
-        DefineParameter(3, "BaseLevel", base, 0, base - 10 * delta, R + 10 * delta, delta, 0.1 * delta,
-                        s->CountAxis.Width, p);
+        DefineParameter(3, {.Name = "BaseLevel", .Value = base, .Low = base - 10 * delta,
+                            .High = R + 10 * delta, .Step = delta, .DiffBase = 0.1 * delta,
+                            .Width = s->CountAxis.Width, .Precision = p});
     }
     return true;
 }

@@ -1,23 +1,18 @@
 #pragma once
 // Arctangent step: Energy, Height, Width and an optional base level.
 #include "components/kinds/Background.h"
+#include "components/kinds/Kind.h"
 
 namespace kiv {
 
-class ArcTanBackground : public Background {
+class ArcTanBackground : public BackgroundKind<ArcTanBackground, Background> {
 public:
-    ArcTanBackground();
-    ArcTanBackground(const ArcTanBackground&) = default;
-    const char* ClassName() const override { return "ArcTanBackground"; }
+    static constexpr BackgroundKindInfo Info{.Class = "ArcTanBackground", .Tag = "|ArcTan", .Number = 6,
+                                             .Labels = {"&Energy", "&Height", "&Width", "&Constant term"},
+                                             .Locked = 0x7, .Default = 15};
 
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override;
-    std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
-    void InitTermsDialog() override;
-    void ReadTermsDialog() override;
-    // Energy, Height and Width always exist.
-    int CountTerms() const override;
 };
 
 }  // namespace kiv

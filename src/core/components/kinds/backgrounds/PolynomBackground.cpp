@@ -11,17 +11,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-PolynomBackground::PolynomBackground() {
-    KindName += "|Polynom";
-    KindNumber = 1;
-    Terms = 13;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> PolynomBackground::Clone() const {
-    return std::make_unique<PolynomBackground>(*this);
-}
-
 std::string PolynomBackground::ScaleInfo() const {
     return std::string("Polynomial bckgnd, x-scale:") + bgmath::ScaleName(XScale()) + " y-scale:" +
            bgmath::ScaleName(YScale());
@@ -33,8 +22,7 @@ void PolynomBackground::GetInfo(std::vector<std::string>& lines) {
 }
 
 std::unique_ptr<TermsDialogSpec> PolynomBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName, {"E->(E-E0)", "+ a*1/E  ", "+ b      ", "+ c*E    ", "+ d*E^2  ", "+ e*E^3  "},
-                            0x2);
+    auto d = BackgroundKind::CreateTermsDialog();
     d->Width = 320;
     d->Height = 210;
     termsdlg::SetBoxes(d.get(), 13);
@@ -51,12 +39,6 @@ std::unique_ptr<TermsDialogSpec> PolynomBackground::CreateTermsDialog() {
         d->Radios.push_back(r);
     }
     return d;
-}
-
-void PolynomBackground::InitTermsDialog() {
-    Terms = 13;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
 }
 
 void PolynomBackground::ReadTermsDialog() {
@@ -84,7 +66,9 @@ bool PolynomBackground::Reset() {
     if (Terms & 1u) {
         Origin = (efs + els) * 0.5;
         const double step = std::abs(efs - els) * 0.05;
-        DefineParameter(index++, "Energy shift", Origin, 2, float(efs), float(els), step, step / 10, ew, ep);
+        DefineParameter(index++, {.Name = "Energy shift", .Value = Origin, .Low = float(efs),
+                                  .High = float(els), .Step = step, .DiffBase = step / 10, .Width = ew,
+                                  .Precision = ep, .Flags = FixedValue});
     }
     if (Terms & 2u) ++index;  // the a/E term keeps the defaults of a new record
 
@@ -128,7 +112,8 @@ bool PolynomBackground::Reset() {
         sc = range > 0 ? sb / range : sb;
     }
     auto define = [&](const char* name, double v, double sv) {
-        DefineParameter(index++, name, v, 0, v - 100 * sv, v + 100 * sv, sv, sv / 10, ew, ep);
+        DefineParameter(index++, {.Name = name, .Value = v, .Low = v - 100 * sv, .High = v + 100 * sv,
+                                  .Step = sv, .DiffBase = sv / 10, .Width = ew, .Precision = ep});
     };
     if (Terms & 4u) define("Intercept", b, sb);
     if (Terms & 8u) define("Slope", c, sc);

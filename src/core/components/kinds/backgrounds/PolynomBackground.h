@@ -3,22 +3,24 @@
 // energy, on a transformed intensity scale. Option: x scale code in the low
 // byte, y scale code in the second byte (codes of bgmath::ScaleCode).
 #include "components/kinds/Background.h"
+#include "components/kinds/Kind.h"
 #include "components/kinds/backgrounds/BackgroundMath.h"
 
 namespace kiv {
 
-class PolynomBackground : public Background {
+class PolynomBackground : public BackgroundKind<PolynomBackground, Background> {
 public:
-    PolynomBackground();
-    PolynomBackground(const PolynomBackground&) = default;
-    const char* ClassName() const override { return "PolynomBackground"; }
+    static constexpr BackgroundKindInfo Info{.Class = "PolynomBackground", .Tag = "|Polynom", .Number = 1,
+                                             .Labels = {"E->(E-E0)", "+ a*1/E  ", "+ b      ", "+ c*E    ",
+                                                        "+ d*E^2  ", "+ e*E^3  "},
+                                             .Locked = 0x2, .Default = 13};
 
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
-    void InitTermsDialog() override;
     void ReadTermsDialog() override;
+    // The a/E box is locked off, not on: only the set terms count.
+    int CountTerms() const override { return Component1Dim::CountTerms(); }
     void GetInfo(std::vector<std::string>& lines) override;
 
     int XScale() const { return Option & 0xff; }

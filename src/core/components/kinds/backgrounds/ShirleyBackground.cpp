@@ -13,30 +13,11 @@ namespace kiv {
 
 using namespace bgsupport;
 
-ShirleyBackground::ShirleyBackground() {
-    KindName += "|Shirley";
-    KindNumber = 4;
-    Terms = 3;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> ShirleyBackground::Clone() const { return std::make_unique<ShirleyBackground>(*this); }
-
-int ShirleyBackground::CountTerms() const { return std::popcount((Terms | 1u) & 15u); }
-
 std::unique_ptr<TermsDialogSpec> ShirleyBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName, {"&Difference", "&Constant term", "&Iterated", "&Energy gap"}, 0x1);
+    auto d = BackgroundKind::CreateTermsDialog();
     termsdlg::SetBoxes(d.get(), 3);
     return d;
 }
-
-void ShirleyBackground::InitTermsDialog() {
-    Terms = 3;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void ShirleyBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
 
 bool ShirleyBackground::Reset() {
     if (!Background::Reset()) return false;
@@ -61,11 +42,19 @@ bool ShirleyBackground::Reset() {
     }
     const int cw = s->CountAxis.Width, cp = s->CountAxis.Precision;
     int index = 0;
-    DefineParameter(index++, "Difference", d0, 1, 0, 10 * sigma + d0, sigma, 0.1 * sigma, cw, cp);
-    if (Terms & 2u) DefineParameter(index++, "BaseLevel", R, 0, R - 10 * sR, R + 10 * sR, sR, 0.1 * sR, cw, cp);
-    if (Terms & 4u) DefineParameter(index++, "Iterations", 4, 0x80, 1.0, 10.0, 1.0, 1.0, 5, 0);
+    DefineParameter(index++, {.Name = "Difference", .Value = d0, .Low = 0, .High = 10 * sigma + d0,
+                              .Step = sigma, .DiffBase = 0.1 * sigma, .Width = cw, .Precision = cp,
+                              .Flags = FixedLow});
+    if (Terms & 2u) DefineParameter(index++, {.Name = "BaseLevel", .Value = R, .Low = R - 10 * sR,
+                                              .High = R + 10 * sR, .Step = sR, .DiffBase = 0.1 * sR,
+                                              .Width = cw, .Precision = cp});
+    if (Terms & 4u) DefineParameter(index++, {.Name = "Iterations", .Value = 4, .Low = 1.0, .High = 10.0,
+                                              .Step = 1.0, .DiffBase = 1.0, .Width = 5, .Precision = 0,
+                                              .Flags = IsInteger});
     if (Terms & 8u)
-        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s->EnergyAxis.Width, s->EnergyAxis.Precision);
+        DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
+                                  .DiffBase = 0.1, .Width = s->EnergyAxis.Width,
+                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow});
     return true;
 }
 

@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "components/kinds/Background.h"
+#include "components/kinds/Kind.h"
 
 namespace kiv {
 
-class ShirleyBackground : public Background {
+class ShirleyBackground : public BackgroundKind<ShirleyBackground, Background> {
 public:
-    ShirleyBackground();
-    ShirleyBackground(const ShirleyBackground&) = default;
-    const char* ClassName() const override { return "ShirleyBackground"; }
+    static constexpr BackgroundKindInfo Info{.Class = "ShirleyBackground", .Tag = "|Shirley", .Number = 4,
+                                             .Labels = {"&Difference", "&Constant term", "&Iterated", "&Energy gap"},
+                                             .Locked = 0x1, .Default = 3};
 
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
-    void InitTermsDialog() override;
-    void ReadTermsDialog() override;
-    // The Difference always exists.
-    int CountTerms() const override;
 
     // Passes run by the last Compute.
     int LastPasses = 0;

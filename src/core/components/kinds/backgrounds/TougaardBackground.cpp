@@ -13,23 +13,11 @@ namespace kiv {
 
 using namespace bgsupport;
 
-TougaardBackground::TougaardBackground() {
-    KindName += "|Tougaard";
-    KindNumber = 5;
-    Terms = 11;
-    Option = 0;
-}
-
 // The FFT workspace belongs to one component; a copy makes its own on use.
-TougaardBackground::TougaardBackground(const TougaardBackground& other) : Background(other) {}
-
-std::unique_ptr<ComponentBase> TougaardBackground::Clone() const { return std::make_unique<TougaardBackground>(*this); }
-
-int TougaardBackground::CountTerms() const { return std::popcount((Terms | 3u) & 31u); }
+TougaardBackground::TougaardBackground(const TougaardBackground& other) : BackgroundKind(other) {}
 
 std::unique_ptr<TermsDialogSpec> TougaardBackground::CreateTermsDialog() {
-    auto d = termsdlg::Make(KindName,
-                            {"Universal &B", "Universal &C", "3-parameter &D", "&Constant term", "&Energy gap"}, 0x3);
+    auto d = BackgroundKind::CreateTermsDialog();
     TermsRadioBox r;
     r.Label = "Material &Type";
     r.X = 113;
@@ -48,12 +36,6 @@ void TougaardBackground::OnMaterialBox(TermsDialogSpec& dialog) {
     if (dialog.Boxes.size() > 2 && !dialog.Radios.empty()) dialog.Radios[0].Enabled = dialog.Boxes[2].Checked;
 }
 
-void TougaardBackground::InitTermsDialog() {
-    Terms = 11;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
 void TougaardBackground::ReadTermsDialog() {
     if (!TermsDialog) return;
     Terms = termsdlg::ReadBoxes(TermsDialog.get());
@@ -70,7 +52,8 @@ bool TougaardBackground::Reset() {
     const auto preset = bgmath::TougaardPreset(t);
     int index = 0;
     auto defineCross = [&](const char* name, double p) {
-        DefineParameter(index++, name, p, 2, 0.5 * p, 2 * p, 0.01 * p, 0.001 * p, 7, 1);
+        DefineParameter(index++, {.Name = name, .Value = p, .Low = 0.5 * p, .High = 2 * p, .Step = 0.01 * p,
+                                  .DiffBase = 0.001 * p, .Width = 7, .Precision = 1, .Flags = FixedValue});
     };
     defineCross("Univ B", preset.b);
     defineCross("Univ C", preset.c);
@@ -89,10 +72,13 @@ bool TougaardBackground::Reset() {
         sm = UncertaintyAt(*this, m1);
     }
     if (Terms & 8u)
-        DefineParameter(index++, "BaseLevel", m, 0, m - 10 * sm, m + 10 * sm, sm, 0.1 * sm, s->CountAxis.Width,
-                        s->CountAxis.Precision);
+        DefineParameter(index++, {.Name = "BaseLevel", .Value = m, .Low = m - 10 * sm, .High = m + 10 * sm,
+                                  .Step = sm, .DiffBase = 0.1 * sm, .Width = s->CountAxis.Width,
+                                  .Precision = s->CountAxis.Precision});
     if (Terms & 16u)
-        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s->EnergyAxis.Width, s->EnergyAxis.Precision);
+        DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
+                                  .DiffBase = 0.1, .Width = s->EnergyAxis.Width,
+                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow});
     return true;
 }
 

@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "components/kinds/Background.h"
+#include "components/kinds/Kind.h"
 #include "components/kinds/backgrounds/TougaardConvolver.h"
 
 namespace kiv {
 
-class TougaardBackground : public Background {
+class TougaardBackground : public BackgroundKind<TougaardBackground, Background> {
 public:
-    TougaardBackground();
+    static constexpr BackgroundKindInfo Info{.Class = "TougaardBackground", .Tag = "|Tougaard", .Number = 5,
+                                             .Labels = {"Universal &B", "Universal &C", "3-parameter &D", "&Constant term",
+                                                        "&Energy gap"},
+                                             .Locked = 0x3, .Default = 11};
+    TougaardBackground() = default;
     TougaardBackground(const TougaardBackground& other);
-    const char* ClassName() const override { return "TougaardBackground"; }
 
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
-    void InitTermsDialog() override;
     void ReadTermsDialog() override;
-    // Univ B and Univ C always exist.
-    int CountTerms() const override;
 
     int MaterialType() const { return Option & 0xf; }
 

@@ -13,29 +13,6 @@ namespace kiv {
 
 using namespace bgsupport;
 
-WanierBackground::WanierBackground() {
-    KindName += "|Wanier";
-    KindNumber = 7;
-    Terms = 15;
-    Option = 0;
-}
-
-std::unique_ptr<ComponentBase> WanierBackground::Clone() const { return std::make_unique<WanierBackground>(*this); }
-
-int WanierBackground::CountTerms() const { return std::popcount((Terms | 7u) & 15u); }
-
-std::unique_ptr<TermsDialogSpec> WanierBackground::CreateTermsDialog() {
-    return termsdlg::Make(KindName, {"&Treshold E0", "&Multiplier A", "&Exponent B", "&Constant Bg"}, 0x7);
-}
-
-void WanierBackground::InitTermsDialog() {
-    Terms = 15;
-    Option = 0;
-    termsdlg::SetBoxes(TermsDialog.get(), Terms);
-}
-
-void WanierBackground::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()); }
-
 bool WanierBackground::Reset() {
     if (!Background::Reset()) return false;
     AllocateParameters(CountTerms());
@@ -49,15 +26,20 @@ bool WanierBackground::Reset() {
     const double e1 = GetEnergy(m1), e2 = GetEnergy(m2);
     const int m1n = ClampChannel(*this, m1 + 1) != m1 ? m1 + 1 : ClampChannel(*this, m1 - 1);
     const double step = std::abs(GetEnergy(m1n) - e1);
-    DefineParameter(0, "Treshold E0", e1, 2, GetEnergy(fs), GetEnergy(ls), step, step / 10, s->EnergyAxis.Width,
-                    s->EnergyAxis.Precision);
-    DefineParameter(2, "Exponent B", 0.45, 5, 0, 1.0, 0.01, 0.001, 6, 5);
+    DefineParameter(0, {.Name = "Treshold E0", .Value = e1, .Low = GetEnergy(fs), .High = GetEnergy(ls),
+                        .Step = step, .DiffBase = step / 10, .Width = s->EnergyAxis.Width,
+                        .Precision = s->EnergyAxis.Precision, .Flags = FixedValue});
+    DefineParameter(2, {.Name = "Exponent B", .Value = 0.45, .Low = 0, .High = 1.0, .Step = 0.01,
+                        .DiffBase = 0.001, .Width = 6, .Precision = 5, .Flags = FixedLow | FixedHigh});
     const double y1 = CountAt(*this, m1), s1 = UncertaintyAt(*this, m1), s2 = UncertaintyAt(*this, m2);
     const int cw = s->CountAxis.Width, cp = s->CountAxis.Precision;
-    if (Terms & 8u) DefineParameter(3, "BaseLevel", y1, 0, y1 - 10 * s1, y1 + 10 * s1, s1, 0.1 * s1, cw, cp);
+    if (Terms & 8u) DefineParameter(3, {.Name = "BaseLevel", .Value = y1, .Low = y1 - 10 * s1,
+                                        .High = y1 + 10 * s1, .Step = s1, .DiffBase = 0.1 * s1, .Width = cw,
+                                        .Precision = cp});
     double a0 = (CountAt(*this, m2) - y1) / std::exp(0.45 * std::log(std::abs(e2 - e1)));
     if (!std::isfinite(a0)) a0 = CountAt(*this, m2) - y1;  // markers on one channel
-    DefineParameter(1, "Multiplier A", a0, 0, a0 - 10 * s2, a0 + 10 * s1, s2, 0.1 * s2, cw, cp);
+    DefineParameter(1, {.Name = "Multiplier A", .Value = a0, .Low = a0 - 10 * s2, .High = a0 + 10 * s1,
+                        .Step = s2, .DiffBase = 0.1 * s2, .Width = cw, .Precision = cp});
     return true;
 }
 

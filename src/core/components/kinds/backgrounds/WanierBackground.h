@@ -3,23 +3,18 @@
 // up to it. The distance from the threshold keeps the law defined when the
 // energy scale descends (binding energies shown for a kinetic table).
 #include "components/kinds/Background.h"
+#include "components/kinds/Kind.h"
 
 namespace kiv {
 
-class WanierBackground : public Background {
+class WanierBackground : public BackgroundKind<WanierBackground, Background> {
 public:
-    WanierBackground();
-    WanierBackground(const WanierBackground&) = default;
-    const char* ClassName() const override { return "WanierBackground"; }
+    static constexpr BackgroundKindInfo Info{.Class = "WanierBackground", .Tag = "|Wanier", .Number = 7,
+                                             .Labels = {"&Treshold E0", "&Multiplier A", "&Exponent B", "&Constant Bg"},
+                                             .Locked = 0x7, .Default = 15};
 
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override;
-    std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
-    void InitTermsDialog() override;
-    void ReadTermsDialog() override;
-    // Treshold, Multiplier and Exponent always exist.
-    int CountTerms() const override;
 };
 
 }  // namespace kiv

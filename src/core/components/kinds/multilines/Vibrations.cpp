@@ -19,9 +19,12 @@ LinearVibrations::LinearVibrations() {
     KindName += "/linear";
     Label = "Linear Vibr.";
     AllocateParameters(3);
-    DefineParameter(0, "Distance", 0.4f, 0, 0.2, 0.8, 0.02, 0.002, 7, 3);
-    DefineParameter(1, "S factor", 0.4f, 0, 0.05, 0.95, 0.05, 0.005, 7, 3);
-    DefineParameter(2, "Multiplicity", 4, 0x82, 2, 8, 1, 1, 4, 0);
+    DefineParameter(0, {.Name = "Distance", .Value = 0.4f, .Low = 0.2, .High = 0.8, .Step = 0.02,
+                        .DiffBase = 0.002, .Width = 7, .Precision = 3});
+    DefineParameter(1, {.Name = "S factor", .Value = 0.4f, .Low = 0.05, .High = 0.95, .Step = 0.05,
+                        .DiffBase = 0.005, .Width = 7, .Precision = 3});
+    DefineParameter(2, {.Name = "Multiplicity", .Value = 4, .Low = 2, .High = 8, .Step = 1, .DiffBase = 1,
+                        .Width = 4, .Precision = 0, .Flags = FixedValue | IsInteger});
     LineCount = 4;
     Terms = 7;
     Option = 0;
@@ -59,13 +62,17 @@ bool LinearVibrations::Reset() {
         const double range = double(s->EnergyTable[size_t(ls)]) - double(s->EnergyTable[size_t(fs)]);
         const double ratio = range != 0 ? dE / range : 0.0;
         SupplementCount = std::isfinite(ratio) && std::abs(ratio) < 1e6 ? 2 * ReferenceChannel * int(ratio) : 0;
-        DefineParameter(0, "Energy Difference", dE, 0, 0.2 * dE, 5 * dE, 0.1 * dE, 0.01 * dE, s->EnergyAxis.Width,
-                        s->EnergyAxis.Precision);
+        DefineParameter(0, {.Name = "Energy Difference", .Value = dE, .Low = 0.2 * dE, .High = 5 * dE,
+                            .Step = 0.1 * dE, .DiffBase = 0.01 * dE, .Width = s->EnergyAxis.Width,
+                            .Precision = s->EnergyAxis.Precision});
     } else {
-        DefineParameter(0, "Energy Difference", dE, 0, 0.2 * dE, 5 * dE, 0.1 * dE, 0.01 * dE, 7, 3);
+        DefineParameter(0, {.Name = "Energy Difference", .Value = dE, .Low = 0.2 * dE, .High = 5 * dE,
+                            .Step = 0.1 * dE, .DiffBase = 0.01 * dE, .Width = 7, .Precision = 3});
     }
-    DefineParameter(1, "S factor(damping)", S, 0, 0.2 * S, 0.999, 0.1 * S, 0.01 * S, 6, 5);
-    DefineParameter(2, "Multiplicity", 4, 0x82, 2, 12, 1, 1, 4, 0);
+    DefineParameter(1, {.Name = "S factor(damping)", .Value = S, .Low = 0.2 * S, .High = 0.999,
+                        .Step = 0.1 * S, .DiffBase = 0.01 * S, .Width = 6, .Precision = 5});
+    DefineParameter(2, {.Name = "Multiplicity", .Value = 4, .Low = 2, .High = 12, .Step = 1, .DiffBase = 1,
+                        .Width = 4, .Precision = 0, .Flags = FixedValue | IsInteger});
     if (Component1Dim* root = Root()) {
         FirstChannel = root->FirstShown;
         LastChannel = root->LastShown;

@@ -30,9 +30,15 @@ void XSatellites::FillFromTable(const lines::SourceSet& set) {
 
 void XSatellites::SetLine(int k, const std::string& name, double e, double i, double w) {
     if (k < 0 || 3 * k + 2 >= Count()) return;
-    DefineParameter(3 * k, name + ".Energy", e, 2, e - 10 * w, e + 10 * w, 0.1 * w, 0.01 * w, 7, 2);
-    DefineParameter(3 * k + 1, name + ".Intensity", i, 2, 0.8 * i, 1.2 * i, 0.1 * i, 0.01 * i, 7, 5);
-    DefineParameter(3 * k + 2, name + ".Width", w, 2, 0.8 * w, 1.2 * w, 0.1 * w, 0.01 * w, 7, 3);
+    DefineParameter(3 * k, {.Name = name + ".Energy", .Value = e, .Low = e - 10 * w, .High = e + 10 * w,
+                            .Step = 0.1 * w, .DiffBase = 0.01 * w, .Width = 7, .Precision = 2,
+                            .Flags = FixedValue});
+    DefineParameter(3 * k + 1, {.Name = name + ".Intensity", .Value = i, .Low = 0.8 * i, .High = 1.2 * i,
+                                .Step = 0.1 * i, .DiffBase = 0.01 * i, .Width = 7, .Precision = 5,
+                                .Flags = FixedValue});
+    DefineParameter(3 * k + 2, {.Name = name + ".Width", .Value = w, .Low = 0.8 * w, .High = 1.2 * w,
+                                .Step = 0.1 * w, .DiffBase = 0.01 * w, .Width = 7, .Precision = 3,
+                                .Flags = FixedValue});
 }
 
 bool XSatellites::ChangeLineCount(int change, int position, const std::string& name) {

@@ -20,14 +20,10 @@ void CheckFourthBox(TermsDialogSpec* dialog) {
 
 // ---------------------------------------------------------- Doniach-Sunjic
 
-DoniachSunjicPeak::DoniachSunjicPeak() {
-    KindName += "|Doniach-Sunjic";
-    KindNumber = 5;
-}
-
 bool DoniachSunjicPeak::Reset() {
     if (!Peak::Reset()) return false;
-    DefineParameter(3, "Alpha", 0.0, 0, -0.5, 0.5, 0.05, 0.01, 6, 4);
+    DefineParameter(3, {.Name = "Alpha", .Value = 0.0, .Low = -0.5, .High = 0.5, .Step = 0.05,
+                        .DiffBase = 0.01, .Width = 6, .Precision = 4});
     return true;
 }
 
@@ -79,14 +75,10 @@ double DoniachSunjicPeak::ShapeArea() const {
 
 // ------------------------------------------------------------- PCI-Kuchiev
 
-PciKuchievPeak::PciKuchievPeak() {
-    KindName += "|PCI-Kuchiev";
-    KindNumber = 4;
-}
-
 bool PciKuchievPeak::Reset() {
     if (!Peak::Reset()) return false;
-    DefineParameter(3, "KsiParam", 0.0, 0, -10.0, 10.0, 0.01, 0.001, 6, 4);
+    DefineParameter(3, {.Name = "KsiParam", .Value = 0.0, .Low = -10.0, .High = 10.0, .Step = 0.01,
+                        .DiffBase = 0.001, .Width = 6, .Precision = 4});
     return true;
 }
 
@@ -130,9 +122,12 @@ double PciKuchievPeak::ShapeArea() const {
 
 // ------------------------------------------------------------------- Drude
 
-DrudePeak::DrudePeak() {
-    KindName += "|Drude";
-    KindNumber = 8;
+Peak::ReportColumn DrudePeak::ReportedParameter(int k) const {
+    constexpr double hartreePerEv = 0.03674849345601803;
+    ReportColumn c = Peak::ReportedParameter(k);
+    c.Value *= k == 1 ? hartreePerEv * hartreePerEv : hartreePerEv;
+    if (c.Precision >= 0) c.Precision += k == 1 ? 2 : 1;
+    return c;
 }
 
 bool DrudePeak::Reset() {
@@ -145,11 +140,14 @@ bool DrudePeak::Reset() {
     const double e1 = GetEnergy(FirstMarker), e2 = GetEnergy(LastMarker);
     const double step = 0.02 * std::fabs(e2 - e1);
     const int energyPrecision = ea.Precision >= 0 ? ea.Precision + 2 : ea.Precision + 1;
-    DefineParameter(0, "Peak Energy", ep, 0, e1, e2, step, 0.1 * step, ea.Width, energyPrecision);
-    DefineParameter(2, "Width", wp, 0, wp * 0.33333334, 3.0 * wp, 0.05 * wp, 0.01 * wp, ea.Width,
-                    PeakPrecision(ea.Precision));
+    DefineParameter(0, {.Name = "Peak Energy", .Value = ep, .Low = e1, .High = e2, .Step = step,
+                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = energyPrecision});
+    DefineParameter(2, {.Name = "Width", .Value = wp, .Low = wp * 0.33333334, .High = 3.0 * wp,
+                        .Step = 0.05 * wp, .DiffBase = 0.01 * wp, .Width = ea.Width,
+                        .Precision = PeakPrecision(ea.Precision)});
     const double v = wp * ep * ip;
-    DefineParameter(1, "Intensity", v, 0, 0.2 * v, 5.0 * v, 0.02 * ip, 0.002 * ip, ca.Width, ca.Precision);
+    DefineParameter(1, {.Name = "Intensity", .Value = v, .Low = 0.2 * v, .High = 5.0 * v, .Step = 0.02 * ip,
+                        .DiffBase = 0.002 * ip, .Width = ca.Width, .Precision = ca.Precision});
     return true;
 }
 

@@ -2,51 +2,45 @@
 // Peak kinds asymmetric by their physics: the metallic line shape after
 // Doniach and Sunjic, the post-collision interaction profile after Kuchiev,
 // and a Drude-Lorentz oscillator.
+#include "components/kinds/Kind.h"
 #include "components/kinds/Peak.h"
 
 namespace kiv {
 
-class DoniachSunjicPeak : public Peak {
+class DoniachSunjicPeak : public Kind<DoniachSunjicPeak, Peak> {
 public:
-    DoniachSunjicPeak();
-    DoniachSunjicPeak(const DoniachSunjicPeak&) = default;
-    const char* ClassName() const override { return "DoniachSunjicPeak"; }
+    static constexpr KindInfo Info{.Class = "DoniachSunjicPeak", .Tag = "|Doniach-Sunjic", .Number = 5};
     int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<DoniachSunjicPeak>(*this); }
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
 };
 
-class PciKuchievPeak : public Peak {
+class PciKuchievPeak : public Kind<PciKuchievPeak, Peak> {
 public:
-    PciKuchievPeak();
-    PciKuchievPeak(const PciKuchievPeak&) = default;
-    const char* ClassName() const override { return "PciKuchievPeak"; }
+    static constexpr KindInfo Info{.Class = "PciKuchievPeak", .Tag = "|PCI-Kuchiev", .Number = 4};
     int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<PciKuchievPeak>(*this); }
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
 };
 
-class DrudePeak : public Peak {
+class DrudePeak : public Kind<DrudePeak, Peak> {
 public:
-    DrudePeak();
-    DrudePeak(const DrudePeak&) = default;
-    const char* ClassName() const override { return "DrudePeak"; }
+    static constexpr KindInfo Info{.Class = "DrudePeak", .Tag = "|Drude", .Number = 8};
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<DrudePeak>(*this); }
     void InitTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    // In atomic units: energy and width in hartree, the intensity in hartree squared.
+    ReportColumn ReportedParameter(int k) const override;
 };
 
 }  // namespace kiv

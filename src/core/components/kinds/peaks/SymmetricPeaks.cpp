@@ -12,11 +12,6 @@ using namespace peakconst;
 
 // ------------------------------------------------------------------ Gauss
 
-GaussPeak::GaussPeak() {
-    KindName += "|Gauss";
-    KindNumber = 1;
-}
-
 void GaussPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = K / PeakWidthValue;
@@ -50,11 +45,6 @@ double GaussPeak::ShapeArea() const {
 
 // ---------------------------------------------------------------- Lorentz
 
-LorentzPeak::LorentzPeak() {
-    KindName += "|Lorentz";
-    KindNumber = 2;
-}
-
 void LorentzPeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = 2.0 / PeakWidthValue;
@@ -75,17 +65,12 @@ double LorentzPeak::ShapeArea() const {
 
 // ----------------------------------------------------------- pseudo-Voigt
 
-PseudoVoigtPeak::PseudoVoigtPeak() { SetKindTag("|pVoigt", 11); }
-
-void PseudoVoigtPeak::SetKindTag(const std::string& tag, int kindNumber) {
-    Terms |= PeakTermAsymmetry;
-    KindNumber = static_cast<std::uint8_t>(kindNumber);
-    KindName = KindName.substr(0, KindName.find('|')) + tag;
-}
+PseudoVoigtPeak::PseudoVoigtPeak() { Terms |= PeakTermAsymmetry; }
 
 bool PseudoVoigtPeak::Reset() {
     if (!Peak::Reset()) return false;
-    DefineParameter(3, "L/G mixing", 0.5, 0, 0.0, 1.0, 0.05, 0.005, 7, 5);
+    DefineParameter(3, {.Name = "L/G mixing", .Value = 0.5, .Low = 0.0, .High = 1.0, .Step = 0.05,
+                        .DiffBase = 0.005, .Width = 7, .Precision = 5});
     return true;
 }
 
@@ -173,8 +158,6 @@ VoigtApproximation ApproximateVoigt(double w2, double w3) {
     return v;
 }
 
-Voigt2Peak::Voigt2Peak() { SetKindTag("|Voigt-2", 12); }
-
 double Voigt2Peak::AreaPerHeight() const {
     const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
     return v.R * ((1.0 - v.Eta) * GaussAreaFactor + v.Eta * LorentzAreaFactor);
@@ -195,10 +178,12 @@ bool Voigt2Peak::Reset() {
     const AxisCalibration& ca = s->CountAxis;
     // Equal widths give a Voigt FWHM of 1.64 w: the estimated width.
     const double w = 0.6097560975609756 * ParameterValue(2);
-    DefineParameter(2, "Lorentz width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
-                    ea.Width, ea.Precision);
-    DefineParameter(3, "Gauss width", w, 0, w * 0.3333333333333333, 3.0 * w, 0.05 * w, 0.01 * w,
-                    ea.Width, ea.Precision);
+    DefineParameter(2, {.Name = "Lorentz width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
+                        .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
+                        .Precision = ea.Precision});
+    DefineParameter(3, {.Name = "Gauss width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
+                        .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
+                        .Precision = ea.Precision});
     // The estimate is a height; as an area it is that height times the
     // profile's area per unit height.
     if (!(Terms & PeakTermHeight) && Count() > 3) {
@@ -206,8 +191,9 @@ bool Voigt2Peak::Reset() {
         if (std::isfinite(a) && a > 0.0) {
             const double value = (*this)[1].Value * a;
             const double step = (*this)[1].Step * a;
-            DefineParameter(1, "Intensity", value, 0, 0.2 * value, 5.0 * value, step, 0.1 * step, ca.Width,
-                            ca.Precision);
+            DefineParameter(1, {.Name = "Intensity", .Value = value, .Low = 0.2 * value, .High = 5.0 * value,
+                                .Step = step, .DiffBase = 0.1 * step, .Width = ca.Width,
+                                .Precision = ca.Precision});
         }
     }
     return true;
@@ -305,8 +291,6 @@ double VoigtAreaPerHeight(double w2, double w3, Voigt&& v) {
 
 }  // namespace
 
-Voigt4Peak::Voigt4Peak() { SetKindTag("|Voigt-4", 13); }
-
 double Voigt4Peak::AreaPerHeight() const {
     return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::PolesOrDrayson);
 }
@@ -329,8 +313,6 @@ void Voigt4Peak::Compute() {
                   vb *= amplitude;
               });
 }
-
-Voigt6Peak::Voigt6Peak() { SetKindTag("|Voigt-6", 14); }
 
 double Voigt6Peak::AreaPerHeight() const {
     return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Drayson);

@@ -4,50 +4,42 @@
 // and the Voigt profile by three methods.
 #include <string>
 
+#include "components/kinds/Kind.h"
 #include "components/kinds/Peak.h"
 
 namespace kiv {
 
-class GaussPeak : public Peak {
+class GaussPeak : public Kind<GaussPeak, Peak> {
 public:
-    GaussPeak();
-    GaussPeak(const GaussPeak&) = default;
-    const char* ClassName() const override { return "GaussPeak"; }
+    static constexpr KindInfo Info{.Class = "GaussPeak", .Tag = "|Gauss", .Number = 1};
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<GaussPeak>(*this); }
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
 };
 
-class LorentzPeak : public Peak {
+class LorentzPeak : public Kind<LorentzPeak, Peak> {
 public:
-    LorentzPeak();
-    LorentzPeak(const LorentzPeak&) = default;
-    const char* ClassName() const override { return "LorentzPeak"; }
+    static constexpr KindInfo Info{.Class = "LorentzPeak", .Tag = "|Lorentz", .Number = 2};
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<LorentzPeak>(*this); }
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
 };
 
-class PseudoVoigtPeak : public Peak {
+class PseudoVoigtPeak : public Kind<PseudoVoigtPeak, Peak> {
 public:
+    static constexpr KindInfo Info{.Class = "PseudoVoigtPeak", .Tag = "|pVoigt", .Number = 11};
+    // Sets bit 3 of Terms: the Voigt kinds derived from it have it too.
     PseudoVoigtPeak();
-    PseudoVoigtPeak(const PseudoVoigtPeak&) = default;
-    const char* ClassName() const override { return "PseudoVoigtPeak"; }
     // The fourth parameter (mixing, Gauss width) is part of the shape: always
     // four, whatever a batch line's terms say.
     int CountTerms() const override { return 4; }
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<PseudoVoigtPeak>(*this); }
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
-    // Sets bit 3 of Terms, the kind number and the tag (replacing any tag).
-    virtual void SetKindTag(const std::string& tag, int kindNumber);
 };
 
 // Width parameters of the Voigt kinds turned into the pseudo-Voigt
@@ -66,14 +58,11 @@ VoigtApproximation ApproximateVoigt(double lorentzWidth, double gaussWidth);
 // The Voigt kinds: parameter 2 is the Lorentz FWHM, parameter 3 the Gauss
 // FWHM. With bit 1 of Terms ("Intensity is Height") the intensity is the
 // profile's maximum, otherwise its area (the integral over energy).
-class Voigt2Peak : public PseudoVoigtPeak {
+class Voigt2Peak : public Kind<Voigt2Peak, PseudoVoigtPeak> {
 public:
-    Voigt2Peak();
-    Voigt2Peak(const Voigt2Peak&) = default;
-    const char* ClassName() const override { return "Voigt2Peak"; }
+    static constexpr KindInfo Info{.Class = "Voigt2Peak", .Tag = "|Voigt-2", .Number = 12};
     bool Reset() override;
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt2Peak>(*this); }
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
@@ -86,23 +75,17 @@ public:
     double ProfileHeight() const;
 };
 
-class Voigt4Peak : public Voigt2Peak {
+class Voigt4Peak : public Kind<Voigt4Peak, Voigt2Peak> {
 public:
-    Voigt4Peak();
-    Voigt4Peak(const Voigt4Peak&) = default;
-    const char* ClassName() const override { return "Voigt4Peak"; }
+    static constexpr KindInfo Info{.Class = "Voigt4Peak", .Tag = "|Voigt-4", .Number = 13};
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt4Peak>(*this); }
     double AreaPerHeight() const override;
 };
 
-class Voigt6Peak : public Voigt2Peak {
+class Voigt6Peak : public Kind<Voigt6Peak, Voigt2Peak> {
 public:
-    Voigt6Peak();
-    Voigt6Peak(const Voigt6Peak&) = default;
-    const char* ClassName() const override { return "Voigt6Peak"; }
+    static constexpr KindInfo Info{.Class = "Voigt6Peak", .Tag = "|Voigt-6", .Number = 14};
     void Compute() override;
-    std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Voigt6Peak>(*this); }
     double AreaPerHeight() const override;
 };
 

@@ -59,15 +59,18 @@ bool ShirleyTail::Reset() {
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     int index = 0;
-    DefineParameter(index++, "Tail Height", 0.05, 0, 0.01, 0.25, 0.0005, 0.00005, 8, 6);
+    DefineParameter(index++, {.Name = "Tail Height", .Value = 0.05, .Low = 0.01, .High = 0.25, .Step = 0.0005,
+                              .DiffBase = 0.00005, .Width = 8, .Precision = 6});
     ReferenceChannel = s ? 2 * s->PointCount / 3 : 0;
     HasGap = (Terms & 2u) != 0;
     HasSlope = (Terms & 4u) != 0;
     if (HasGap)
-        DefineParameter(index++, "Energy Gap", 5, 1, 0, 10.0, 0.1, 0.1, s ? s->EnergyAxis.Width : 8,
-                        s ? s->EnergyAxis.Precision : 2);
+        DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
+                                  .DiffBase = 0.1, .Width = s ? s->EnergyAxis.Width : 8,
+                                  .Precision = s ? s->EnergyAxis.Precision : 2, .Flags = FixedLow});
     if (HasSlope) {
-        DefineParameter(index++, "Slope", 0.02, 1, -0.1, 0.1, 0.001, 0.0001, 8, 6);
+        DefineParameter(index++, {.Name = "Slope", .Value = 0.02, .Low = -0.1, .High = 0.1, .Step = 0.001,
+                                  .DiffBase = 0.0001, .Width = 8, .Precision = 6, .Flags = FixedLow});
         SlopeValue = 0.02;
     }
     return true;
