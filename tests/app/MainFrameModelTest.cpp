@@ -96,14 +96,20 @@ TEST_F(MainFrame, NotImplementedAndPrintPage) {
 }
 
 TEST_F(MainFrame, SelectionSettings) {
-    // Batch: stored as read, nothing recorded.
-    RunLines({"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
-              "Settings|Evaluate|Uncertainty mode|7", "Settings|Evaluate|Peak Positioning method|3"});
+    // Batch: stored as read, and recorded as read (a replay of the log must
+    // evaluate in the same modes).
+    const std::vector<std::string> lines = {"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
+                                            "Settings|Evaluate|Uncertainty mode|7",
+                                            "Settings|Evaluate|Peak Positioning method|3"};
+    RunLines(lines);
     EXPECT_EQ(Settings().EvaluationMode, 2);
     EXPECT_EQ(Settings().ConfirmationLevel, 2);
     EXPECT_EQ(Settings().UncertaintyMode, 7);
     EXPECT_EQ(Settings().PeakPositioning, 3);
-    EXPECT_EQ(ui.log, "");
+    std::string recorded;
+    for (const std::string& l : lines) recorded += l + "\n";
+    EXPECT_EQ(ui.log, recorded);
+    ui.log.clear();
     // Interactive: OK records the index, Cancel changes nothing.
     ui.choicesToMake = {0, -1};
     main.HandleCommand(kIdConfirmationLevel);
@@ -129,8 +135,8 @@ TEST_F(MainFrame, ValueSettingsFromBatch) {
     EXPECT_EQ(Settings().DataExtension, "xps");
     EXPECT_EQ(batch.DefaultExtension(), "BAT");
     EXPECT_EQ(ui.log,
-              "Settings|Evaluate|Uncertainty percentage|2.500\n"
-              "Settings|Evaluate|Fit parameters|50|0|1E-4\n"
+              "Settings|Evaluate|Uncertainty percentage|2.5\n"
+              "Settings|Evaluate|Fit parameters|50|0|1e-4\n"
               "Settings|General|Datafile type|xps\n"
               "Settings|General|Batchfile type|BAT\n");
     ResetSettings();

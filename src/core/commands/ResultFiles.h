@@ -35,6 +35,14 @@ bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path
                     std::vector<std::string>* rows = nullptr);
 bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path);
 
+// "model.lrn": a batch file that rebuilds the whole model of the current
+// dataset: the windows and their components as params.lrn has them, then
+// labels, attachments, links, every parameter's record and the excluded
+// ranges. ownDatasetEntry is this dataset's entry in the list of datasets a
+// link names in the modes that span spectra (-1 in the others).
+std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int ownDatasetEntry = -1);
+bool WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry = -1);
+
 // The peaks the peak table lists, in list order: window index, the peak
 // (brought up to date) and its area.
 struct TabledPeak {
