@@ -99,7 +99,7 @@ bool MainFrameModel::HandleCommand(int id) {
     return true;
 }
 
-void MainFrameModel::Record(int id, const Answers& answers) { batch_.Record(this, id, answers.Taken()); }
+void MainFrameModel::Record(int id, const Answers& answers) { batch_.Record(this, id, answers.CommandTaken()); }
 
 bool MainFrameModel::AskLoad(int, std::vector<std::string>& fields) {
     if (interactiveLoad) {

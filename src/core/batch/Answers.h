@@ -33,6 +33,12 @@ public:
     bool FromBatch() const { return fromBatch_; }
     // The fields read so far, as read.
     const std::vector<std::string>& Taken() const { return taken_; }
+    // Answers that hold several commands' worth (one Adjust line per
+    // parameter): each command starts here and records its own part.
+    void StartCommand() { start_ = taken_.size(); }
+    std::vector<std::string> CommandTaken() const {
+        return std::vector<std::string>(taken_.begin() + static_cast<std::ptrdiff_t>(start_), taken_.end());
+    }
 
 private:
     BatchProcessor& batch_;
@@ -41,6 +47,7 @@ private:
     bool fromBatch_;
     bool ok_ = true;
     std::vector<std::string> taken_;
+    std::size_t start_ = 0;
 };
 
 }  // namespace kiv

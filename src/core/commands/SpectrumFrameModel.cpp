@@ -282,12 +282,16 @@ void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
     // applied one line's worth after the other, as their recorded lines replay.
     const std::size_t total = fields.size();
     Answers answers(Batch(), std::move(fields));
+    std::size_t taken = 0;
     do {
+        taken = answers.Taken().size();
+        answers.StartCommand();
         (this->*command.apply)(id, answers);
-    } while (answers.Ok() && answers.Taken().size() < total);
+        // A refused command reads nothing (or stops reading): the rest is dropped.
+    } while (answers.Ok() && answers.Taken().size() > taken && answers.Taken().size() < total);
 }
 
-void SpectrumFrameModel::Record(int id, const Answers& answers) { Batch().Record(this, id, answers.Taken()); }
+void SpectrumFrameModel::Record(int id, const Answers& answers) { Batch().Record(this, id, answers.CommandTaken()); }
 
 void SpectrumFrameModel::ApplyNotImplemented(int, Answers&) { NotImplemented(); }
 
@@ -657,7 +661,7 @@ bool SpectrumFrameModel::AskAdjust(int, Fields& fields) {
     ComponentBase& c = Current();
     if (!c.HasParameters()) return true;  // refused by the command
     // The dialog shows its changes live; what it ends with is then carried
-    // out again from the original records through the command's own path.
+    // out from the records before it through the command's own path.
     const std::vector<Parameter> before = c.Parameters;
     ComponentHost host(c, *this);
     const bool ok = c.Adjust(ui_, IsOneDim() ? &host : nullptr) == DialogOk;
@@ -665,12 +669,25 @@ bool SpectrumFrameModel::AskAdjust(int, Fields& fields) {
         const std::vector<std::string> one = AdjustFields(c, i);
         fields.insert(fields.end(), one.begin(), one.end());
     }
-    RemoveFromEnvelope(c);
     c.Parameters = before;
-    c.SetModified(true);
-    AddToEnvelope(c);
+    RenewEnvelope(c);
     if (!ok) RefreshView();
     return ok;
+}
+
+// The envelope summed anew after a change of c's records: it then holds the
+// same numbers however the change came about (a dialog's live preview adds
+// and takes away many times, a replayed line once).
+void SpectrumFrameModel::RenewEnvelope(ComponentBase& c) {
+    Spectrum1Dim* s = Data();
+    if (s && s->HasEnvelope()) {
+        RebuildEnvelope(*s);
+        MarkComponentFitsStale(*s);
+        return;
+    }
+    RemoveFromEnvelope(c);
+    c.SetModified(true);
+    AddToEnvelope(c);
 }
 
 void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
@@ -685,10 +702,8 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     const double step = answers.Real(), diffBase = answers.Real();
     const int width = answers.Int(), precision = answers.Int();
     if (!answers.Ok() || index < 0 || index >= c.Count()) return;
-    RemoveFromEnvelope(c);
     c[index].Assign(flags, low, value, high, step, diffBase, width, precision);
-    c.SetModified(true);
-    AddToEnvelope(c);
+    RenewEnvelope(c);
     Record(id, answers);
     RefreshView();
 }

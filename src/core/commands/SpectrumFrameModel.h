@@ -156,6 +156,7 @@ private:
     void ApplyXEnergy(int id, Answers& answers);
     void ApplyConfigureXSource(int id, Answers& answers);
 
+    void RenewEnvelope(ComponentBase& c);
     void Refuse(const std::string& problem);
     void AfterDataChange();
     int CurrentIndex() const;
