@@ -14,6 +14,7 @@
 
 #include "../batch/BatchTestSupport.h"
 #include "../support/StubUi.h"
+#include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
 #include "commands/SpectrumFrameModel.h"
@@ -257,21 +258,12 @@ Outcome Replay(const std::string& recording, const fs::path& dir) {
 
 class ReplayProperty : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const fs::path dir = fs::temp_directory_path() / ("kiv_replay_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);  // kiv.log of the process-wide recorder
-        root = dir;
+    void SetUp() override {
+        root = test::ReplayFolder() / "property";
+        fs::create_directories(root);
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::current_path(root.parent_path(), ec);
-        if (!std::getenv("KIV_REPLAY_KEEP")) fs::remove_all(root, ec);
-    }
-    static fs::path root;
+    fs::path root;
 };
-fs::path ReplayProperty::root;
 
 TEST_F(ReplayProperty, RecordedSessionsReplayExactly) {
     const std::string spectrum = WriteSpectrum(root);
