@@ -195,34 +195,39 @@ TEST_F(LinkFixture, ACopyTakesNoPartInTheBookkeeping) {
     EXPECT_EQ(master.Dependents, std::vector<wxParameters*>{&slave});
 }
 
-TEST(Parameters, EmptySetCountsNothingAndRecordsNothing) {
-    test::RecordingUi ui;
-    Batch().SetUi(&ui);
+TEST(Parameters, EmptySetCountsNothing) {
     wxParameters set;
     int total = -1, active = -1;
     set.CountParameters(total, active);
     EXPECT_EQ(total, 0);
     EXPECT_EQ(active, 0);
     EXPECT_FALSE(set.IsMaster());
-    set.RecordParameters("Component|Adjust");
-    EXPECT_TRUE(ui.log.empty());
-    Batch().SetUi(nullptr);
 }
 
-TEST(Parameters, RecordParametersWritesOneLinePerRecord) {
-    test::RecordingUi ui;
-    Batch().SetUi(&ui);
-    wxParameters set(2, "s");
-    set.DefineParameter(0, "Energy", 284.5, 2, 280, 290, 0.1, 0.01, 8, 2);
+// The answers keep every digit (not the display precision) and a linked
+// record's stored operand, so that reading them back gives the same record.
+TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
+    wxParameters master(1, "m"), set(3, "s");
+    master.DefineParameter(0, "Area", 4679.5, 0, 0, 1e6, 1, 0.1, 8, 1);
+    set.DefineParameter(0, "Energy", 284.123456789, 2, 280, 290, 0.1, 0.01, 8, 2);
     set.DefineParameter(1, "Count", 3, 0x80, 0, 10, 1, 0.1, 8, 0);
-    set.RecordParameters("Component|Adjust");
-    ASSERT_EQ(ui.log.size(), 2u);
-    EXPECT_NE(ui.log[0].find("Component|Adjust|0|2|280.00|284.50|290.00|1E-1|1E-2|8|2"),
-              std::string::npos)
-        << ui.log[0];
-    EXPECT_NE(ui.log[1].find("Component|Adjust|1|128|0|3|10|1|0|8|0"), std::string::npos)
-        << ui.log[1];
-    Batch().SetUi(nullptr);
+    set.DefineParameter(2, "Area", 5000, 0, 0, 1e6, 1, 0.1, 8, 1);
+    ASSERT_TRUE(set[2].SetLink(&master, 0, LinkAdd, &set));
+    EXPECT_EQ(AdjustFields(set, 0),
+              (std::vector<std::string>{"0", "2", "280", "284.123456789", "290", "0.1", "0.01", "8", "2"}));
+    EXPECT_EQ(AdjustFields(set, 1)[3], "3");
+    EXPECT_EQ(AdjustFields(set, 2)[3], "320.5");  // the operand, not the 5000 shown
+    for (int i = 0; i < set.Count(); ++i) {
+        const Parameter before = set[i];
+        const std::vector<std::string> f = AdjustFields(set, i);
+        set[i].Assign(std::stoi(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4]), std::stod(f[5]),
+                      std::stod(f[6]), std::stoi(f[7]), std::stoi(f[8]));
+        EXPECT_EQ(set[i].Value, before.Value) << i;
+        EXPECT_EQ(set[i].LowLimit, before.LowLimit) << i;
+        EXPECT_EQ(set[i].Step, before.Step) << i;
+        EXPECT_EQ(set[i].Flags, before.Flags) << i;
+    }
+    EXPECT_DOUBLE_EQ(set.ParameterValue(2), 5000);
 }
 
 TEST(Parameter, ReadFromBatchOrdersLimitsAndFillsZeroSteps) {
