@@ -333,13 +333,13 @@ void SpectrumView::OnUpdate(wxView*, wxObject*) {
 }
 
 void SpectrumView::OnActivateView(bool activate, wxView*, wxView*) {
-    if (activate && model_) kiv::Batch().FrameActivated(model_.get());
+    if (activate && model_) kiv::SpectrumFrameActivated(kiv::Batch(), *model_);
 }
 
 void SpectrumView::OnFrameActivate(wxActivateEvent& event) {
     if (model_) {
         if (event.GetActive())
-            kiv::Batch().FrameActivated(model_.get());
+            kiv::SpectrumFrameActivated(kiv::Batch(), *model_);
         else
             kiv::Batch().FrameDeactivated(model_.get());
     }
@@ -556,9 +556,9 @@ void SpectrumView1Dim::CanvasMouse(wxMouseEvent& event) {
         const bool wasRight = rightAtStart_;
         dragging_ = false;
         if (markerHit_ && !wasRight) {
-            if (c->LastMarker < c->FirstMarker) std::swap(c->FirstMarker, c->LastMarker);
-            kiv::Batch().Record(model_.get(), kiv::kIdMarker,
-                                {model_->EnergyText(c->FirstMarker), model_->EnergyText(c->LastMarker)});
+            // The drag moved the markers on screen; the marker command sets
+            // and records them, as a replay of its line will.
+            model_->MouseMarkers(c->FirstMarker, c->LastMarker);
         } else if (zoomMode_ && !c->IsRoot()) {
             ZoomTo(p);
         }
@@ -596,20 +596,8 @@ void SpectrumView1Dim::ZoomTo(const wxPoint& end) {
         i1 = startIntensity_;
         i2 = layout_.IntensityAt(end.y);
     }
-    if (e1 > e2) std::swap(e1, e2);
-    if (i1 > i2) std::swap(i1, i2);
-    c->ComputeAxes(e1, i1, e2, i2);
-    int first = model_->ChannelOfShownEnergy(e1), lastShown = model_->ChannelOfShownEnergy(e2);
-    if (first > lastShown) std::swap(first, lastShown);
-    c->FirstShown = first;
-    c->LastShown = lastShown;
-    if (c->FirstMarker < first) c->FirstMarker = first;
-    if (c->LastMarker > lastShown) c->LastMarker = lastShown;
-    const kiv::AxisCalibration& ca = s->CountAxis;
-    kiv::Batch().Record(model_.get(), kiv::kIdZoom,
-                        {model_->EnergyText(first), model_->EnergyText(lastShown),
-                         kiv::FormatNumber(i1, ca.Precision, ca.Width, false),
-                         kiv::FormatNumber(i2, ca.Precision, ca.Width, false)});
+    // One path with the menu's zoom: the command applies and records it.
+    model_->MouseZoom(e1, e2, i1, i2);
 }
 
 void SpectrumView1Dim::DrawDragGuide(wxDC& dc) {

@@ -96,10 +96,13 @@ TEST_F(MainFrame, NotImplementedAndPrintPage) {
 }
 
 TEST_F(MainFrame, SelectionSettings) {
-    // Batch: stored as read, nothing recorded; a number that names no
-    // choice is refused.
-    RunLines({"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
-              "Settings|Evaluate|Uncertainty mode|7", "Settings|Evaluate|Peak Positioning method|3"});
+    // Batch: stored as read, and recorded as read (a replay of the log must
+    // evaluate in the same modes); a number that names no choice is refused
+    // and not recorded.
+    const std::vector<std::string> lines = {"Settings|Evaluate|Mode|2", "Settings|General|Confirmation level|0x2",
+                                            "Settings|Evaluate|Uncertainty mode|7",
+                                            "Settings|Evaluate|Peak Positioning method|3"};
+    RunLines(lines);
     EXPECT_EQ(Settings().EvaluationMode, 2);
     EXPECT_EQ(Settings().ConfirmationLevel, 2);
     EXPECT_EQ(Settings().UncertaintyMode, 0);
@@ -107,8 +110,9 @@ TEST_F(MainFrame, SelectionSettings) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Uncertainty mode must be from 0 to 3");
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
-    EXPECT_EQ(ui.log, "");
     ui.messages.clear();
+    EXPECT_EQ(ui.log, lines[0] + "\n" + lines[1] + "\n" + lines[3] + "\n");
+    ui.log.clear();
     // Interactive: OK records the index, Cancel changes nothing.
     ui.choicesToMake = {0, -1};
     main.HandleCommand(kIdConfirmationLevel);
@@ -134,8 +138,8 @@ TEST_F(MainFrame, ValueSettingsFromBatch) {
     EXPECT_EQ(Settings().DataExtension, "xps");
     EXPECT_EQ(batch.DefaultExtension(), "BAT");
     EXPECT_EQ(ui.log,
-              "Settings|Evaluate|Uncertainty percentage|2.500\n"
-              "Settings|Evaluate|Fit parameters|50|0|1E-4\n"
+              "Settings|Evaluate|Uncertainty percentage|2.5\n"
+              "Settings|Evaluate|Fit parameters|50|0|1e-4\n"
               "Settings|General|Datafile type|xps\n"
               "Settings|General|Batchfile type|BAT\n");
     ResetSettings();
@@ -154,7 +158,7 @@ TEST_F(MainFrame, FitMethodAndPowellToleranceAreRecordedSettings) {
     EXPECT_TRUE(main.IsChecked(kIdFitMethodLevenbergMarquardt));
     EXPECT_EQ(ui.log,
               "Settings|Evaluate|Fit method|Powell\n"
-              "Settings|Evaluate|Powell tolerance|1E-9\n"
+              "Settings|Evaluate|Powell tolerance|1e-9\n"
               "Settings|Evaluate|Fit method|Levenberg-Marquardt\n");
     ResetSettings();
 }

@@ -28,6 +28,7 @@ TEST_F(FieldReaders, Real) {
         {"", 0, false},         {"-1.5e3", -1500, false}, {"+.5", 0.5, false},
         {"abc", 0, true},       {"1e", 1, true},        {"nan", 0, true},
         {"0x10", 0, true},      {"   ", 0, true},       {"3.25E-2", 0.0325, false},
+        // A number too large for a double reads as inf: the command refuses it.
         {"1e999", HUGE_VAL, false}, {"-1e999", -HUGE_VAL, false}, {"1e-999", 0, false},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,8 @@ TEST_F(Recording, CancelledRemarkRecordsAnEmptyOne) {
     ui.texts = {std::nullopt};
     batch.Remark(main);
     EXPECT_EQ(ui.prompts.back(), ":Type in new comment line");
-    EXPECT_EQ(ui.log, "Batch|Remark|\n");
+    // Quoted, so that the line keeps its (empty) answer when replayed.
+    EXPECT_EQ(ui.log, "Batch|Remark|\"\"\n");
 }
 
 TEST_F(Recording, ANewFileFromAnotherFrameLeavesTheFirstComplete) {

@@ -189,7 +189,8 @@ TEST_F(FrameTest, BatchAdjustChangesTheParameterAndRecordsIt) {
     Run({"Component|Change|Adjust|2|0|0.1|1.5|3|0.05|0.005|8|3"});
     const ComponentBase& c = frame->Current();
     EXPECT_DOUBLE_EQ(c[2].Value, 1.5);
-    EXPECT_EQ(LastLogLine(), "Component|Change|Adjust|2|0|0.100|1.500|3.000|5E-2|5E-3|8|3");
+    // Recorded as read, every digit kept.
+    EXPECT_EQ(LastLogLine(), "Component|Change|Adjust|2|0|0.1|1.5|3|0.05|0.005|8|3");
     // Out of range: nothing.
     Run({"Component|Change|Adjust|7|0|0|0|0|0|0|8|3"});
     EXPECT_DOUBLE_EQ(c[2].Value, 1.5);
@@ -224,9 +225,13 @@ TEST_F(FrameTest, NotImplementedAndLabel) {
 
     Run({"Component|Change|New|1", "Component|Change|Label|Carbon"});
     EXPECT_EQ(frame->Current().Label, "Carbon");
+    // A label may hold anything: its line quotes it and reads back whole.
     ui.texts.push_back(std::string("a|b"));
     ASSERT_TRUE(frame->HandleCommand(kIdLabel));
-    EXPECT_EQ(frame->Current().Label, "Carbon");
+    EXPECT_EQ(frame->Current().Label, "a|b");
+    EXPECT_EQ(LastLogLine(), "Component|Change|Label|\"a|b\"");
+    Run({"Component|Change|Label|Carbon", LastLogLine()});
+    EXPECT_EQ(frame->Current().Label, "a|b");
 }
 
 TEST_F(FrameTest, ReportListsComponentsAndExclusions) {

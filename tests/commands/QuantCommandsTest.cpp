@@ -114,7 +114,7 @@ TEST_F(QuantCommandsTest, AssignRecordsClearsAndRefuses) {
     // Empty clears it.
     Run(*f, {"Component|Change|Assign...|"});
     EXPECT_EQ(f->Current().Assignment, "");
-    EXPECT_EQ(LastLogLine(), "Component|Change|Assign...|");
+    EXPECT_EQ(LastLogLine(), "Component|Change|Assign...|\"\"");
     // Only peaks carry a level.
     Run(*f, {"Component|Advance|Root", "Component|Change|Assign...|C 1s"});
     EXPECT_EQ(ui.messages.back().caption, "Only a peak can be assigned to a core level");

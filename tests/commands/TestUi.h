@@ -42,6 +42,13 @@ public:
         choices.pop_front();
         return c;
     }
+    std::optional<std::string> FileChoice(const std::string&, const std::string&, const std::string&,
+                                          const std::string&, const std::string&, bool) override {
+        if (files.empty()) return std::nullopt;
+        std::string f = files.front();
+        files.pop_front();
+        return f;
+    }
     void AppendLog(const std::string& text) override { log += text; }
     void AppendPrint(const std::string& text) override { print += text; }
     void Redraw(CommandFrame*) override { ++redraws; }
@@ -57,6 +64,7 @@ public:
     std::deque<Answer> answers;
     std::deque<std::optional<std::string>> texts;
     std::deque<int> choices;
+    std::deque<std::string> files;
     std::vector<std::string> asked;
     std::vector<std::string> lastChoices;
     int lastInitial = -2;

@@ -7,6 +7,7 @@
 #include "format/FormatNumber.h"
 #include "components/kinds/Peak.h"
 #include "menus/CommandIds.h"
+#include "menus/MenuTables.h"
 
 namespace kiv {
 namespace {
@@ -260,7 +261,9 @@ TEST_F(CreateFixture, APeakReplacingAPeakKeepsPositionAndIntensity) {
     EXPECT_NEAR((*second)[1].Value, 900, 1e-9);
 }
 
-TEST_F(CreateFixture, ZoomAndMarkersAreRecordedBeforeTheCreation) {
+// The recording gets the creation line alone (zoom and markers were recorded
+// when they were given); params.lrn puts them before it, with every digit.
+TEST_F(CreateFixture, CreationRecordsItsLineAndParamsKeepZoomAndMarkers) {
     Component1Dim* window = AddWindow(*s);
     window->FirstShown = 20;
     window->LastShown = 80;
@@ -270,11 +273,13 @@ TEST_F(CreateFixture, ZoomAndMarkersAreRecordedBeforeTheCreation) {
     ASSERT_NE(peak, nullptr);
     EXPECT_EQ(peak->FirstShown, 20);
     EXPECT_EQ(peak->LastShown, 80);
-    ASSERT_GE(ui.log.size(), 3u);
-    const auto n = ui.log.size();
-    EXPECT_EQ(ui.log[n - 3].rfind("Settings|Display|Zoom...|282.0", 0), 0u) << ui.log[n - 3];
-    EXPECT_EQ(ui.log[n - 2].rfind("Settings|Display|Marker...|283.0", 0), 0u) << ui.log[n - 2];
-    EXPECT_EQ(ui.log[n - 1], "Component|Change|Peak|Gauss|0x0|0x0\n");
+    ASSERT_FALSE(ui.log.empty());
+    EXPECT_EQ(ui.log.back(), "Component|Change|Peak|Gauss|0x0|0x0\n");
+    const std::vector<std::string> lines = peak->CreationLines(Spectrum1DimMenuBar());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Settings|Display|Zoom...|282", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("Settings|Display|Marker...|283", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "Component|Change|Peak|Gauss|0x0|0x0");
 }
 
 // The envelope always equals the sum of the contributing components, through

@@ -35,8 +35,14 @@ TEST(Parameters, DefineParameterOrdersLimitsAndFillsSteps) {
     };
     for (const auto& c : cases) {
         wxParameters set(1, "s");
-        set.DefineParameter(0, {.Name = "x", .Value = c.value, .Low = c.low, .High = c.high, .Step = c.step,
-                                .DiffBase = c.diffBase, .Width = 8, .Precision = 2});
+        set.DefineParameter(0, {.Name = "x",
+                                .Value = c.value,
+                                .Low = c.low,
+                                .High = c.high,
+                                .Step = c.step,
+                                .DiffBase = c.diffBase,
+                                .Width = 8,
+                                .Precision = 2});
         EXPECT_DOUBLE_EQ(set[0].Value, c.wantValue);
         EXPECT_FLOAT_EQ(set[0].LowLimit, float(c.wantLow));
         EXPECT_FLOAT_EQ(set[0].HighLimit, float(c.wantHigh));
@@ -62,14 +68,38 @@ TEST(Parameter, SetValueClampsAndReportsChange) {
 
 struct LinkSets {
     LinkSets() {
-        master.DefineParameter(0, {.Name = "Position", .Value = 10, .Low = -100, .High = 100, .Step = 1,
-                                   .DiffBase = 0.1, .Width = 8, .Precision = 2});
-        master.DefineParameter(1, {.Name = "Height", .Value = 4, .Low = -100, .High = 100, .Step = 1,
-                                   .DiffBase = 0.1, .Width = 8, .Precision = 2});
-        slave.DefineParameter(0, {.Name = "Position", .Value = 12, .Low = -100, .High = 100, .Step = 1,
-                                  .DiffBase = 0.1, .Width = 8, .Precision = 2});
-        slave.DefineParameter(1, {.Name = "Height", .Value = 8, .Low = -100, .High = 100, .Step = 1,
-                                  .DiffBase = 0.1, .Width = 8, .Precision = 2});
+      master.DefineParameter(0, {.Name = "Position",
+                                 .Value = 10,
+                                 .Low = -100,
+                                 .High = 100,
+                                 .Step = 1,
+                                 .DiffBase = 0.1,
+                                 .Width = 8,
+                                 .Precision = 2});
+      master.DefineParameter(1, {.Name = "Height",
+                                 .Value = 4,
+                                 .Low = -100,
+                                 .High = 100,
+                                 .Step = 1,
+                                 .DiffBase = 0.1,
+                                 .Width = 8,
+                                 .Precision = 2});
+      slave.DefineParameter(0, {.Name = "Position",
+                                .Value = 12,
+                                .Low = -100,
+                                .High = 100,
+                                .Step = 1,
+                                .DiffBase = 0.1,
+                                .Width = 8,
+                                .Precision = 2});
+      slave.DefineParameter(1, {.Name = "Height",
+                                .Value = 8,
+                                .Low = -100,
+                                .High = 100,
+                                .Step = 1,
+                                .DiffBase = 0.1,
+                                .Width = 8,
+                                .Precision = 2});
     }
     wxParameters master{2, "Peak A"};
     wxParameters slave{2, "Peak B"};
@@ -120,8 +150,14 @@ TEST_F(LinkFixture, MultiplyByAZeroMasterStoresZero) {
 
 TEST_F(LinkFixture, BookkeepingOfMastersAndDependents) {
     wxParameters other(1, "Peak C");
-    other.DefineParameter(0, {.Name = "Position", .Value = 3, .Low = -100, .High = 100, .Step = 1,
-                              .DiffBase = 0.1, .Width = 8, .Precision = 2});
+    other.DefineParameter(0, {.Name = "Position",
+                              .Value = 3,
+                              .Low = -100,
+                              .High = 100,
+                              .Step = 1,
+                              .DiffBase = 0.1,
+                              .Width = 8,
+                              .Precision = 2});
 
     ASSERT_TRUE(slave[0].SetLink(&master, 0, LinkReplace, &slave));
     EXPECT_EQ(master[0].SlaveCount, 1);
@@ -179,8 +215,14 @@ TEST_F(LinkFixture, DestroyingASlaveReleasesItsMaster) {
 
 TEST_F(LinkFixture, DestroyingAMasterUnlinksItsSlavesKeepingTheirValues) {
     auto doomed = std::make_unique<wxParameters>(1, "Peak D");
-    doomed->DefineParameter(0, {.Name = "Position", .Value = 7, .Low = -100, .High = 100, .Step = 1,
-                                .DiffBase = 0.1, .Width = 8, .Precision = 2});
+    doomed->DefineParameter(0, {.Name = "Position",
+                                .Value = 7,
+                                .Low = -100,
+                                .High = 100,
+                                .Step = 1,
+                                .DiffBase = 0.1,
+                                .Width = 8,
+                                .Precision = 2});
     slave[0].SetLink(doomed.get(), 0, LinkAdd, &slave);  // shows 12, stores 5
     doomed->Attachments.push_back(&master);              // attached to master
     master.Dependents.push_back(doomed.get());
@@ -202,36 +244,69 @@ TEST_F(LinkFixture, ACopyTakesNoPartInTheBookkeeping) {
     EXPECT_EQ(master.Dependents, std::vector<wxParameters*>{&slave});
 }
 
-TEST(Parameters, EmptySetCountsNothingAndRecordsNothing) {
-    test::RecordingUi ui;
-    Batch().SetUi(&ui);
+TEST(Parameters, EmptySetCountsNothing) {
     wxParameters set;
     int total = -1, active = -1;
     set.CountParameters(total, active);
     EXPECT_EQ(total, 0);
     EXPECT_EQ(active, 0);
     EXPECT_FALSE(set.IsMaster());
-    set.RecordParameters("Component|Adjust");
-    EXPECT_TRUE(ui.log.empty());
-    Batch().SetUi(nullptr);
 }
 
-TEST(Parameters, RecordParametersWritesOneLinePerRecord) {
-    test::RecordingUi ui;
-    Batch().SetUi(&ui);
-    wxParameters set(2, "s");
-    set.DefineParameter(0, {.Name = "Energy", .Value = 284.5, .Low = 280, .High = 290, .Step = 0.1,
-                            .DiffBase = 0.01, .Width = 8, .Precision = 2, .Flags = FixedValue});
-    set.DefineParameter(1, {.Name = "Count", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
-                            .Width = 8, .Precision = 0, .Flags = IsInteger});
-    set.RecordParameters("Component|Adjust");
-    ASSERT_EQ(ui.log.size(), 2u);
-    EXPECT_NE(ui.log[0].find("Component|Adjust|0|2|280.00|284.50|290.00|1E-1|1E-2|8|2"),
-              std::string::npos)
-        << ui.log[0];
-    EXPECT_NE(ui.log[1].find("Component|Adjust|1|128|0|3|10|1|0|8|0"), std::string::npos)
-        << ui.log[1];
-    Batch().SetUi(nullptr);
+// The answers keep every digit (not the display precision) and a linked
+// record's stored operand, so that reading them back gives the same record.
+TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
+    wxParameters master(1, "m"), set(3, "s");
+    master.DefineParameter(0, {.Name = "Area",
+                               .Value = 4679.5,
+                               .Low = 0,
+                               .High = 1e6,
+                               .Step = 1,
+                               .DiffBase = 0.1,
+                               .Width = 8,
+                               .Precision = 1});
+    set.DefineParameter(0, {.Name = "Energy",
+                            .Value = 284.123456789,
+                            .Low = 280,
+                            .High = 290,
+                            .Step = 0.1,
+                            .DiffBase = 0.01,
+                            .Width = 8,
+                            .Precision = 2,
+                            .Flags = FixedValue});
+    set.DefineParameter(1, {.Name = "Count",
+                            .Value = 3,
+                            .Low = 0,
+                            .High = 10,
+                            .Step = 1,
+                            .DiffBase = 0.1,
+                            .Width = 8,
+                            .Precision = 0,
+                            .Flags = IsInteger});
+    set.DefineParameter(2, {.Name = "Area",
+                            .Value = 5000,
+                            .Low = 0,
+                            .High = 1e6,
+                            .Step = 1,
+                            .DiffBase = 0.1,
+                            .Width = 8,
+                            .Precision = 1});
+    ASSERT_TRUE(set[2].SetLink(&master, 0, LinkAdd, &set));
+    EXPECT_EQ(AdjustFields(set, 0),
+              (std::vector<std::string>{"0", "2", "280", "284.123456789", "290", "0.1", "0.01", "8", "2"}));
+    EXPECT_EQ(AdjustFields(set, 1)[3], "3");
+    EXPECT_EQ(AdjustFields(set, 2)[3], "320.5");  // the operand, not the 5000 shown
+    for (int i = 0; i < set.Count(); ++i) {
+        const Parameter before = set[i];
+        const std::vector<std::string> f = AdjustFields(set, i);
+        set[i].Assign(std::stoi(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4]), std::stod(f[5]),
+                      std::stod(f[6]), std::stoi(f[7]), std::stoi(f[8]));
+        EXPECT_EQ(set[i].Value, before.Value) << i;
+        EXPECT_EQ(set[i].LowLimit, before.LowLimit) << i;
+        EXPECT_EQ(set[i].Step, before.Step) << i;
+        EXPECT_EQ(set[i].Flags, before.Flags) << i;
+    }
+    EXPECT_DOUBLE_EQ(set.ParameterValue(2), 5000);
 }
 
 TEST(Parameter, ReadFromBatchOrdersLimitsAndFillsZeroSteps) {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "batch/Answers.h"
+#include "batch/Fields.h"
+#include "commands/SpectrumFrameModel.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
@@ -47,93 +50,149 @@ MainFrameModel::MainFrameModel(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(
 
 const MenuBar& MainFrameModel::Menus() const { return MainFrameMenuBar(); }
 
-bool MainFrameModel::HandleCommand(int id) {
-    switch (id) {
-        case kIdSpectrumLoad: Load(); return true;
-        case kIdExecute: ExecuteCommand(); return true;
-        case kIdExit: Exit(); return true;
-        case kIdPrintPage: PrintPage(); return true;
-        case kIdAbout: About(); return true;
-        case kIdReserved1006:
-        case kIdReserved1008:
-        case kIdReserved1057:
-        case kIdColours: NotImplemented(); return true;
-        case kIdEvaluationMode:
-        case kIdPeakPositioning:
-        case kIdUncertaintyMode:
-        case kIdConfirmationLevel: SelectSetting(id); return true;
-        case kIdFitParameters: FitParameters(); return true;
-        case kIdFitMethodPowell:
-        case kIdFitMethodLevenbergMarquardt: FitMethod(id); return true;
-        case kIdPowellTolerance: PowellTolerance(); return true;
-        case kIdUncertaintyPercentage: UncertaintyPercentage(); return true;
-        case kIdDatafileType:
-        case kIdBatchfileType: Extension(id); return true;
-        case kIdCut:
-        case kIdCopy:
-        case kIdPaste:
-        case kIdUndo:
-        case kIdRedo:
-            if (editCommand) editCommand(id);
-            return true;
-        default: return batch_.HandleMenuCommand(*this, id);
-    }
+// One entry per command of the main frame: ask gathers the answers from a
+// person (nullptr: nothing to ask), apply reads them wherever they come
+// from, carries the command out and records what it read.
+const std::vector<MainFrameModel::Command>& MainFrameModel::Commands() {
+    using M = MainFrameModel;
+    static const std::vector<Command> table = {
+        {kIdSpectrumLoad, &M::AskLoad, &M::ApplyLoad},
+        {kIdSelectSpectrum, &M::AskSelectSpectrum, &M::ApplySelectSpectrum},
+        {kIdExecute, &M::AskExecute, &M::ApplyExecute},
+        {kIdExit, nullptr, &M::ApplyExit},
+        {kIdPrintPage, nullptr, &M::ApplyPrintPage},
+        {kIdAbout, nullptr, &M::ApplyAbout},
+        {kIdReserved1006, nullptr, &M::ApplyNotImplemented},
+        {kIdReserved1008, nullptr, &M::ApplyNotImplemented},
+        {kIdReserved1057, nullptr, &M::ApplyNotImplemented},
+        {kIdColours, nullptr, &M::ApplyNotImplemented},
+        {kIdEvaluationMode, &M::AskSetting, &M::ApplySetting},
+        {kIdPeakPositioning, &M::AskSetting, &M::ApplySetting},
+        {kIdUncertaintyMode, &M::AskSetting, &M::ApplySetting},
+        {kIdConfirmationLevel, &M::AskSetting, &M::ApplySetting},
+        {kIdFitParameters, &M::AskFitParameters, &M::ApplyFitParameters},
+        {kIdFitMethodPowell, nullptr, &M::ApplyFitMethod},
+        {kIdFitMethodLevenbergMarquardt, nullptr, &M::ApplyFitMethod},
+        {kIdPowellTolerance, &M::AskPowellTolerance, &M::ApplyPowellTolerance},
+        {kIdUncertaintyPercentage, &M::AskUncertaintyPercentage, &M::ApplyUncertaintyPercentage},
+        {kIdDatafileType, &M::AskExtension, &M::ApplyExtension},
+        {kIdBatchfileType, &M::AskExtension, &M::ApplyExtension},
+        {kIdCut, nullptr, &M::ApplyEdit},
+        {kIdCopy, nullptr, &M::ApplyEdit},
+        {kIdPaste, nullptr, &M::ApplyEdit},
+        {kIdUndo, nullptr, &M::ApplyEdit},
+        {kIdRedo, nullptr, &M::ApplyEdit},
+    };
+    return table;
 }
 
-void MainFrameModel::Load() {
-    if (!batch_.Executing()) {
-        if (interactiveLoad) {
-            interactiveLoad();
-            return;
-        }
-        auto chosen = ui_.FileChoice("Load spectrum data file", Settings().DataDirectory, "",
-                                     Settings().DataExtension, "*.dat", false);
-        if (!chosen || chosen->empty()) return;
-        if (openSpectrum) openSpectrum(*chosen);
-        else Refuse(ui_, "Spectrum files cannot be opened here");
-        return;
+bool MainFrameModel::HandleCommand(int id) {
+    const Command* command = nullptr;
+    for (const Command& c : Commands())
+        if (c.id == id) command = &c;
+    if (!command) return batch_.HandleMenuCommand(*this, id);
+    if (batch_.Executing()) {
+        Answers answers(batch_);
+        (this->*command->apply)(id, answers);
+        return true;
     }
-    const std::string path = batch_.ReadText();
+    std::vector<std::string> fields;
+    if (command->ask && !(this->*command->ask)(id, fields)) return true;  // cancelled
+    Answers answers(batch_, std::move(fields));
+    (this->*command->apply)(id, answers);
+    return true;
+}
+
+void MainFrameModel::Record(int id, const Answers& answers) { batch_.Record(this, id, answers.CommandTaken()); }
+
+bool MainFrameModel::AskLoad(int, std::vector<std::string>& fields) {
+    if (interactiveLoad) {
+        // The document framework shows its own dialog and opens the file.
+        interactiveLoad();
+        return false;
+    }
+    auto chosen = ui_.FileChoice("Load spectrum data file", Settings().DataDirectory, "", Settings().DataExtension,
+                                 "*.dat", false);
+    if (!chosen || chosen->empty()) return false;
+    fields.push_back(*chosen);
+    return true;
+}
+
+void MainFrameModel::ApplyLoad(int, Answers& answers) {
+    const std::string path = answers.Text();
+    if (!answers.Ok()) return;
     if (path.empty()) {
         Refuse(ui_, "No spectrum file named");
         return;
     }
+    // The opener records the load line once the file is open.
     if (!openSpectrum) {
         Refuse(ui_, "Spectrum files cannot be opened here");
-        batch_.NoteProblem("No spectrum reader to open '" + path + "'");
+        if (answers.FromBatch()) batch_.NoteProblem("No spectrum reader to open '" + path + "'");
         return;
     }
-    if (!openSpectrum(path)) batch_.NoteProblem("Could not open spectrum file '" + path + "'");
+    if (!openSpectrum(path) && answers.FromBatch()) batch_.NoteProblem("Could not open spectrum file '" + path + "'");
 }
 
-void MainFrameModel::ExecuteCommand() {
-    std::string command;
-    if (batch_.Executing()) {
-        command = batch_.ReadText();
-    } else {
-        auto answer = ui_.TextEntry("", "Command to execute", "");
-        if (!answer) return;
-        command = *answer;
-    }
-    if (command.empty()) {
-        if (batch_.Executing()) Refuse(ui_, "No command to execute");
+bool MainFrameModel::AskSelectSpectrum(int, std::vector<std::string>& fields) {
+    std::vector<std::string> titles;
+    for (const SpectrumFrameModel* f : SpectrumFrameModel::OpenFrames()) titles.push_back(f->Title());
+    const int k = ui_.SingleChoice("Open spectrum windows", "Select spectrum window", titles, 0);
+    if (k < 0 || k >= static_cast<int>(titles.size())) return false;
+    fields.push_back(std::to_string(k + 1));
+    return true;
+}
+
+void MainFrameModel::ApplySelectSpectrum(int id, Answers& answers) {
+    const std::string which = answers.Text();
+    if (!answers.Ok()) return;
+    SpectrumFrameModel* frame = FindSpectrumFrame(which);
+    if (!frame) {
+        const std::string problem = "No open spectrum window '" + which + "'";
+        Refuse(ui_, problem);
+        if (batch_.Executing()) {
+            // The lines after it were meant for that window: none of them may
+            // change another.
+            batch_.NoteProblem(problem);
+            batch_.Abort(kAbortStopped);
+        }
         return;
     }
-    batch_.Record(this, kIdExecute, {command});
+    MakeBatchTarget(batch_, *frame);
+    Record(id, answers);
+}
+
+bool MainFrameModel::AskExecute(int, std::vector<std::string>& fields) {
+    auto answer = ui_.TextEntry("", "Command to execute", "");
+    if (!answer) return false;
+    fields.push_back(*answer);
+    return true;
+}
+
+void MainFrameModel::ApplyExecute(int id, Answers& answers) {
+    const std::string command = answers.Text();
+    if (!answers.Ok()) return;
+    if (command.empty()) {
+        if (answers.FromBatch()) Refuse(ui_, "No command to execute");
+        return;
+    }
+    Record(id, answers);
     if (runCommand) runCommand(command);
     else RunShellCommand(command);
 }
 
-void MainFrameModel::About() {
+void MainFrameModel::ApplyAbout(int id, Answers&) {
     ui_.Message("About wxWin KIV", AboutText(), Icon::Information, false);
-    batch_.Record(this, kIdAbout);
+    batch_.Record(this, id);
 }
+
+void MainFrameModel::ApplyNotImplemented(int, Answers&) { NotImplemented(); }
 
 void MainFrameModel::NotImplemented() {
     ui_.Message("Very sorry, but ...", "this is not (yet) implemented", Icon::Information, false);
 }
 
-void MainFrameModel::PrintPage() {
+void MainFrameModel::ApplyPrintPage(int, Answers&) {
     const std::string label = ui_.SelectedPage();
     if (label == "Log" || label == "Print")
         ui_.Message(label, ui_.PageText(label), Icon::None, false);
@@ -143,89 +202,115 @@ void MainFrameModel::PrintPage() {
         ui_.Message("Unknown", "tab page", Icon::None, false);
 }
 
-void MainFrameModel::Exit() {
+void MainFrameModel::ApplyExit(int, Answers&) {
     exitRequested_ = true;
     if (onExit) onExit();
 }
 
-void MainFrameModel::SelectSetting(int id) {
+void MainFrameModel::ApplyEdit(int id, Answers&) {
+    if (editCommand) editCommand(id);
+}
+
+namespace {
+
+struct SettingChoice {
+    int* value;
+    const char* title;
+    std::vector<std::string> labels;
+};
+
+SettingChoice ChoiceOf(int id) {
     EvaluationSettings& s = Settings();
-    int* value = nullptr;
-    const char* title = "";
-    std::vector<std::string> choices;
-    auto take = [&](const auto& labels) { choices.assign(std::begin(labels), std::end(labels)); };
+    auto labels = [](const auto& table) { return std::vector<std::string>(std::begin(table), std::end(table)); };
     switch (id) {
-        case kIdEvaluationMode:
-            value = &s.EvaluationMode, title = "Evaluation mode";
-            take(kEvaluationModeLabels);
-            break;
+        case kIdEvaluationMode: return {&s.EvaluationMode, "Evaluation mode", labels(kEvaluationModeLabels)};
         case kIdPeakPositioning:
-            value = &s.PeakPositioning, title = "Peak positioning mode";
-            take(kPeakPositioningLabels);
-            break;
-        case kIdUncertaintyMode:
-            value = &s.UncertaintyMode, title = "Uncertainty mode";
-            take(kUncertaintyModeLabels);
-            break;
-        case kIdConfirmationLevel:
-            value = &s.ConfirmationLevel, title = "Confirmation level";
-            take(kConfirmationLevelLabels);
-            break;
-        default: return;
+            return {&s.PeakPositioning, "Peak positioning mode", labels(kPeakPositioningLabels)};
+        case kIdUncertaintyMode: return {&s.UncertaintyMode, "Uncertainty mode", labels(kUncertaintyModeLabels)};
+        default: return {&s.ConfirmationLevel, "Confirmation level", labels(kConfirmationLevelLabels)};
     }
-    if (batch_.Executing()) {
-        const int read = batch_.ReadInt();
-        if (read < 0 || read >= static_cast<int>(choices.size())) {
-            Refuse(ui_, std::string(title) + " must be from 0 to " + std::to_string(choices.size() - 1));
-            return;
-        }
-        *value = read;
+}
+
+}  // namespace
+
+bool MainFrameModel::AskSetting(int id, std::vector<std::string>& fields) {
+    const SettingChoice c = ChoiceOf(id);
+    int initial = *c.value;
+    if (initial < 0 || initial >= static_cast<int>(c.labels.size())) initial = 0;
+    const int chosen = ui_.RadioChoice(c.title, "Current/requested", c.labels, initial);
+    if (chosen < 0 || chosen >= static_cast<int>(c.labels.size())) return false;
+    fields.push_back(std::to_string(chosen));
+    return true;
+}
+
+// Recorded from a batch too, so that a replay of the log evaluates (and
+// links) in the same mode.
+void MainFrameModel::ApplySetting(int id, Answers& answers) {
+    const int value = answers.Int();
+    if (!answers.Ok()) return;
+    const SettingChoice c = ChoiceOf(id);
+    if (value < 0 || value >= static_cast<int>(c.labels.size())) {
+        Refuse(ui_, std::string(c.title) + " must be from 0 to " + std::to_string(c.labels.size() - 1));
         return;
     }
-    int initial = *value;
-    if (initial < 0 || initial >= static_cast<int>(choices.size())) initial = 0;
-    const int chosen = ui_.RadioChoice(title, "Current/requested", choices, initial);
-    if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
-    *value = chosen;
-    batch_.Record(this, id, {std::to_string(chosen)});
+    *c.value = value;
+    Record(id, answers);
 }
 
-void MainFrameModel::FitParameters() {
+bool MainFrameModel::AskFitParameters(int, std::vector<std::string>& fields) {
     EvaluationSettings& s = Settings();
-    if (batch_.Executing()) {
-        const int iterations = batch_.ReadInt();
-        const int frequency = batch_.ReadInt();
-        const double precision = batch_.ReadReal();
-        const std::string problem = FitParametersProblem(iterations, frequency, precision);
-        if (!problem.empty()) {
-            Refuse(ui_, problem);
-            return;
-        }
-        s.MaxIterations = iterations;
-        s.DisplayFrequency = frequency;
-        s.RequestedPrecision = static_cast<float>(precision);
-    } else {
-        wxParameters set(3, "Parameters affecting fitting");
-        set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
-                                .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
-                                .Flags = FixedLow | IsInteger});
-        set.DefineParameter(1, {.Name = "Display frequency", .Value = static_cast<double>(s.DisplayFrequency),
-                                .Low = 0, .High = 100, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
-                                .Flags = FixedLow | IsInteger});
-        set.DefineParameter(2, {.Name = "Requested precision", .Value = s.RequestedPrecision, .Low = 1e-6,
-                                .High = 0.01, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
-                                .Flags = LogMode});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != DialogOk) return;
-        s.MaxIterations = static_cast<int>(set.ParameterValue(0));
-        s.DisplayFrequency = static_cast<int>(set.ParameterValue(1));
-        s.RequestedPrecision = static_cast<float>(set.ParameterValue(2));
-    }
-    batch_.Record(this, kIdFitParameters,
-                  {std::to_string(s.MaxIterations), std::to_string(s.DisplayFrequency),
-                   FormatNumber(s.RequestedPrecision, -1, 7, false)});
+    wxParameters set(3, "Parameters affecting fitting");
+    set.DefineParameter(0, {.Name = "Max # of iterations",
+                            .Value = static_cast<double>(s.MaxIterations),
+                            .Low = 5,
+                            .High = 200,
+                            .Step = 1,
+                            .DiffBase = 1,
+                            .Width = 5,
+                            .Precision = 0,
+                            .Flags = FixedLow | IsInteger});
+    set.DefineParameter(1, {.Name = "Display frequency",
+                            .Value = static_cast<double>(s.DisplayFrequency),
+                            .Low = 0,
+                            .High = 100,
+                            .Step = 1,
+                            .DiffBase = 1,
+                            .Width = 5,
+                            .Precision = 0,
+                            .Flags = FixedLow | IsInteger});
+    set.DefineParameter(2, {.Name = "Requested precision",
+                            .Value = static_cast<double>(s.RequestedPrecision),
+                            .Low = 1e-6,
+                            .High = 0.01,
+                            .Step = 1e-6,
+                            .DiffBase = 1e-6,
+                            .Width = 7,
+                            .Precision = -1,
+                            .Flags = LogMode});
+    if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != DialogOk) return false;
+    fields = {std::to_string(static_cast<int>(set.ParameterValue(0))),
+              std::to_string(static_cast<int>(set.ParameterValue(1))),
+              RecordedNumber(static_cast<float>(set.ParameterValue(2)))};
+    return true;
 }
 
-void MainFrameModel::FitMethod(int id) {
+void MainFrameModel::ApplyFitParameters(int id, Answers& answers) {
+    const int iterations = answers.Int();
+    const int frequency = answers.Int();
+    const double precision = answers.Real();
+    if (!answers.Ok()) return;
+    if (const std::string problem = FitParametersProblem(iterations, frequency, precision); !problem.empty()) {
+        Refuse(ui_, problem);
+        return;
+    }
+    EvaluationSettings& s = Settings();
+    s.MaxIterations = iterations;
+    s.DisplayFrequency = frequency;
+    s.RequestedPrecision = static_cast<float>(precision);
+    Record(id, answers);
+}
+
+void MainFrameModel::ApplyFitMethod(int id, Answers&) {
     Settings().FitMethod = id == kIdFitMethodPowell ? FitMethodPowell : FitMethodLevenbergMarquardt;
     ShowFitMethod();
     batch_.Record(this, id);
@@ -236,55 +321,72 @@ void MainFrameModel::ShowFitMethod() {
     Check(kIdFitMethodLevenbergMarquardt, Settings().FitMethod != FitMethodPowell);
 }
 
-void MainFrameModel::PowellTolerance() {
-    EvaluationSettings& s = Settings();
-    if (batch_.Executing()) {
-        s.PowellTolerance = batch_.ReadReal();
-    } else {
-        wxParameters set(1, "Powell's stopping");
-        set.DefineParameter(0, {.Name = "Relative decrease", .Value = s.PowellTolerance, .Low = 1e-12,
-                                .High = 0.1, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
-                                .Flags = LogMode});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return;
-        s.PowellTolerance = set.ParameterValue(0);
-    }
-    batch_.Record(this, kIdPowellTolerance, {FormatNumber(s.PowellTolerance, -1, 7, false)});
+bool MainFrameModel::AskPowellTolerance(int, std::vector<std::string>& fields) {
+    wxParameters set(1, "Powell's stopping");
+    set.DefineParameter(
+        0, {.Name = "Relative decrease",
+            .Value = static_cast<double>(Settings().PowellTolerance),
+            .Low = 1e-12,
+            .High = 0.1,
+            .Step = 1e-6,
+            .DiffBase = 1e-6,
+            .Width = 7,
+            .Precision = -1,
+            .Flags = LogMode});
+    if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return false;
+    fields.push_back(RecordedNumber(set.ParameterValue(0)));
+    return true;
 }
 
-void MainFrameModel::UncertaintyPercentage() {
-    EvaluationSettings& s = Settings();
-    if (batch_.Executing()) {
-        const double percent = batch_.ReadReal();
-        if (const std::string problem = UncertaintyPercentageProblem(percent); !problem.empty()) {
-            Refuse(ui_, problem);
-            return;
-        }
-        s.UncertaintyPercentage = static_cast<float>(percent);
-    } else {
-        wxParameters set(1, "Percentage uncertainty");
-        set.DefineParameter(0, {.Name = "Rel. uncertainty %", .Value = s.UncertaintyPercentage, .Low = 0.01,
-                                .High = 100, .Step = 0.001, .DiffBase = 0.001, .Width = 6, .Precision = 3,
-                                .Flags = FixedLow | FixedHigh | LogMode});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return;
-        s.UncertaintyPercentage = static_cast<float>(set.ParameterValue(0));
-    }
-    batch_.Record(this, kIdUncertaintyPercentage, {FormatNumber(s.UncertaintyPercentage, 3, 7, false)});
+void MainFrameModel::ApplyPowellTolerance(int id, Answers& answers) {
+    const double tolerance = answers.Real();
+    if (!answers.Ok()) return;
+    Settings().PowellTolerance = tolerance;
+    Record(id, answers);
 }
 
-void MainFrameModel::Extension(int id) {
-    const bool data = id == kIdDatafileType;
-    std::string ext;
-    if (batch_.Executing()) {
-        ext = batch_.ReadText();
-    } else {
-        const std::string current = data ? Settings().DataExtension : batch_.DefaultExtension();
-        auto answer = ui_.TextEntry("Type in new extension", "Datafile extension", current);
-        if (!answer) return;
-        ext = *answer;
+bool MainFrameModel::AskUncertaintyPercentage(int, std::vector<std::string>& fields) {
+    wxParameters set(1, "Percentage uncertainty");
+    set.DefineParameter(
+        0, {.Name = "Rel. uncertainty %",
+            .Value = static_cast<double>(Settings().UncertaintyPercentage),
+            .Low = 0.01,
+            .High = 100,
+            .Step = 0.001,
+            .DiffBase = 0.001,
+            .Width = 6,
+            .Precision = 3,
+            .Flags = FixedLow | FixedHigh | LogMode});
+    if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return false;
+    fields.push_back(RecordedNumber(static_cast<float>(set.ParameterValue(0))));
+    return true;
+}
+
+void MainFrameModel::ApplyUncertaintyPercentage(int id, Answers& answers) {
+    const double percentage = answers.Real();
+    if (!answers.Ok()) return;
+    if (const std::string problem = UncertaintyPercentageProblem(percentage); !problem.empty()) {
+        Refuse(ui_, problem);
+        return;
     }
-    if (data) Settings().DataExtension = ext;
+    Settings().UncertaintyPercentage = static_cast<float>(percentage);
+    Record(id, answers);
+}
+
+bool MainFrameModel::AskExtension(int id, std::vector<std::string>& fields) {
+    const std::string current = id == kIdDatafileType ? Settings().DataExtension : batch_.DefaultExtension();
+    auto answer = ui_.TextEntry("Type in new extension", "Datafile extension", current);
+    if (!answer) return false;
+    fields.push_back(*answer);
+    return true;
+}
+
+void MainFrameModel::ApplyExtension(int id, Answers& answers) {
+    const std::string ext = answers.Text();
+    if (!answers.Ok()) return;
+    if (id == kIdDatafileType) Settings().DataExtension = ext;
     else batch_.SetDefaultExtension(ext);
-    batch_.Record(this, id, {ext});
+    Record(id, answers);
 }
 
 }  // namespace kiv

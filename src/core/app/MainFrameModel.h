@@ -4,12 +4,15 @@
 // frame forwards menu events here; batch lines reach it through routing.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "batch/BatchProcessor.h"
 #include "menus/CommandFrame.h"
 #include "ui/Ui.h"
 
 namespace kiv {
+
+class Answers;
 
 // Names the toolkit in the about box; the GUI sets the version it links.
 std::string& AboutToolkitText();
@@ -43,27 +46,50 @@ public:
 
     bool ExitRequested() const { return exitRequested_; }
 
-    // --- The commands ---------------------------------------------------------
-    void Load();
-    void ExecuteCommand();
-    void About();
     void NotImplemented();
-    void PrintPage();
-    void Exit();
-    // EvaluationMode 1049, PeakPositioning 1051, UncertaintyMode 1052,
-    // ConfirmationLevel 1058.
-    void SelectSetting(int id);
-    void FitParameters();          // 1050
-    void FitMethod(int id);        // Powell or Levenberg-Marquardt
-    void ShowFitMethod();          // checks the radio item of the method in use
-    void PowellTolerance();
-    void UncertaintyPercentage();  // 1053
-    void Extension(int id);        // 1055 data files, 1056 batch files
 
     Ui& GetUi() const { return ui_; }
     BatchProcessor& GetBatch() const { return batch_; }
 
 private:
+    using Fields = std::vector<std::string>;
+    // A command: ask gathers answers from a person (false: cancelled), apply
+    // reads them from wherever they come, carries the command out and records.
+    struct Command {
+        int id;
+        bool (MainFrameModel::*ask)(int id, Fields& answers);
+        void (MainFrameModel::*apply)(int id, Answers& answers);
+    };
+    static const std::vector<Command>& Commands();
+    void Record(int id, const Answers& answers);
+
+    bool AskLoad(int id, Fields& answers);
+    void ApplyLoad(int id, Answers& answers);
+    bool AskSelectSpectrum(int id, Fields& answers);
+    void ApplySelectSpectrum(int id, Answers& answers);
+    bool AskExecute(int id, Fields& answers);
+    void ApplyExecute(int id, Answers& answers);
+    void ApplyAbout(int id, Answers& answers);
+    void ApplyNotImplemented(int id, Answers& answers);
+    void ApplyPrintPage(int id, Answers& answers);
+    void ApplyExit(int id, Answers& answers);
+    void ApplyEdit(int id, Answers& answers);
+    // EvaluationMode 1049, PeakPositioning 1051, UncertaintyMode 1052,
+    // ConfirmationLevel 1058.
+    bool AskSetting(int id, Fields& answers);
+    void ApplySetting(int id, Answers& answers);
+    bool AskFitParameters(int id, Fields& answers);
+    void ApplyFitParameters(int id, Answers& answers);
+    void ApplyFitMethod(int id, Answers& answers);  // Powell or Levenberg-Marquardt
+    void ShowFitMethod();                           // checks the radio item of the method in use
+    bool AskPowellTolerance(int id, Fields& answers);
+    void ApplyPowellTolerance(int id, Answers& answers);
+    bool AskUncertaintyPercentage(int id, Fields& answers);
+    void ApplyUncertaintyPercentage(int id, Answers& answers);
+    // 1055 data files, 1056 batch files.
+    bool AskExtension(int id, Fields& answers);
+    void ApplyExtension(int id, Answers& answers);
+
     Ui& ui_;
     BatchProcessor& batch_;
     bool exitRequested_ = false;

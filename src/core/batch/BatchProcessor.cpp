@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <cstring>
 
+#include "batch/Fields.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "ui/Confirm.h"
@@ -66,48 +67,6 @@ std::vector<std::string> SplitLines(const std::string& data) {
     }
     if (!line.empty()) lines.push_back(std::move(line));
     return lines;
-}
-
-// Scans a decimal real (sign, digits, point, exponent) from pos; answers the
-// end of the number, or pos when there is none.
-size_t ScanDecimal(const std::string& s, size_t pos) {
-    size_t i = pos;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return pos;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        size_t k = j;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k > j) i = k;
-    }
-    return i;
-}
-
-// For a decimal number out of the range of double: overflow (true) or
-// underflow (false), from its decimal exponent.
-bool TooLarge(const std::string& number) {
-    size_t e = number.find_first_of("eE");
-    std::string mantissa = number.substr(0, e);
-    long exponent = e == std::string::npos ? 0 : std::strtol(number.c_str() + e + 1, nullptr, 10);
-    size_t point = mantissa.find('.');
-    std::string whole = mantissa.substr(0, point);
-    size_t firstDigit = whole.find_first_not_of("+-0");
-    if (firstDigit != std::string::npos) return static_cast<long>(whole.size() - firstDigit) + exponent > 0;
-    return exponent > 0 && point != std::string::npos &&
-           exponent > static_cast<long>(mantissa.find_first_not_of('0', point + 1) - point);
-}
-
-size_t SkipBlanks(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    return i;
 }
 
 }  // namespace
@@ -237,6 +196,7 @@ void BatchProcessor::FrameDeactivated(CommandFrame* frame) {
 
 void BatchProcessor::FrameClosed(CommandFrame* frame) {
     if (target_ == frame) target_ = nullptr;
+    if (chosen_ == frame) chosen_ = nullptr;
     if (mainFrame_ == frame) mainFrame_ = nullptr;
 }
 
@@ -292,8 +252,12 @@ std::string BatchProcessor::RecordingAt(const std::string& path) const {
 
 void BatchProcessor::Record(const CommandFrame* frame, int id,
                             std::initializer_list<std::string> answers) {
+    Record(frame, id, std::vector<std::string>(answers));
+}
+
+void BatchProcessor::Record(const CommandFrame* frame, int id, const std::vector<std::string>& answers) {
     std::string line = MenuPath(frame, id);
-    for (const std::string& a : answers) line += "|" + a;
+    for (const std::string& a : answers) line += "|" + EscapeField(a);
     RecordLine(line);
 }
 
@@ -308,6 +272,18 @@ std::string BatchProcessor::ReadText() {
     while (currentText_.empty() && !inputs_.empty() &&
            inputs_.back()->index < inputs_.back()->lines.size())
         Advance();
+    if (!currentText_.empty() && currentText_.front() == '"') {
+        std::string field;
+        std::size_t consumed = 0;
+        if (!UnescapeField(currentText_, field, consumed)) {
+            abortDetail_ = currentText_;
+            Abort(kAbortBadField);
+            return {};
+        }
+        currentText_.erase(0, consumed);
+        if (!currentText_.empty()) currentText_.erase(0, 1);  // the '|'
+        return field;
+    }
     return NextFieldInLine();
 }
 
@@ -327,48 +303,40 @@ std::string BatchProcessor::NextFieldInLine() {
 std::string BatchProcessor::TakeRest() {
     std::string rest = std::move(currentText_);
     currentText_.clear();
+    // A recorded name or remark that needed quotes; anything else is taken whole.
+    std::string field;
+    std::size_t consumed = 0;
+    if (UnescapeField(rest, field, consumed) && consumed == rest.size()) return field;
     return rest;
 }
 
-double BatchProcessor::ReadReal() {
-    std::string field = ReadText();
-    if (field.empty()) return 0;
-    size_t start = SkipBlanks(field);
-    size_t end = ScanDecimal(field, start);
-    if (end == start) end = 0;  // nothing converted: the whole field is left over
+double BatchProcessor::RealOf(const std::string& field, bool* ok) {
     double value = 0;
-    if (end > 0) {
-        // from_chars ignores the C locale but takes no '+'.
-        size_t from = field[start] == '+' ? start + 1 : start;
-        auto result = std::from_chars(field.data() + from, field.data() + end, value);
-        if (result.ec == std::errc::result_out_of_range)
-            value = TooLarge(field.substr(from, end - from)) ? (field[from] == '-' ? -HUGE_VAL : HUGE_VAL)
-                                                          : 0.0;
-    }
-    if (end < field.size()) {
-        abortDetail_ = field.substr(end) + (currentText_.empty() ? "" : "|" + currentText_);
+    std::string rest;
+    const bool good = ParseRealField(field, value, rest);
+    if (ok) *ok = good;
+    if (!good) {
+        abortDetail_ = rest + (currentText_.empty() ? "" : "|" + currentText_);
         Abort(kAbortBadNumber);
     }
     return value;
 }
 
-int BatchProcessor::ReadInt() {
-    std::string field = ReadText();
-    if (field.empty()) return 0;
-    const bool hex = field.find_first_of("xX") != std::string::npos;
-    errno = 0;
-    char* endp = nullptr;
-    long value = std::strtol(field.c_str(), &endp, hex ? 16 : 10);
-    size_t end = static_cast<size_t>(endp - field.c_str());
-    // strtol stops at a NUL byte; anything after it is left over too.
-    if (end < field.size()) {
-        abortDetail_ = field.substr(end) + (currentText_.empty() ? "" : "|" + currentText_);
+int BatchProcessor::IntOf(const std::string& field, bool* ok) {
+    int value = 0;
+    std::string rest;
+    const bool good = ParseIntField(field, value, rest);
+    if (ok) *ok = good;
+    if (!good) {
+        abortDetail_ = rest + (currentText_.empty() ? "" : "|" + currentText_);
         Abort(kAbortBadNumber);
     }
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    return value;
 }
+
+double BatchProcessor::ReadReal() { return RealOf(ReadText()); }
+
+int BatchProcessor::ReadInt() { return IntOf(ReadText()); }
 
 // ---------------------------------------------------------------------------
 // Batch menu
@@ -628,6 +596,7 @@ std::string BatchProcessor::AbortText(int code) {
         case kAbortPastEnd: return "Reading past the end of the file";
         case kAbortWriteError: return "Write error (Full?)";
         case kAbortBadNumber: return "Bad number format before";
+        case kAbortBadField: return "Quoted field not closed at";
         case kAbortStopped: return "Aborting";
         default: return "Other error";
     }
@@ -635,7 +604,7 @@ std::string BatchProcessor::AbortText(int code) {
 
 void BatchProcessor::Abort(int code) {
     std::string reason = AbortText(code);
-    if (code == kAbortBadNumber) reason += " " + abortDetail_;
+    if (code == kAbortBadNumber || code == kAbortBadField) reason += " " + abortDetail_;
     abortDetail_.clear();
     if (inputs_.empty()) return;
     const std::string where =

@@ -31,6 +31,7 @@ inline constexpr int kAbortPastEnd = 100;
 inline constexpr int kAbortWriteError = 101;
 inline constexpr int kAbortBadNumber = 112;
 inline constexpr int kAbortComponent = 113;
+inline constexpr int kAbortBadField = 114;
 inline constexpr int kAbortStopped = 115;
 inline constexpr int kAbortTooDeep = 116;
 
@@ -58,7 +59,11 @@ public:
     CommandFrame* Target() const { return target_; }
     // Frame events: a frame that opens or becomes active becomes the target;
     // a deactivated or closed frame stops being it.
-    void FrameOpened(CommandFrame* frame) { target_ = frame; }
+    void FrameOpened(CommandFrame* frame) { target_ = chosen_ = frame; }
+    // The frame last made the target by opening or by a choice of its own
+    // (Select..., a window activated with the mouse), as a recording knows it.
+    CommandFrame* Chosen() const { return chosen_; }
+    void Choose(CommandFrame* frame) { target_ = chosen_ = frame; }
     void FrameActivated(CommandFrame* frame) { target_ = frame; }
     void FrameDeactivated(CommandFrame* frame);
     void FrameClosed(CommandFrame* frame);
@@ -89,19 +94,27 @@ public:
     // Log page, open batch file (while recording), kiv.log (while the log flag is set).
     void RecordLine(const std::string& line);
     // Records menu path of id in frame, then "|" + answer for each answer.
+    // Answers that need it are quoted (batch/Fields.h), so they read back whole.
     void Record(const CommandFrame* frame, int id, std::initializer_list<std::string> answers = {});
+    void Record(const CommandFrame* frame, int id, const std::vector<std::string>& answers);
     // The Log page only (fit progress).
     void LogOnly(const std::string& text);
 
     // --- Field readers (used by every command while Executing()) -------------
     // The next '|'-separated field; continues on the following line(s) when
-    // the current one is used up; empty at the end of the file.
+    // the current one is used up; empty at the end of the file. A field in
+    // quotes is unquoted; one whose quote does not close aborts (114).
     std::string ReadText();
-    // Decimal real; empty field = 0; characters after the number abort (112).
+    // Decimal real; empty field = 0; characters after the number, or a
+    // number too large for a double, abort (112).
     double ReadReal();
     // Decimal, or hexadecimal when the field holds 'x' or 'X'; empty = 0;
     // characters after the number abort (112).
     int ReadInt();
+    // The number in a field already read, with the same checks and abort;
+    // ok (when given) tells whether it was one.
+    double RealOf(const std::string& field, bool* ok = nullptr);
+    int IntOf(const std::string& field, bool* ok = nullptr);
     // The unread rest of the current line as one text (New, Execute, Remark
     // read their file name or remark this way); empties it.
     std::string TakeRest();
@@ -181,6 +194,7 @@ private:
     Ui* ui_ = nullptr;
     CommandFrame* mainFrame_ = nullptr;
     CommandFrame* target_ = nullptr;
+    CommandFrame* chosen_ = nullptr;
     LineFile output_;
     LineFile log_;
     std::string outputPath_;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
 #include "commands/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
@@ -74,27 +75,27 @@ void AppendQuantReport(SpectrumFrameModel& frame, std::vector<std::string>& line
         lines.push_back(std::move(l));
 }
 
-void SpectrumFrameModel::AssignLevel() {
+bool SpectrumFrameModel::AskAssign(int, Fields& fields) {
     ComponentBase& c = Current();
-    std::string text;
-    if (Executing()) {
-        text = Batch().ReadText();
-    } else {
-        if (c.ComponentClass != ClassPeak) {
-            Refuse("Only a peak can be assigned to a core level");
-            return;
-        }
-        std::optional<std::string> answer =
-            ui_.TextEntry("Core level of the peak, for example O 1s or Fe 2p3/2 (empty: none)",
-                          "Assign a core level", AssignmentOf(c));
-        if (!answer) return;
-        text = *answer;
+    if (c.ComponentClass != ClassPeak) {
+        Refuse("Only a peak can be assigned to a core level");
+        return false;
     }
+    std::optional<std::string> answer = ui_.TextEntry(
+        "Core level of the peak, for example O 1s or Fe 2p3/2 (empty: none)", "Assign a core level", AssignmentOf(c));
+    if (!answer) return false;
+    fields.push_back(*answer);
+    return true;
+}
+
+void SpectrumFrameModel::ApplyAssign(int id, Answers& answers) {
+    ComponentBase& c = Current();
+    std::string text = Trim(answers.Text());
+    if (!answers.Ok()) return;
     if (c.ComponentClass != ClassPeak) {
         Refuse("Only a peak can be assigned to a core level");
         return;
     }
-    text = Trim(text);
     if (!text.empty()) {
         const std::optional<CoreLevel> level = ParseCoreLevel(text);
         if (!level) {
@@ -104,44 +105,64 @@ void SpectrumFrameModel::AssignLevel() {
         text = level->Text();
     }
     c.Assignment = text;
-    Record(kIdAssign, {text});
+    // The level as understood ("o1s" becomes "O 1s").
+    Batch().Record(this, id, {text});
     RefreshView();
 }
 
-void SpectrumFrameModel::QuantSettingsCommand() {
+bool SpectrumFrameModel::AskQuantSettings(int, Fields& fields) {
+    const QuantSettings& s = Quantification();
+    std::optional<std::string> table = ui_.TextEntry(
+        "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification", s.Table);
+    if (!table) return false;
+    wxParameters set(3, "Quantification corrections");
+    set.DefineParameter(0,
+                        {.Name = "Transmission exp. x",
+                         .Value = static_cast<double>(s.TransmissionExponent),
+                         .Low = -2,
+                         .High = 2,
+                         .Step = 0.1,
+                         .DiffBase = 0.01,
+                         .Width = 6,
+                         .Precision = 2});
+    set.DefineParameter(1, {.Name = "Free path exp. y",
+                            .Value = static_cast<double>(s.PathExponent),
+                            .Low = 0,
+                            .High = 2,
+                            .Step = 0.05,
+                            .DiffBase = 0.01,
+                            .Width = 6,
+                            .Precision = 2});
+    set.DefineParameter(2, {.Name = "Analyser angle",
+                            .Value = static_cast<double>(s.AngleDegrees),
+                            .Low = 0,
+                            .High = 180,
+                            .Step = 1,
+                            .DiffBase = 0.1,
+                            .Width = 7,
+                            .Precision = 3});
+    if (ui_.AdjustParameters(set, nullptr, "Adjust quantification") != DialogOk) return false;
+    fields = {Trim(*table), SettingText(set[0].Value), SettingText(set[1].Value)};
+    if (set[2].Value != kMagicAngle) fields.push_back(SettingText(set[2].Value));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyQuantSettings(int id, Answers& answers) {
     QuantSettings s = Quantification();
-    if (Executing()) {
-        s.Table = Trim(Batch().ReadText());
-        s.TransmissionExponent = Batch().ReadReal();
-        s.PathExponent = Batch().ReadReal();
-        // The angle is written only when it is not the magic angle.
-        const std::string angle = Trim(Batch().TakeRest());
-        s.AngleDegrees = kMagicAngle;
-        if (!angle.empty()) {
-            try {
-                s.AngleDegrees = std::stod(angle);
-            } catch (...) {
-                Refuse("Analyser angle \"" + angle + "\" is no number");
-                return;
-            }
+    s.Table = Trim(answers.Text());
+    s.TransmissionExponent = answers.Real();
+    s.PathExponent = answers.Real();
+    // The angle is written only when it is not the magic angle.
+    const std::string angle = Trim(answers.Rest());
+    if (!answers.Ok()) return;
+    s.AngleDegrees = kMagicAngle;
+    if (!angle.empty()) {
+        try {
+            s.AngleDegrees = std::stod(angle);
+        } catch (...) {
+            Refuse("Analyser angle \"" + angle + "\" is no number");
+            return;
         }
-    } else {
-        std::optional<std::string> table = ui_.TextEntry(
-            "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification",
-            s.Table);
-        if (!table) return;
-        s.Table = Trim(*table);
-        wxParameters set(3, "Quantification corrections");
-        set.DefineParameter(0, {.Name = "Transmission exp. x", .Value = s.TransmissionExponent, .Low = -2,
-                                .High = 2, .Step = 0.1, .DiffBase = 0.01, .Width = 6, .Precision = 2});
-        set.DefineParameter(1, {.Name = "Free path exp. y", .Value = s.PathExponent, .Low = 0, .High = 2,
-                                .Step = 0.05, .DiffBase = 0.01, .Width = 6, .Precision = 2});
-        set.DefineParameter(2, {.Name = "Analyser angle", .Value = s.AngleDegrees, .Low = 0, .High = 180,
-                                .Step = 1, .DiffBase = 0.1, .Width = 7, .Precision = 3});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust quantification") != DialogOk) return;
-        s.TransmissionExponent = set[0].Value;
-        s.PathExponent = set[1].Value;
-        s.AngleDegrees = set[2].Value;
     }
     if (s.Table.empty()) s.Table = "Scofield";
     if (!UsesBuiltInTable(s)) {
@@ -156,20 +177,25 @@ void SpectrumFrameModel::QuantSettingsCommand() {
         }
     }
     Quantification() = s;
-    std::string line = Batch().MenuPath(this, kIdQuantSettings) + "|" + s.Table + "|" +
-                       SettingText(s.TransmissionExponent) + "|" + SettingText(s.PathExponent);
-    if (s.AngleDegrees != kMagicAngle) line += "|" + SettingText(s.AngleDegrees);
-    Batch().RecordLine(line);
+    std::vector<std::string> line = {s.Table, SettingText(s.TransmissionExponent), SettingText(s.PathExponent)};
+    if (s.AngleDegrees != kMagicAngle) line.push_back(SettingText(s.AngleDegrees));
+    Batch().Record(this, id, line);
 }
 
-void SpectrumFrameModel::QuantAllRegions() {
-    const bool on = Executing() ? Batch().ReadInt() != 0 : !Quantification().AllRegions;
-    Quantification().AllRegions = on;
-    for (SpectrumFrameModel* f : OpenFrames()) f->Check(kIdQuantAllRegions, on);
-    Record(kIdQuantAllRegions, {on ? "1" : "0"});
+bool SpectrumFrameModel::AskQuantAllRegions(int, Fields& fields) {
+    fields.push_back(Quantification().AllRegions ? "0" : "1");
+    return true;
 }
 
-void SpectrumFrameModel::SaveQuantification() {
+void SpectrumFrameModel::ApplyQuantAllRegions(int id, Answers& answers) {
+    const int on = answers.Int();
+    if (!answers.Ok()) return;
+    Quantification().AllRegions = on != 0;
+    for (SpectrumFrameModel* f : OpenFrames()) f->Check(kIdQuantAllRegions, on != 0);
+    Batch().Record(this, id, {on != 0 ? "1" : "0"});
+}
+
+void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
     if (!Data()) return;
     const QuantResult r = QuantifyFrame(*this);
     if (!r.Ok()) {
@@ -185,7 +211,10 @@ void SpectrumFrameModel::SaveQuantification() {
         if (row.Skip != QuantSkip::None)
             ui_.AppendLog("quant.dat: " + row.Assignment + " (" + row.Label + ") left out: " + SkipText(row.Skip) +
                           "\n");
-    Record(kIdSaveQuant);
+    Batch().Record(this, id);
 }
+
+// Display only: not recorded.
+void SpectrumFrameModel::ApplyQuantPanel(int, Answers&) { ui_.ShowQuantification(this); }
 
 }  // namespace kiv

@@ -1,5 +1,6 @@
 #include "commands/ResultFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <filesystem>
 
 #include "batch/BatchProcessor.h"
+#include "batch/Fields.h"
 #include "components/Component1Dim.h"
+#include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
@@ -188,6 +191,83 @@ bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& 
                         std::string* problem) {
     if (!MayWrite(path, problem)) return false;
     return WriteLinesWhole(path, ParameterFileLines(s, bar), problem);
+}
+
+// ------------------------------------------------------------- model.lrn
+
+namespace {
+
+std::string Line(const MenuBar& bar, int id, const std::vector<std::string>& answers = {}) {
+    std::string line = MenuPath(bar, id);
+    for (const std::string& a : answers) line += "|" + EscapeField(a);
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int ownDatasetEntry) {
+    std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|Model prepared by " + kVersionText,
+                                   "# "};
+    auto& list = s.CurrentComponents();
+    auto select = [&](const ComponentBase& c) {
+        lines.push_back(c.IsRoot() ? Line(bar, kIdRoot) : Line(bar, kIdSelectComponent, {std::to_string(c.WindowNumber)}));
+    };
+    auto energy = [](const ComponentBase& c, int channel) {
+        const Component1Dim* c1 = c.As1Dim();
+        return c1 ? RecordedNumber(c1->GetEnergy(channel)) : std::to_string(channel);
+    };
+    // The windows and what each holds, as params.lrn has them.
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        ComponentBase& c = *list[i];
+        lines.push_back(Line(bar, kIdNewComponent, {std::to_string(c.WindowNumber)}));
+        if (c.ComponentClass != ClassEmpty)
+            if (const Component1Dim* c1 = c.As1Dim())
+                for (std::string& line : c1->CreationLines(bar)) lines.push_back(std::move(line));
+    }
+    // Then, every window existing, what refers to others and every number.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ComponentBase& c = *list[i];
+        select(c);
+        if (!c.IsRoot()) lines.push_back(Line(bar, kIdLabel, {c.Label}));
+        if (const Component1Dim* c1 = c.As1Dim())
+            lines.push_back(Line(bar, kIdAllComponents, {c1->AllComponents ? "1" : "0"}));
+        for (const wxParameters* a : c.Attachments) {
+            const auto* attached = dynamic_cast<const ComponentBase*>(a);
+            if (!attached || !FindComponentByWindow(s, attached->WindowNumber)) continue;
+            const int id = attached->ComponentClass == ClassMultiline ? kIdLinkMultiLine : kIdLinkTail;
+            lines.push_back(Line(bar, id, {std::to_string(attached->WindowNumber)}));
+        }
+        for (int k = 0; k < c.Count(); ++k) {
+            const Parameter& p = c[k];
+            const auto* master = dynamic_cast<const ComponentBase*>(p.Master);
+            if (!master || FindComponentByWindow(s, master->WindowNumber) != master) continue;
+            std::vector<std::string> answers{std::to_string(k), std::string(1, p.LinkMark())};
+            if (ownDatasetEntry >= 0) answers.push_back(std::to_string(ownDatasetEntry));
+            answers.push_back(std::to_string(master->WindowNumber));
+            answers.push_back(std::to_string(p.MasterIndex));
+            lines.push_back(Line(bar, kIdLinkParameter, answers));
+        }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ComponentBase& c = *list[i];
+        if (!c.HasParameters()) continue;
+        select(c);
+        for (int k = 0; k < c.Count(); ++k) lines.push_back(Line(bar, kIdAdjust, AdjustFields(c, k)));
+    }
+    // Excluded ranges, given in the root window, which shows every channel.
+    if (!list.empty() && list.front()->As1Dim()) {
+        select(*list.front());
+        for (const ExcludedRange& r : s.CurrentExclusions())
+            lines.push_back(Line(bar, kIdExclude, {energy(*list.front(), r.First), energy(*list.front(), r.Last)}));
+    }
+    const int current = std::clamp(s.CurrentComponent, 0, std::max(0, static_cast<int>(list.size()) - 1));
+    if (!list.empty()) select(*list[static_cast<std::size_t>(current)]);
+    return lines;
+}
+
+bool WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry,
+                    std::string* problem) {
+    return WriteLinesWhole(path, ModelFileLines(s, bar, ownDatasetEntry), problem);
 }
 
 }  // namespace kiv

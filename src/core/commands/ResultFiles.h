@@ -39,6 +39,15 @@ bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path
 bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path,
                         std::string* problem = nullptr);
 
+// "model.lrn": a batch file that rebuilds the whole model of the current
+// dataset: the windows and their components as params.lrn has them, then
+// labels, attachments, links, every parameter's record and the excluded
+// ranges. ownDatasetEntry is this dataset's entry in the list of datasets a
+// link names in the modes that span spectra (-1 in the others).
+std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int ownDatasetEntry = -1);
+bool WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry = -1,
+                    std::string* problem = nullptr);
+
 // The peaks the peak table lists, in list order: window index, the peak
 // (brought up to date) and its area.
 struct TabledPeak {

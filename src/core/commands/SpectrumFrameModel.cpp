@@ -6,7 +6,9 @@
 #include <iterator>
 #include <limits>
 
+#include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
+#include "batch/Fields.h"
 #include "commands/AdjustDialogModel.h"
 #include "commands/Corrections.h"
 #include "commands/QuantCommands.h"
@@ -113,12 +115,6 @@ Component1Dim* SpectrumFrameModel::Current1D() const {
     return Current().As1Dim();
 }
 
-bool SpectrumFrameModel::Executing() const { return Batch().Executing(); }
-
-void SpectrumFrameModel::Record(int id, std::initializer_list<std::string> answers) {
-    Batch().Record(this, id, answers);
-}
-
 void SpectrumFrameModel::Refuse(const std::string& problem) { kiv::Refuse(ui_, problem); }
 
 bool SpectrumFrameModel::HasMenuEntry(int id) const { return FindEntry(Menus(), id) != nullptr; }
@@ -138,6 +134,16 @@ int SpectrumFrameModel::ChannelOfShownEnergy(double energy) const {
 
 std::string SpectrumFrameModel::Title() const {
     std::string t = name_;
+    // A region of a file that holds several names the file and the region
+    // ("0-150W.vms: C 1s"), so every window can be told apart and selected.
+    const auto& regions = spectrum_->Regions;
+    const int r = spectrum_->CurrentRegion;
+    if (r >= 0 && r < static_cast<int>(regions.size()) && !regions[static_cast<std::size_t>(r)].Name.empty()) {
+        const std::string& path = sourcePath.empty() ? name_ : sourcePath;
+        const std::size_t slash = path.find_last_of("/\\");
+        t = (slash == std::string::npos ? path : path.substr(slash + 1)) + ": " +
+            regions[static_cast<std::size_t>(r)].Name;
+    }
     if (spectrum_->DatasetCount > 1)
         t += ", dataset #" + FormatNumber(spectrum_->CurrentDataset, 0, 2, false) + " of " +
              FormatNumber(spectrum_->DatasetCount, 0, 2, false);
@@ -177,14 +183,84 @@ void SpectrumFrameModel::NotImplemented() {
 
 // ----------------------------------------------------------------- routing
 
+// One entry per command of the spectrum frames: ask gathers the answers from
+// a person (nullptr: the command asks nothing), apply reads them, whatever
+// their source, carries the command out and records what it read.
+const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
+    using M = SpectrumFrameModel;
+    static const std::vector<Command> table = {
+        {kIdReserved1095, nullptr, &M::ApplyNotImplemented},
+        {kIdReserved1097, nullptr, &M::ApplyNotImplemented},
+        {kIdReserved1099, nullptr, &M::ApplyNotImplemented},
+        {kIdEnergyCalibrate, nullptr, &M::ApplyNotImplemented},
+        {kIdSmoothFourier, nullptr, &M::ApplyNotImplemented},
+        {kIdSmoothSpline, nullptr, &M::ApplyNotImplemented},
+        {kIdVanCittertDifference, nullptr, &M::ApplyNotImplemented},
+        {kIdVanCittertRatio, nullptr, &M::ApplyNotImplemented},
+        {kIdDeconvolveFourier, nullptr, &M::ApplyNotImplemented},
+        {kIdRemoveDataset, nullptr, &M::ApplyNotImplemented},
+        {kIdComponentPreview, nullptr, &M::ApplyNotImplemented},
+        {kIdComponentSetup, nullptr, &M::ApplyNotImplemented},
+        {kIdSmoothQuadraticClassic, &M::AskSmooth, &M::ApplySmooth},
+        {kIdSmoothQuadraticWindowed, nullptr, &M::ApplyNothing},
+        {kIdEnergyAdjust, &M::AskCalibrate, &M::ApplyCalibrate},
+        {kIdDeadtimeLinear, &M::AskDeadTime, &M::ApplyDeadTime},
+        {kIdDeadtimeExponential, &M::AskDeadTime, &M::ApplyDeadTime},
+        {kIdTransmissionExponential, &M::AskTransmission, &M::ApplyTransmission},
+        {kIdExclude, &M::AskExclude, &M::ApplyExclude},
+        {kIdFit, nullptr, &M::ApplyFit},
+        {kIdSelectDataset, &M::AskDataset, &M::ApplyDataset},
+        {kIdPrintSpectrum, nullptr, &M::ApplyPrintSpectrum},
+        {kIdExportPlot, &M::AskExportPlot, &M::ApplyExportPlot},
+        {kIdSaveParameters, nullptr, &M::ApplySave},
+        {kIdSaveComponents, nullptr, &M::ApplySave},
+        {kIdSavePeaks, nullptr, &M::ApplySave},
+        {kIdSaveModel, nullptr, &M::ApplySave},
+        {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent},
+        {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
+        {kIdSubtract, nullptr, &M::ApplySubtract},
+        {kIdBackground, nullptr, &M::ApplyCreate},
+        {kIdPeak, nullptr, &M::ApplyCreate},
+        {kIdMultiLine, nullptr, &M::ApplyCreate},
+        {kIdTail, nullptr, &M::ApplyCreate},
+        {kIdLabel, &M::AskLabel, &M::ApplyLabel},
+        {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust},
+        {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent},
+        {kIdNext, nullptr, &M::ApplyNavigate},
+        {kIdPrevious, nullptr, &M::ApplyNavigate},
+        {kIdRoot, nullptr, &M::ApplyNavigate},
+        {kIdLast, nullptr, &M::ApplyNavigate},
+        {kIdLinkParameter, &M::AskLink, &M::ApplyLink},
+        {kIdLinkMultiLine, &M::AskAttach, &M::ApplyAttach},
+        {kIdLinkTail, &M::AskAttach, &M::ApplyAttach},
+        {kIdComponentPrint, nullptr, &M::ApplyPrintComponent},
+        {kIdAllComponents, &M::AskToggle, &M::ApplyToggle},
+        {kIdTextMode, &M::AskToggle, &M::ApplyToggle},
+        {kIdBindingEnergyScale, &M::AskToggle, &M::ApplyToggle},
+        {kIdMarker, &M::AskMarkers, &M::ApplyMarkers},
+        {kIdZoom, &M::AskZoom, &M::ApplyZoom},
+        {kIdAxisMode, &M::AskAxisMode, &M::ApplyAxisMode},
+        {kIdAxisRange, &M::AskAxisRange, &M::ApplyAxisRange},
+        {kIdSelectXEnergy, &M::AskSelectXEnergy, &M::ApplyXEnergy},
+        {kIdAdjustXEnergy, &M::AskAdjustXEnergy, &M::ApplyXEnergy},
+        {kIdConfigureXSource, nullptr, &M::ApplyConfigureXSource},
+        {kIdAssign, &M::AskAssign, &M::ApplyAssign},
+        {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
+        {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
+        {kIdSaveQuant, nullptr, &M::ApplySaveQuantification},
+        {kIdQuantPanel, nullptr, &M::ApplyQuantPanel},
+    };
+    return table;
+}
+
+const SpectrumFrameModel::Command* SpectrumFrameModel::FindCommand(int id) const {
+    for (const Command& c : Commands())
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
 bool SpectrumFrameModel::HandleCommand(int id) {
     switch (id) {
-        // The view's own not-implemented entries, and three ids no menu uses.
-        case kIdReserved1095:
-        case kIdReserved1097:
-        case kIdReserved1099:
-            NotImplemented();
-            return true;
         case kIdBatchNew:
         case kIdBatchAppend:
         case kIdBatchClose:
@@ -197,68 +273,48 @@ bool SpectrumFrameModel::HandleCommand(int id) {
             return true;
         default: break;
     }
-    // Everything else only when this frame's menus carry it.
-    if (!HasMenuEntry(id)) return false;
-    switch (id) {
-        case kIdEnergyCalibrate:
-        case kIdSmoothFourier:
-        case kIdSmoothSpline:
-        case kIdVanCittertDifference:
-        case kIdVanCittertRatio:
-        case kIdDeconvolveFourier:
-        case kIdRemoveDataset:
-        case kIdComponentPreview:
-        case kIdComponentSetup: NotImplemented(); return true;
-        case kIdSmoothQuadraticClassic: SmoothClassic(); return true;
-        case kIdSmoothQuadraticWindowed: return true;  // changes nothing, records nothing
-        case kIdEnergyAdjust: CalibrateEnergy(); return true;
-        case kIdDeadtimeLinear: DeadTime(false); return true;
-        case kIdDeadtimeExponential: DeadTime(true); return true;
-        case kIdTransmissionExponential: Transmission(); return true;
-        case kIdExclude: Exclude(); return true;
-        case kIdFit: Fit(); return true;
-        case kIdSelectDataset: SelectDataset(); return true;
-        case kIdPrintSpectrum: PrintSpectrum(); return true;
-        case kIdExportPlot: ExportPlotFile(); return true;
-        case kIdSaveParameters: SaveParameterFile(); return true;
-        case kIdSaveComponents: SaveComponentTable(); return true;
-        case kIdSavePeaks: SavePeakTable(); return true;
-        case kIdNewComponent: NewComponent(); return true;
-        case kIdDeleteComponent: DeleteComponent(); return true;
-        case kIdSubtract: SubtractComponent(); return true;
-        case kIdBackground:
-        case kIdPeak:
-        case kIdMultiLine:
-        case kIdTail: CreateOfClass(id); return true;
-        case kIdLabel: LabelComponent(); return true;
-        case kIdAdjust: AdjustComponent(); return true;
-        case kIdSelectComponent: SelectComponent(); return true;
-        case kIdNext:
-        case kIdPrevious:
-        case kIdRoot:
-        case kIdLast: Navigate(id); return true;
-        case kIdLinkParameter: LinkParameter(); return true;
-        case kIdLinkMultiLine:
-        case kIdLinkTail: AttachSupplement(id); return true;
-        case kIdComponentPrint: PrintComponent(); return true;
-        case kIdAllComponents: ToggleAllComponents(); return true;
-        case kIdMarker: Markers(); return true;
-        case kIdZoom: Zoom(); return true;
-        case kIdTextMode: ToggleTextMode(); return true;
-        case kIdAxisMode: AxisMode(); return true;
-        case kIdAxisRange: AxisRange(); return true;
-        case kIdSelectXEnergy: SelectXEnergy(); return true;
-        case kIdAdjustXEnergy: AdjustXEnergyCommand(); return true;
-        case kIdBindingEnergyScale: BindingScale(); return true;
-        case kIdConfigureXSource: ConfigureXSource(); return true;
-        case kIdAssign: AssignLevel(); return true;
-        case kIdQuantSettings: QuantSettingsCommand(); return true;
-        case kIdQuantAllRegions: QuantAllRegions(); return true;
-        case kIdSaveQuant: SaveQuantification(); return true;
-        case kIdQuantPanel: ui_.ShowQuantification(this); return true;  // display only: not recorded
-        default: return false;  // no handler here: the framework or the main frame
+    const Command* command = FindCommand(id);
+    // The three reserved ids reach the not-implemented message from anywhere;
+    // everything else only when this frame's menus carry it.
+    const bool reserved = id == kIdReserved1095 || id == kIdReserved1097 || id == kIdReserved1099;
+    if (!command || (!reserved && !HasMenuEntry(id))) return false;
+    if (Batch().Executing()) {
+        Answers answers(Batch());
+        (this->*command->apply)(id, answers);
+        return true;
     }
+    Fields fields;
+    if (command->ask && !(this->*command->ask)(id, fields)) return true;  // cancelled
+    Run(*command, id, std::move(fields));
+    return true;
 }
+
+bool SpectrumFrameModel::RunCommand(int id, std::vector<std::string> answers) {
+    const Command* command = FindCommand(id);
+    if (!command || !HasMenuEntry(id)) return false;
+    Run(*command, id, std::move(answers));
+    return true;
+}
+
+void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
+    // Answers for several parameters at once (the adjusting dialog) are
+    // applied one line's worth after the other, as their recorded lines replay.
+    const std::size_t total = fields.size();
+    Answers answers(Batch(), std::move(fields));
+    std::size_t taken = 0;
+    do {
+        taken = answers.Taken().size();
+        answers.StartCommand();
+        (this->*command.apply)(id, answers);
+        // A refused command reads nothing (or stops reading): the rest is dropped.
+    } while (answers.Ok() && answers.Taken().size() > taken && answers.Taken().size() < total);
+}
+
+void SpectrumFrameModel::Record(int id, const Answers& answers) { Batch().Record(this, id, answers.CommandTaken()); }
+
+void SpectrumFrameModel::ApplyNotImplemented(int, Answers&) { NotImplemented(); }
+
+void SpectrumFrameModel::ApplyNothing(int, Answers&) {}
 
 // ------------------------------------------------------- data corrections
 
@@ -273,155 +329,219 @@ void SpectrumFrameModel::AfterDataChange() {
     RefreshView();
 }
 
-void SpectrumFrameModel::CalibrateEnergy() {
+// The answers of a one-off parameter set shown in the adjusting dialog.
+bool SpectrumFrameModel::AskSet(wxParameters& set, const std::string& title, Fields& fields) {
+    if (ui_.AdjustParameters(set, nullptr, title) != DialogOk) return false;
+    for (int k = 0; k < set.Count(); ++k) {
+        const double v = set[k].Value;
+        fields.push_back(set[k].IsIntegerValued() ? std::to_string(static_cast<long long>(v)) : RecordedNumber(v));
+    }
+    return true;
+}
+
+bool SpectrumFrameModel::AskCalibrate(int, Fields& fields) {
+    if (!Data()) return true;
+    wxParameters set(2, "E scale calibration");
+    set.DefineParameter(0, {.Name = "Intercept",
+                            .Value = 0,
+                            .Low = -20,
+                            .High = 20,
+                            .Step = 0.01,
+                            .DiffBase = 0.001,
+                            .Width = 6,
+                            .Precision = 4});
+    set.DefineParameter(1, {.Name = "Slope",
+                            .Value = 1,
+                            .Low = -2,
+                            .High = 2,
+                            .Step = 0.01,
+                            .DiffBase = 0.001,
+                            .Width = 8,
+                            .Precision = -1});
+    return AskSet(set, "Adjust transmission exponent", fields);
+}
+
+void SpectrumFrameModel::ApplyCalibrate(int id, Answers& answers) {
     Spectrum1Dim* s = Data();
     if (!s) return;
-    double a, b;
-    if (Executing()) {
-        a = Batch().ReadReal();
-        b = Batch().ReadReal();
-    } else {
-        wxParameters set(2, "E scale calibration");
-        set.DefineParameter(0, {.Name = "Intercept", .Value = 0, .Low = -20, .High = 20, .Step = 0.01,
-                                .DiffBase = 0.001, .Width = 6, .Precision = 4});
-        set.DefineParameter(1, {.Name = "Slope", .Value = 1, .Low = -2, .High = 2, .Step = 0.01,
-                                .DiffBase = 0.001, .Width = 8, .Precision = -1});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust transmission exponent") != DialogOk) return;
-        a = set[0].Value;
-        b = set[1].Value;
-    }
+    const double a = answers.Real();
+    const double b = answers.Real();
+    if (!answers.Ok()) return;
     CorrectionResult r = CalibrateEnergyScale(*s, a, b);
     if (r.status == CorrectionStatus::Refused) {
         Refuse(r.problem);
         return;
     }
-    Record(kIdEnergyAdjust, {FormatNumber(a, 4, 6, false), FormatNumber(b, -1, 8, false)});
+    Record(id, answers);
     AfterDataChange();
 }
 
-void SpectrumFrameModel::Transmission() {
+bool SpectrumFrameModel::AskTransmission(int, Fields& fields) {
+    if (!Data()) return true;
+    wxParameters set(1, "Transmission exponent");
+    set.DefineParameter(0, {.Name = "Exponent",
+                            .Value = -1,
+                            .Low = -2,
+                            .High = 2,
+                            .Step = 0.01,
+                            .DiffBase = 0.001,
+                            .Width = 6,
+                            .Precision = 4});
+    // Cancel gives the value the correction skips.
+    if (!AskSet(set, "Adjust transmission exponent", fields)) fields = {"-100"};
+    return true;
+}
+
+void SpectrumFrameModel::ApplyTransmission(int id, Answers& answers) {
     Spectrum1Dim* s = Data();
     if (!s) return;
-    double x = -100;
-    if (Executing()) {
-        x = Batch().ReadReal();
-    } else {
-        wxParameters set(1, "Transmission exponent");
-        set.DefineParameter(0, {.Name = "Exponent", .Value = -1, .Low = -2, .High = 2, .Step = 0.01,
-                                .DiffBase = 0.001, .Width = 6, .Precision = 4});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust transmission exponent") == DialogOk) x = set[0].Value;
-    }
+    const double x = answers.Real();
+    if (!answers.Ok()) return;
     CorrectionResult r = CorrectTransmission(*s, x);
     if (r.status == CorrectionStatus::Skipped) {
         // Cancel in the dialog; in a batch a line that asks for nothing.
-        if (Executing()) Refuse("Transmission exponent must be above -10");
+        if (answers.FromBatch()) Refuse("Transmission exponent must be above -10");
         return;
     }
     if (r.status == CorrectionStatus::Refused) {
         Refuse(r.problem);
         return;
     }
-    Record(kIdTransmissionExponential, {FormatNumber(x, 4, 6, false)});
+    Record(id, answers);
     AfterDataChange();
 }
 
-void SpectrumFrameModel::DeadTime(bool exponential) {
+bool SpectrumFrameModel::AskDeadTime(int, Fields& fields) {
+    if (!Data()) return true;
+    wxParameters set(1, "Deadtime (usec)");
+    set.DefineParameter(0, {.Name = "Deadtime",
+                            .Value = 0.75,
+                            .Low = 0.001,
+                            .High = 1000,
+                            .Step = 0.1,
+                            .DiffBase = 0.01,
+                            .Width = 8,
+                            .Precision = -1,
+                            .Flags = FixedLow | FixedHigh | LogMode});
+    if (!AskSet(set, "Adjust deadtime", fields)) fields = {"-1"};
+    return true;
+}
+
+void SpectrumFrameModel::ApplyDeadTime(int id, Answers& answers) {
     Spectrum1Dim* s = Data();
     if (!s) return;
-    double tau = -1;
-    if (Executing()) {
-        tau = Batch().ReadReal();
-    } else {
-        wxParameters set(1, "Deadtime (usec)");
-        set.DefineParameter(0, {.Name = "Deadtime", .Value = 0.75, .Low = 0.001, .High = 1000, .Step = 0.1,
-                                .DiffBase = 0.01, .Width = 8, .Precision = -1,
-                                .Flags = FixedLow | FixedHigh | LogMode});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust deadtime") == DialogOk) tau = set[0].Value;
-    }
-    CorrectionResult r = CorrectDeadTime(*s, tau, exponential);
+    const double tau = answers.Real();
+    if (!answers.Ok()) return;
+    CorrectionResult r = CorrectDeadTime(*s, tau, id == kIdDeadtimeExponential);
     if (r.status == CorrectionStatus::Skipped) {
-        if (Executing()) Refuse("Deadtime must be positive");
+        // Cancel in the dialog; in a batch a line that asks for nothing.
+        if (answers.FromBatch()) Refuse("Deadtime must be positive");
         return;
     }
     if (r.status == CorrectionStatus::Refused) {
         Refuse(r.problem);
         return;
     }
-    Record(exponential ? kIdDeadtimeExponential : kIdDeadtimeLinear, {FormatNumber(tau, -1, 8, false)});
+    Record(id, answers);
     AfterDataChange();
 }
 
-void SpectrumFrameModel::SmoothClassic() {
+bool SpectrumFrameModel::AskSmooth(int, Fields& fields) {
+    if (!Data()) return true;
+    wxParameters set(1, "Points to smooth");
+    set.DefineParameter(0, {.Name = "No of points in smooth",
+                            .Value = 5,
+                            .Low = 5,
+                            .High = 51,
+                            .Step = 2,
+                            .DiffBase = 2,
+                            .Width = 5,
+                            .Precision = 0,
+                            .Flags = FixedLow | FixedHigh});
+    if (ui_.AdjustParameters(set, nullptr, "Points to smooth") != DialogOk) return false;
+    fields.push_back(std::to_string(static_cast<int>(set[0].Value)));
+    return true;
+}
+
+void SpectrumFrameModel::ApplySmooth(int id, Answers& answers) {
     Spectrum1Dim* s = Data();
     if (!s) return;
-    int n;
-    if (Executing()) {
-        n = static_cast<int>(Batch().ReadInt());
-    } else {
-        wxParameters set(1, "Points to smooth");
-        set.DefineParameter(0, {.Name = "No of points in smooth", .Value = 5, .Low = 5, .High = 51, .Step = 2,
-                                .DiffBase = 2, .Width = 5, .Precision = 0, .Flags = FixedLow | FixedHigh});
-        if (ui_.AdjustParameters(set, nullptr, "Points to smooth") != DialogOk) return;
-        n = static_cast<int>(set[0].Value);
-    }
+    const int n = answers.Int();
+    if (!answers.Ok()) return;
     int used = 0;
     CorrectionResult r = SmoothQuadraticClassic(*s, n, &used);
     if (!r.Done()) {
-        if (r.status == CorrectionStatus::Refused || Executing())
+        if (r.status == CorrectionStatus::Refused || answers.FromBatch())
             Refuse(r.problem.empty() ? "Smoothing needs at least 5 points" : r.problem);
         return;
     }
-    Record(kIdSmoothQuadraticClassic, {FormatNumber(used, 0, 4, true)});
+    Batch().Record(this, id, {std::to_string(used)});
     AfterDataChange();
 }
 
-void SpectrumFrameModel::SelectDataset() {
-    int d;
-    if (Executing()) {
-        d = static_cast<int>(Batch().ReadInt());
-        if (d < 0 || d >= spectrum_->DatasetCount) {
-            Refuse("No dataset #" + std::to_string(d));
-            return;
-        }
-    } else {
-        std::vector<std::string> names;
-        for (int i = 0; i < spectrum_->DatasetCount; ++i) names.push_back("Dataset #" + std::to_string(i));
-        d = ui_.SingleChoice("Select a dataset", "Dataset selection dialog", names, spectrum_->CurrentDataset);
-        if (d < 0 || d >= spectrum_->DatasetCount) return;
+bool SpectrumFrameModel::AskDataset(int, Fields& fields) {
+    std::vector<std::string> names;
+    for (int i = 0; i < spectrum_->DatasetCount; ++i) names.push_back("Dataset #" + std::to_string(i));
+    const int d = ui_.SingleChoice("Select a dataset", "Dataset selection dialog", names, spectrum_->CurrentDataset);
+    if (d < 0 || d >= spectrum_->DatasetCount) return false;
+    fields.push_back(std::to_string(d));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyDataset(int id, Answers& answers) {
+    const int d = answers.Int();
+    if (!answers.Ok()) return;
+    if (d < 0 || d >= spectrum_->DatasetCount) {
+        Refuse("No dataset #" + std::to_string(d));
+        return;
     }
     spectrum_->SelectDataset(d);
-    Record(kIdSelectDataset, {std::to_string(d)});
+    Record(id, answers);
     RefreshView();
 }
 
-void SpectrumFrameModel::Exclude() {
+// The energies of two channels on the current component's scale, as the
+// marker, exclude and zoom answers carry them.
+std::string SpectrumFrameModel::EnergyAnswer(int channel) const {
+    if (const Component1Dim* c = Current1D()) return RecordedNumber(c->GetEnergy(channel));
+    return RecordedNumber(spectrum_->ChannelEnergy(channel));
+}
+
+bool SpectrumFrameModel::AskExclude(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    if (!c) return true;
+    fields = {EnergyAnswer(c->FirstMarker), EnergyAnswer(c->LastMarker)};
+    return true;
+}
+
+void SpectrumFrameModel::ApplyExclude(int id, Answers& answers) {
     Component1Dim* c = Current1D();
     if (!c) return;
-    int first = c->FirstMarker, last = c->LastMarker;
-    if (Executing()) {
-        const double from = Batch().ReadReal(), to = Batch().ReadReal();
-        if (!std::isfinite(from) || !std::isfinite(to)) {
-            Refuse("Energies to exclude must be finite");
-            return;
-        }
-        first = ChannelOfShownEnergy(from);
-        last = ChannelOfShownEnergy(to);
+    const double from = answers.Real(), to = answers.Real();
+    if (!answers.Ok()) return;
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        Refuse("Energies to exclude must be finite");
+        return;
     }
+    int first = ChannelOfShownEnergy(from);
+    int last = ChannelOfShownEnergy(to);
     if (first > last) std::swap(first, last);
     ExcludeRange(spectrum_->CurrentExclusions(), first, last, c->FirstShown, c->LastShown);
-    Record(kIdExclude, {EnergyText(first), EnergyText(last)});
+    Record(id, answers);
     UpdateComponentFits(*spectrum_);
     RefreshView();
 }
 
-void SpectrumFrameModel::Fit() {
+void SpectrumFrameModel::ApplyFit(int id, Answers&) {
     if (!Data()) return;
     RunFit(*spectrum_, ui_, this);
-    Record(kIdFit);
+    Batch().Record(this, id);
     RefreshView();
 }
 
 // ---------------------------------------------------------------- reports
+
+void SpectrumFrameModel::ApplyPrintSpectrum(int, Answers&) { PrintSpectrum(); }
 
 void SpectrumFrameModel::PrintSpectrum() {
     std::vector<std::string> lines;
@@ -430,7 +550,7 @@ void SpectrumFrameModel::PrintSpectrum() {
     for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
 }
 
-void SpectrumFrameModel::PrintComponent() {
+void SpectrumFrameModel::ApplyPrintComponent(int, Answers&) {
     std::vector<std::string> lines;
     ComponentBase& c = Current();
     if (c.IsRoot())
@@ -440,18 +560,19 @@ void SpectrumFrameModel::PrintComponent() {
     for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
 }
 
-void SpectrumFrameModel::ExportPlotFile() {
-    std::string path;
-    if (Executing()) {
-        path = Batch().ReadText();
-    } else {
-        auto chosen = ui_.FileChoice("Export the plot", resultDirectory, "plot.png", "png",
-                                     "PNG (*.png)|*.png|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf", true);
-        if (!chosen) return;
-        path = *chosen;
-    }
+bool SpectrumFrameModel::AskExportPlot(int, Fields& fields) {
+    auto chosen = ui_.FileChoice("Export the plot", resultDirectory, "plot.png", "png",
+                                 "PNG (*.png)|*.png|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf", true);
+    if (!chosen) return false;
+    fields.push_back(*chosen);
+    return true;
+}
+
+void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
+    const std::string path = answers.Text();
+    if (!answers.Ok()) return;
     if (path.empty()) {
-        if (Executing()) Refuse("No file named to export the plot to");
+        if (answers.FromBatch()) Refuse("No file named to export the plot to");
         return;
     }
     if (const std::string recording = Batch().RecordingAt(path); !recording.empty()) {
@@ -463,37 +584,49 @@ void SpectrumFrameModel::ExportPlotFile() {
         Refuse(r.error.empty() ? "Cannot export the plot" : r.error);
         return;
     }
-    Record(kIdExportPlot, {path});
+    Record(id, answers);
 }
 
 // A result file that could not be written is refused and not recorded.
-void SpectrumFrameModel::SaveComponentTable() {
+void SpectrumFrameModel::ApplySave(int id, Answers&) {
     std::string problem;
-    if (Spectrum1Dim* s = Data(); s && !WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"), &problem))
-        return Refuse(problem);
-    Record(kIdSaveComponents);
-}
-
-void SpectrumFrameModel::SaveParameterFile() {
-    std::string problem;
-    if (!WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"), &problem))
-        return Refuse(problem);
-    Record(kIdSaveParameters);
-}
-
-void SpectrumFrameModel::SavePeakTable() {
-    std::vector<std::string> rows;
-    std::string problem;
-    if (Spectrum1Dim* s = Data();
-        s && !WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows, &problem))
-        return Refuse(problem);
-    for (const std::string& r : rows) ui_.AppendLog(r + "\n");
-    Record(kIdSavePeaks);
+    bool written = true;
+    switch (id) {
+        case kIdSaveComponents:
+            if (Spectrum1Dim* s = Data())
+                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"), &problem);
+            break;
+        case kIdSaveParameters:
+            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"), &problem);
+            break;
+        case kIdSaveModel: {
+            // In the modes that span spectra a link names the dataset too.
+            int own = -1;
+            if (Settings().EvaluationMode >= 2) {
+                const auto lists = LinkDatasets(nullptr);
+                const auto it = std::find(lists.begin(), lists.end(), &spectrum_->CurrentComponents());
+                if (it != lists.end()) own = static_cast<int>(it - lists.begin());
+            }
+            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own, &problem);
+            break;
+        }
+        case kIdSavePeaks: {
+            std::vector<std::string> rows;
+            if (Spectrum1Dim* s = Data())
+                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows, &problem);
+            if (!written) break;
+            for (const std::string& r : rows) ui_.AppendLog(r + "\n");
+            break;
+        }
+        default: return;
+    }
+    if (!written) return Refuse(problem);
+    Batch().Record(this, id);
 }
 
 // ------------------------------------------------------ component commands
 
-void SpectrumFrameModel::Navigate(int id) {
+void SpectrumFrameModel::ApplyNavigate(int id, Answers&) {
     const int n = static_cast<int>(spectrum_->CurrentComponents().size());
     const int cur = CurrentIndex();
     switch (id) {
@@ -503,57 +636,59 @@ void SpectrumFrameModel::Navigate(int id) {
         case kIdPrevious: SetCurrentIndex((cur - 1 + n) % n); break;
         default: return;
     }
-    Record(id);
+    Batch().Record(this, id);
     RefreshView();
 }
 
-void SpectrumFrameModel::SelectComponent() {
+bool SpectrumFrameModel::AskSelectComponent(int, Fields& fields) {
+    const auto& list = spectrum_->CurrentComponents();
+    std::vector<std::string> entries;
+    for (const auto& c : list) entries.push_back("(" + std::to_string(c->WindowNumber) + "): " + c->Label);
+    const int index = ui_.SingleChoice("Available components", "Component selection dialog", entries, CurrentIndex());
+    if (index < 0 || index >= static_cast<int>(list.size())) return false;
+    fields.push_back(std::to_string(list[static_cast<std::size_t>(index)]->WindowNumber));
+    return true;
+}
+
+void SpectrumFrameModel::ApplySelectComponent(int id, Answers& answers) {
     auto& list = spectrum_->CurrentComponents();
-    int index = -1;
-    long w = 0;
-    if (Executing()) {
-        w = Batch().ReadInt();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i]->WindowNumber == w) index = static_cast<int>(i);
-    } else {
-        std::vector<std::string> entries;
-        for (const auto& c : list) entries.push_back("(" + std::to_string(c->WindowNumber) + "): " + c->Label);
-        index = ui_.SingleChoice("Available components", "Component selection dialog", entries, CurrentIndex());
-    }
-    if (index < 0 || index >= static_cast<int>(list.size())) {
-        // A typo in a batch (20 for 2) must not leave the next command on another window.
-        if (Executing()) Refuse("No component with window number " + std::to_string(w));
-        return;
-    }
-    SetCurrentIndex(index);
-    Record(kIdSelectComponent, {std::to_string(list[index]->WindowNumber)});
-    RefreshView();
+    const int w = answers.Int();
+    if (!answers.Ok()) return;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->WindowNumber == w) {
+            SetCurrentIndex(static_cast<int>(i));
+            Record(id, answers);
+            RefreshView();
+            return;
+        }
+    // A typo in a batch (20 for 2) must not leave the next command on another window.
+    Refuse("No component with window number " + std::to_string(w));
 }
 
-void SpectrumFrameModel::NewComponent() {
+bool SpectrumFrameModel::AskNewComponent(int, Fields& fields) {
+    fields.push_back(std::to_string(FreeWindowNumber(*spectrum_)));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyNewComponent(int id, Answers& answers) {
     Spectrum1Dim* s = Data();
     if (s) s->EnsureEnvelope();
     auto& list = spectrum_->CurrentComponents();
-    int number;
-    if (Executing()) {
-        const long read = Batch().ReadInt();
-        if (read <= 0 || read > 32767) {  // 0 is the root's; window numbers are 16-bit
-            Refuse("Window numbers run from 1 to 32767");
+    const int number = answers.Int();
+    if (!answers.Ok()) return;
+    if (number <= 0 || number > 32767) {  // 0 is the root's; window numbers are 16-bit
+        Refuse("Window numbers run from 1 to 32767");
+        return;
+    }
+    // Window numbers are unique: an existing window is made current (this is
+    // how a saved parameter file reaches its windows).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->WindowNumber == number) {
+            SetCurrentIndex(static_cast<int>(i));
+            Record(id, answers);
+            RefreshView();
             return;
         }
-        number = static_cast<int>(read);
-        // Window numbers are unique: an existing window is made current
-        // (this is how a saved parameter file reaches its windows).
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i]->WindowNumber == number) {
-                SetCurrentIndex(static_cast<int>(i));
-                Record(kIdNewComponent, {std::to_string(number)});
-                RefreshView();
-                return;
-            }
-        }
-    } else {
-        number = FreeWindowNumber(*spectrum_);
     }
     std::unique_ptr<ComponentBase> fresh;
     if (s)
@@ -563,11 +698,18 @@ void SpectrumFrameModel::NewComponent() {
     const int at = CurrentIndex() + 1;
     list.insert(list.begin() + at, std::move(fresh));
     SetCurrentIndex(at);
-    Record(kIdNewComponent, {std::to_string(number)});
+    Record(id, answers);
     RefreshView();
 }
 
-void SpectrumFrameModel::DeleteComponent() {
+bool SpectrumFrameModel::AskDelete(int, Fields&) {
+    ComponentBase& c = Current();
+    // Refusals come from the command itself, without a question first.
+    if (c.IsRoot() || c.IsMaster()) return true;
+    return Confirm(ui_, 1, "Delete component '" + c.Label + "'?") == Answer::Ok;
+}
+
+void SpectrumFrameModel::ApplyDelete(int id, Answers&) {
     ComponentBase& c = Current();
     if (c.IsRoot()) {
         Refuse("Cannot remove root component");
@@ -577,17 +719,16 @@ void SpectrumFrameModel::DeleteComponent() {
         Refuse("Cannot remove a master component");
         return;
     }
-    if (!Executing() && Confirm(ui_, 1, "Delete component '" + c.Label + "'?") != Answer::Ok) return;
     RemoveComponent(*spectrum_, CurrentIndex());
     if (Component1Dim* now = Current1D()) now->FitAxesToData();
-    Record(kIdDeleteComponent);
+    Batch().Record(this, id);
     RefreshView();
 }
 
-void SpectrumFrameModel::SubtractComponent() {
+void SpectrumFrameModel::ApplySubtract(int id, Answers&) {
     ComponentBase& c = Current();
     if (c.ComponentClass == ClassEmpty || c.IsRoot()) {  // the entry is disabled then
-        if (Executing()) Refuse("Nothing to subtract in this component");
+        if (Batch().Executing()) Refuse("Nothing to subtract in this component");
         return;
     }
     Spectrum1Dim* s = Data();
@@ -598,64 +739,88 @@ void SpectrumFrameModel::SubtractComponent() {
     // Links of a subtracted master are released: its slaves keep the values
     // they show.
     RemoveComponent(*spectrum_, CurrentIndex());
-    Record(kIdSubtract);
+    Batch().Record(this, id);
     AfterDataChange();
 }
 
-void SpectrumFrameModel::LabelComponent() {
-    ComponentBase& c = Current();
-    std::string label;
-    if (Executing()) {
-        label = Batch().ReadText();
-    } else {
-        auto answer = ui_.TextEntry("Component label setting", "Type in new label", c.Label);
-        if (!answer) return;
-        label = *answer;
-    }
-    // A '|' would split the recorded line into further fields on replay.
-    if (label.find('|') != std::string::npos) {
-        Refuse("A label must not contain '|'");
-        return;
-    }
-    c.Label = label;
-    Record(kIdLabel, {label});
+bool SpectrumFrameModel::AskLabel(int, Fields& fields) {
+    auto answer = ui_.TextEntry("Component label setting", "Type in new label", Current().Label);
+    if (!answer) return false;
+    fields.push_back(*answer);
+    return true;
+}
+
+void SpectrumFrameModel::ApplyLabel(int id, Answers& answers) {
+    const std::string label = answers.Text();
+    if (!answers.Ok()) return;
+    Current().Label = label;
+    Record(id, answers);
     RefreshView();
 }
 
-void SpectrumFrameModel::AdjustComponent() {
+bool SpectrumFrameModel::AskAdjust(int, Fields& fields) {
+    ComponentBase& c = Current();
+    if (!c.HasParameters()) return true;  // refused by the command
+    // The dialog shows its changes live; what it ends with is then carried
+    // out from the records before it through the command's own path.
+    const std::vector<Parameter> before = c.Parameters;
+    ComponentHost host(c, *this);
+    const bool ok = c.Adjust(ui_, IsOneDim() ? &host : nullptr) == DialogOk;
+    for (int i = 0; ok && i < c.Count(); ++i) {
+        const std::vector<std::string> one = AdjustFields(c, i);
+        fields.insert(fields.end(), one.begin(), one.end());
+    }
+    c.Parameters = before;
+    RenewEnvelope(c);
+    if (!ok) RefreshView();
+    return ok;
+}
+
+// The envelope summed anew after a change of c's records: it then holds the
+// same numbers however the change came about (a dialog's live preview adds
+// and takes away many times, a replayed line once).
+void SpectrumFrameModel::RenewEnvelope(ComponentBase& c) {
+    Spectrum1Dim* s = Data();
+    if (s && s->HasEnvelope()) {
+        RebuildEnvelope(*s);
+        MarkComponentFitsStale(*s);
+        return;
+    }
+    RemoveFromEnvelope(c);
+    c.SetModified(true);
+    AddToEnvelope(c);
+}
+
+void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     ComponentBase& c = Current();
     if (!c.HasParameters()) {
         Refuse("Nothing can be adjusted");
         return;
     }
-    const std::string path = Batch().MenuPath(this, kIdAdjust);
-    if (Executing()) {
-        const long index = Batch().ReadInt();
-        if (index < 0 || index >= c.Count()) {
-            Refuse("No parameter #" + std::to_string(index) + " in this component");
-            return;
-        }
-        // Read into a copy: a refused answer leaves the component as it was.
-        Parameter read = c[static_cast<int>(index)];
-        if (const std::string problem = read.ReadParameterFromBatch(); !problem.empty()) {
-            Refuse(problem);
-            return;
-        }
-        RemoveFromEnvelope(c);
-        c[static_cast<int>(index)] = read;
-        c.SetModified(true);
-        AddToEnvelope(c);
-        // The line that was carried out, so that a replay of the log adjusts too.
-        c.RecordParameter(path, static_cast<int>(index));
-        RefreshView();
+    const int index = answers.Int();
+    const int flags = answers.Int();
+    const double low = answers.Real(), value = answers.Real(), high = answers.Real();
+    const double step = answers.Real(), diffBase = answers.Real();
+    const int width = answers.Int(), precision = answers.Int();
+    if (!answers.Ok()) return;
+    if (index < 0 || index >= c.Count()) {
+        Refuse("No parameter #" + std::to_string(index) + " in this component");
         return;
     }
-    ComponentHost host(c, *this);
-    if (c.Adjust(ui_, IsOneDim() ? &host : nullptr) == DialogOk) c.RecordParameters(path);
+    // Assigned into a copy: a refused answer leaves the component as it was.
+    Parameter assigned = c[index];
+    if (const std::string problem = assigned.Assign(flags, low, value, high, step, diffBase, width, precision);
+        !problem.empty()) {
+        Refuse(problem);
+        return;
+    }
+    c[index] = assigned;
+    RenewEnvelope(c);
+    Record(id, answers);
     RefreshView();
 }
 
-void SpectrumFrameModel::CreateOfClass(int id) {
+void SpectrumFrameModel::ApplyCreate(int id, Answers&) {
     Component1Dim* c = Current1D();
     if (!c) {
         NotImplemented();  // two-dimensional components hold no function
@@ -671,39 +836,40 @@ void SpectrumFrameModel::CreateOfClass(int id) {
         return;
     }
     if (Data()) Data()->EnsureEnvelope();
+    // The kind chooser and its terms dialog read their batch fields and
+    // record the creation lines themselves.
     c->CreateComponent(prototypes, ui_);
     RefreshView();
 }
 
-void SpectrumFrameModel::AttachSupplement(int id) {
+bool SpectrumFrameModel::AskAttach(int id, Fields& fields) {
     const int cls = id == kIdLinkMultiLine ? ClassMultiline : ClassTail;
-    auto& list = spectrum_->CurrentComponents();
-    ComponentBase& s = Current();
-    ComponentBase* a = nullptr;
-    if (Executing()) {
-        const int w = Batch().ReadInt();
-        a = FindComponentByWindow(*spectrum_, w);
-        if (a && a->ComponentClass != cls) a = nullptr;
-        if (!a) {
-            Refuse(std::string(cls == ClassMultiline ? "No multiline" : "No tail") +
-                   " with window number " + std::to_string(w));
-            return;
+    std::vector<ComponentBase*> candidates;
+    std::vector<std::string> labels;
+    for (auto& c : spectrum_->CurrentComponents())
+        if (c->ComponentClass == cls) {
+            candidates.push_back(c.get());
+            labels.push_back(c->Label);
         }
-    } else {
-        std::vector<ComponentBase*> candidates;
-        std::vector<std::string> labels;
-        for (auto& c : list)
-            if (c->ComponentClass == cls) {
-                candidates.push_back(c.get());
-                labels.push_back(c->Label);
-            }
-        const int k = cls == ClassMultiline
-                          ? ui_.SingleChoice("Available multilines", "Multiline selection dialog", labels, 0)
-                          : ui_.SingleChoice("Available tails", "Tail selection dialog", labels, 0);
-        if (k < 0 || k >= static_cast<int>(candidates.size())) return;
-        a = candidates[static_cast<std::size_t>(k)];
+    const int k = cls == ClassMultiline
+                      ? ui_.SingleChoice("Available multilines", "Multiline selection dialog", labels, 0)
+                      : ui_.SingleChoice("Available tails", "Tail selection dialog", labels, 0);
+    if (k < 0 || k >= static_cast<int>(candidates.size())) return false;
+    fields.push_back(std::to_string(candidates[static_cast<std::size_t>(k)]->WindowNumber));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyAttach(int id, Answers& answers) {
+    const int cls = id == kIdLinkMultiLine ? ClassMultiline : ClassTail;
+    ComponentBase& s = Current();
+    const int w = answers.Int();
+    if (!answers.Ok()) return;
+    ComponentBase* a = FindComponentByWindow(*spectrum_, w);
+    if (!a || a->ComponentClass != cls) {
+        Refuse(std::string(cls == ClassMultiline ? "No multiline" : "No tail") + " with window number " +
+               std::to_string(w));
+        return;
     }
-    if (!a) return;
     // A component acting on itself, or on something it depends on, would
     // recompute in a circle.
     std::vector<wxParameters*> seen;
@@ -716,105 +882,123 @@ void SpectrumFrameModel::AttachSupplement(int id) {
     s.SetModified(true);
     a->Dependents.push_back(&s);
     AddToEnvelope(s);
-    Record(id, {std::to_string(a->WindowNumber)});
+    Record(id, answers);
     RefreshView();
 }
 
-void SpectrumFrameModel::LinkParameter() {
+namespace {
+
+const char kLinkMarks[] = {'@', '=', '+', '*'};
+
+std::string LinkListEntry(const Parameter& p) {
+    std::string e = p.Name;
+    if (p.Master) {
+        const Parameter* m = p.MasterParameter();
+        e += std::string("->(") + p.LinkMark() + ")" + p.Master->GetLabel() + "/" + (m ? m->Name : "");
+    }
+    return e;
+}
+
+}  // namespace
+
+// The component lists a link may reach: this spectrum's current one, or in
+// the modes that span spectra every dataset of every open spectrum.
+std::vector<SpectrumBase::ComponentList*> SpectrumFrameModel::LinkDatasets(std::vector<std::string>* names) const {
+    std::vector<SpectrumBase::ComponentList*> lists;
+    for (SpectrumFrameModel* f : OpenFrames())
+        for (int d = 0; d < f->Spectrum().DatasetCount; ++d) {
+            if (names) names->push_back(f->Name() + "/" + std::to_string(d));
+            lists.push_back(&f->Spectrum().ComponentLists[static_cast<std::size_t>(d)]);
+        }
+    return lists;
+}
+
+bool SpectrumFrameModel::AskLink(int, Fields& fields) {
+    ComponentBase& slaveSet = Current();
+    if (!slaveSet.HasParameters()) return true;  // refused by the command
+    std::vector<std::string> entries;
+    for (const Parameter& p : slaveSet.Parameters) entries.push_back(LinkListEntry(p));
+    const int slave = ui_.SingleChoice(slaveSet.Label, "Select slave parameter of", entries, 0);
+    if (slave < 0 || slave >= slaveSet.Count()) return false;
+    const int mode = ui_.SingleChoice("Available link modes", "Select link mode",
+                                      {"@ No link", "= Replace", "+ Add", "* Multiply"}, 0);
+    if (mode < 0 || mode > 3) return false;
+    fields = {std::to_string(slave), std::string(1, kLinkMarks[mode])};
+    if (mode == 0) return true;
+    SpectrumBase::ComponentList* candidates = &spectrum_->CurrentComponents();
+    if (Settings().EvaluationMode >= 2) {
+        std::vector<std::string> names;
+        const auto lists = LinkDatasets(&names);
+        const int d = ui_.SingleChoice("Available datasets", "Select dataset", names, 0);
+        if (d < 0 || d >= static_cast<int>(lists.size())) return false;
+        candidates = lists[static_cast<std::size_t>(d)];
+        fields.push_back(std::to_string(d));
+    }
+    entries.clear();
+    int initial = 0;
+    for (std::size_t i = 0; i < candidates->size(); ++i) {
+        entries.push_back(std::to_string((*candidates)[i]->WindowNumber) + " " + (*candidates)[i]->Label);
+        if ((*candidates)[i].get() == &slaveSet) initial = static_cast<int>(i);
+    }
+    const int k = ui_.SingleChoice("Available components", "Select master component", entries, initial);
+    if (k < 0 || k >= static_cast<int>(candidates->size())) return false;
+    ComponentBase* masterSet = (*candidates)[static_cast<std::size_t>(k)].get();
+    std::vector<std::string> params;
+    for (const Parameter& p : masterSet->Parameters) params.push_back(LinkListEntry(p));
+    const int masterIndex = ui_.SingleChoice(masterSet->Label, "Select master parameter of", params,
+                                             std::min(slave, std::max(0, masterSet->Count() - 1)));
+    if (masterIndex < 0) return false;
+    fields.push_back(std::to_string(masterSet->WindowNumber));
+    fields.push_back(std::to_string(masterIndex));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyLink(int id, Answers& answers) {
     ComponentBase& slaveSet = Current();
     if (!slaveSet.HasParameters()) {
         Refuse("No parameters to link");
         return;
     }
-    auto listEntry = [](const Parameter& p) {
-        std::string e = p.Name;
-        if (p.Master) {
-            const Parameter* m = p.MasterParameter();
-            e += std::string("->(") + p.LinkMark() + ")" + p.Master->GetLabel() + "/" + (m ? m->Name : "");
-        }
-        return e;
-    };
-    const bool batch = Executing();
-    int slave;
-    if (batch) {
-        slave = static_cast<int>(Batch().ReadInt());
-        if (slave < 0 || slave >= slaveSet.Count()) {
-            ui_.Message("Link error", "No such slave parameter", Icon::None, false);
-            return;
-        }
-    } else {
-        std::vector<std::string> entries;
-        for (const Parameter& p : slaveSet.Parameters) entries.push_back(listEntry(p));
-        slave = ui_.SingleChoice(slaveSet.Label, "Select slave parameter of", entries, 0);
-        if (slave < 0 || slave >= slaveSet.Count()) return;
+    const int slave = answers.Int();
+    if (!answers.Ok()) return;
+    if (slave < 0 || slave >= slaveSet.Count()) {
+        ui_.Message("Link error", "No such slave parameter", Icon::None, false);
+        return;
     }
-    static const char marks[] = {'@', '=', '+', '*'};
-    int mode = 0;
-    if (batch) {
-        const std::string field = Batch().ReadText();
-        mode = -1;
-        for (int m = 0; m < 4; ++m)
-            if (!field.empty() && field[0] == marks[m]) mode = m;
-        if (mode < 0) {
-            ui_.Message("Link error", "Link mode must be one of @ = + *", Icon::None, false);
-            return;
-        }
-    } else {
-        mode = ui_.SingleChoice("Available link modes", "Select link mode",
-                                {"@ No link", "= Replace", "+ Add", "* Multiply"}, 0);
-        if (mode < 0 || mode > 3) return;
+    const std::string mark = answers.Text();
+    int mode = -1;
+    for (int m = 0; m < 4; ++m)
+        if (!mark.empty() && mark[0] == kLinkMarks[m]) mode = m;
+    if (mode < 0) {
+        ui_.Message("Link error", "Link mode must be one of @ = + *", Icon::None, false);
+        return;
     }
 
     ComponentBase* masterSet = nullptr;
     int masterIndex = 0;
-    int datasetEntry = -1;
     if (mode != 0) {
-        // Candidate components: this spectrum's, or a chosen dataset's of any
-        // open spectrum in the modes that span spectra.
         SpectrumBase::ComponentList* candidates = &spectrum_->CurrentComponents();
         if (Settings().EvaluationMode >= 2) {
-            std::vector<std::string> entries;
-            std::vector<SpectrumBase::ComponentList*> lists;
-            for (SpectrumFrameModel* f : OpenFrames())
-                for (int d = 0; d < f->Spectrum().DatasetCount; ++d) {
-                    entries.push_back(f->Name() + "/" + std::to_string(d));
-                    lists.push_back(&f->Spectrum().ComponentLists[static_cast<std::size_t>(d)]);
-                }
-            datasetEntry = batch ? static_cast<int>(Batch().ReadInt())
-                                 : ui_.SingleChoice("Available datasets", "Select dataset", entries, 0);
-            if (datasetEntry < 0 || datasetEntry >= static_cast<int>(lists.size())) {
-                if (batch) ui_.Message("Link error", "No such dataset", Icon::None, false);
+            const auto lists = LinkDatasets(nullptr);
+            const int d = answers.Int();
+            if (!answers.Ok()) return;
+            if (d < 0 || d >= static_cast<int>(lists.size())) {
+                ui_.Message("Link error", "No such dataset", Icon::None, false);
                 return;
             }
-            candidates = lists[static_cast<std::size_t>(datasetEntry)];
+            candidates = lists[static_cast<std::size_t>(d)];
         }
-        if (batch) {
-            const long w = Batch().ReadInt();
-            for (auto& c : *candidates)
-                if (c->WindowNumber == w) masterSet = c.get();
-            if (!masterSet) {
-                ui_.Message("Link error", "No master component with that window number", Icon::None, false);
-                return;
-            }
-            masterIndex = static_cast<int>(Batch().ReadInt());
-        } else {
-            std::vector<std::string> entries;
-            int initial = 0;
-            for (std::size_t i = 0; i < candidates->size(); ++i) {
-                entries.push_back(std::to_string((*candidates)[i]->WindowNumber) + " " + (*candidates)[i]->Label);
-                if ((*candidates)[i].get() == &slaveSet) initial = static_cast<int>(i);
-            }
-            const int k = ui_.SingleChoice("Available components", "Select master component", entries, initial);
-            if (k < 0 || k >= static_cast<int>(candidates->size())) return;
-            masterSet = (*candidates)[static_cast<std::size_t>(k)].get();
-            std::vector<std::string> params;
-            for (const Parameter& p : masterSet->Parameters) params.push_back(listEntry(p));
-            masterIndex = ui_.SingleChoice(masterSet->Label, "Select master parameter of", params,
-                                           std::min(slave, std::max(0, masterSet->Count() - 1)));
-            if (masterIndex < 0) return;
+        const int w = answers.Int();
+        for (auto& c : *candidates)
+            if (c->WindowNumber == w) masterSet = c.get();
+        masterIndex = answers.Int();
+        if (!answers.Ok()) return;
+        if (!masterSet) {
+            ui_.Message("Link error", "No master component with that window number", Icon::None, false);
+            return;
         }
         if (masterIndex < 0 || masterIndex >= masterSet->Count()) {  // refused as SetLink would
-            if (batch) ui_.Message("Link error", "No such master parameter", Icon::None, false);
+            ui_.Message("Link error", "No such master parameter", Icon::None, false);
             return;
         }
         if ((*masterSet)[masterIndex].IsLinked()) {
@@ -835,71 +1019,160 @@ void SpectrumFrameModel::LinkParameter() {
         ui_.Message("Link error", "This link cannot be made", Icon::None, false);
         return;
     }
-
-    std::string line = Batch().MenuPath(this, kIdLinkParameter) + "|" + std::to_string(slave) + "|" + marks[mode];
-    if (Settings().EvaluationMode >= 2 && datasetEntry >= 0) line += "|" + std::to_string(datasetEntry);
-    if (mode != 0) line += "|" + std::to_string(masterSet->WindowNumber) + "|" + std::to_string(masterIndex);
-    Batch().RecordLine(line);
+    Record(id, answers);
     RefreshView();
 }
 
 // -------------------------------------------------------- display commands
 
-void SpectrumFrameModel::ToggleAllComponents() {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    const bool on = Executing() ? Batch().ReadInt() != 0 : !c->AllComponents;
-    c->AllComponents = on;
-    Check(kIdAllComponents, on);
-    Record(kIdAllComponents, {on ? "1" : "0"});
-    if (c->IsRoot()) ui_.Redraw(this);
+// The check items: the answer is the new state, the opposite of the present one.
+bool SpectrumFrameModel::AskToggle(int id, Fields& fields) {
+    const ComponentBase& c = Current();
+    bool on = false;
+    if (id == kIdAllComponents) on = !(c.As1Dim() && c.As1Dim()->AllComponents);
+    if (id == kIdTextMode) on = !c.TextMode;
+    if (id == kIdBindingEnergyScale) on = (c.ScaleFlags & ScaleFlagBinding) == 0;
+    fields.push_back(on ? "1" : "0");
+    return true;
 }
 
-void SpectrumFrameModel::ToggleTextMode() {
+void SpectrumFrameModel::ApplyToggle(int id, Answers& answers) {
     ComponentBase& c = Current();
-    const bool on = Executing() ? Batch().ReadInt() != 0 : !c.TextMode;
-    c.TextMode = on;
-    Check(kIdTextMode, on);
-    Record(kIdTextMode, {on ? "1" : "0"});
-    ui_.Redraw(this);
+    Component1Dim* c1 = Current1D();
+    if (id == kIdAllComponents && !c1) return;
+    const bool on = answers.Int() != 0;
+    if (!answers.Ok()) return;
+    Check(id, on);
+    Batch().Record(this, id, {on ? "1" : "0"});
+    switch (id) {
+        case kIdAllComponents:
+            c1->AllComponents = on;
+            if (c.IsRoot()) ui_.Redraw(this);
+            break;
+        case kIdTextMode:
+            c.TextMode = on;
+            ui_.Redraw(this);
+            break;
+        case kIdBindingEnergyScale:
+            if (on)
+                c.ScaleFlags |= ScaleFlagBinding;
+            else
+                c.ScaleFlags &= ~ScaleFlagBinding;
+            if (c1) c1->FitAxesToData();
+            RefreshView();
+            break;
+        default: break;
+    }
 }
 
-void SpectrumFrameModel::Markers() {
+bool SpectrumFrameModel::AskMarkers(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    Spectrum1Dim* s = Data();
+    if (!c || !s || s->PointCount < 1) return true;
+    const int last = s->PointCount - 1;
+    const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
+    const AxisCalibration& ea = s->EnergyAxis;
+    wxParameters set(2, "Component markers");
+    set.DefineParameter(
+        0, {.Name = "Left marker",
+            .Value = static_cast<double>(c->GetEnergy(c->FirstMarker)),
+            .Low = static_cast<double>(c->GetEnergy(0)),
+            .High = static_cast<double>(c->GetEnergy(last)),
+            .Step = static_cast<double>(d),
+            .DiffBase = static_cast<double>(d),
+            .Width = ea.Width,
+            .Precision = ea.Precision,
+            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(
+        1, {.Name = "Right marker",
+            .Value = static_cast<double>(c->GetEnergy(c->LastMarker)),
+            .Low = static_cast<double>(c->GetEnergy(0)),
+            .High = static_cast<double>(c->GetEnergy(last)),
+            .Step = static_cast<double>(d),
+            .DiffBase = static_cast<double>(d),
+            .Width = ea.Width,
+            .Precision = ea.Precision,
+            .Flags = FixedLow | FixedHigh});
+    return AskSet(set, "Adjust marker positions", fields);
+}
+
+void SpectrumFrameModel::ApplyMarkers(int id, Answers& answers) {
     Component1Dim* c = Current1D();
     Spectrum1Dim* s = Data();
     if (!c || !s || s->PointCount < 1) return;
-    double left, right;
-    if (Executing()) {
-        left = Batch().ReadReal();
-        right = Batch().ReadReal();
-        if (!std::isfinite(left) || !std::isfinite(right)) {
-            Refuse("Marker energies must be finite");
-            return;
-        }
-    } else {
-        const int last = s->PointCount - 1;
-        const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
-        const AxisCalibration& ea = s->EnergyAxis;
-        wxParameters set(2, "Component markers");
-        set.DefineParameter(0, {.Name = "Left marker", .Value = c->GetEnergy(c->FirstMarker),
-                                .Low = c->GetEnergy(0), .High = c->GetEnergy(last), .Step = d, .DiffBase = d,
-                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-        set.DefineParameter(1, {.Name = "Right marker", .Value = c->GetEnergy(c->LastMarker),
-                                .Low = c->GetEnergy(0), .High = c->GetEnergy(last), .Step = d, .DiffBase = d,
-                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust marker positions") != DialogOk) return;
-        left = set[0].Value;
-        right = set[1].Value;
+    const double left = answers.Real(), right = answers.Real();
+    if (!answers.Ok()) return;
+    if (!std::isfinite(left) || !std::isfinite(right)) {
+        Refuse("Marker energies must be finite");
+        return;
     }
     int first = ChannelOfShownEnergy(left), last = ChannelOfShownEnergy(right);
     if (first > last) std::swap(first, last);
     c->FirstMarker = first;
     c->LastMarker = last;
-    Record(kIdMarker, {EnergyText(first), EnergyText(last)});
+    Record(id, answers);
     ui_.Redraw(this);
 }
 
-void SpectrumFrameModel::Zoom() {
+bool SpectrumFrameModel::AskZoom(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    Spectrum1Dim* s = Data();
+    if (!c || !s || s->PointCount < 1 || c->IsRoot()) return true;  // refused by the command
+    const int lastChannel = s->PointCount - 1;
+    const double d = lastChannel > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
+    const AxisCalibration& ea = s->EnergyAxis;
+    const AxisCalibration& ca = s->CountAxis;
+    const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
+    wxParameters set(4, "Component zooming");
+    set.DefineParameter(0,
+                        {.Name = "Left energy",
+                         .Value = static_cast<double>(c->EnergyAxisStart),
+                         .Low = static_cast<double>(c->GetEnergy(0)),
+                         .High = static_cast<double>(c->GetEnergy(lastChannel)),
+                         .Step = static_cast<double>(d),
+                         .DiffBase = static_cast<double>(d),
+                         .Width = ea.Width,
+                         .Precision = ea.Precision,
+                         .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(1,
+                        {.Name = "Right energy",
+                         .Value = static_cast<double>(c->EnergyAxisEnd),
+                         .Low = static_cast<double>(c->GetEnergy(0)),
+                         .High = static_cast<double>(c->GetEnergy(lastChannel)),
+                         .Step = static_cast<double>(d),
+                         .DiffBase = static_cast<double>(d),
+                         .Width = ea.Width,
+                         .Precision = ea.Precision,
+                         .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(2, {.Name = "Bottom count",
+                            .Value = static_cast<double>(c->IntensityAxisStart),
+                            .Low = static_cast<double>(lo),
+                            .High = static_cast<double>(hi),
+                            .Step = static_cast<double>(10 * s->MinCountStep),
+                            .DiffBase = static_cast<double>(s->MinCountStep),
+                            .Width = ca.Width,
+                            .Precision = ca.Precision,
+                            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(3, {.Name = "Top count",
+                            .Value = static_cast<double>(c->IntensityAxisEnd),
+                            .Low = static_cast<double>(lo),
+                            .High = static_cast<double>(hi),
+                            .Step = static_cast<double>(10 * s->MinCountStep),
+                            .DiffBase = static_cast<double>(s->MinCountStep),
+                            .Width = ca.Width,
+                            .Precision = ca.Precision,
+                            .Flags = FixedLow | FixedHigh});
+    if (ui_.AdjustParameters(set, nullptr, "Adjust zooming limits") != DialogOk) return false;
+    // The shown range: the whole spectrum again when the markers already
+    // show, the markers' range otherwise. The line names it, so a replay
+    // shows the same channels.
+    int first = c->FirstMarker, last = c->LastMarker;
+    if (c->FirstMarker == c->FirstShown && c->LastMarker == c->LastShown) first = 0, last = lastChannel;
+    fields = {EnergyAnswer(first), EnergyAnswer(last), RecordedNumber(set[2].Value), RecordedNumber(set[3].Value)};
+    return true;
+}
+
+void SpectrumFrameModel::ApplyZoom(int id, Answers& answers) {
     Component1Dim* c = Current1D();
     Spectrum1Dim* s = Data();
     if (!c || !s || s->PointCount < 1) return;
@@ -907,60 +1180,36 @@ void SpectrumFrameModel::Zoom() {
         Refuse("Cannot zoom root window");
         return;
     }
-    const int lastChannel = s->PointCount - 1;
     double v[4];
-    if (Executing()) {
-        for (double& x : v) x = Batch().ReadReal();
-        // The limits are kept as float.
-        if (!AllFinite(v, std::numeric_limits<float>::max())) {
-            Refuse("Zooming limits must be finite");
-            return;
-        }
-        int first = ChannelOfShownEnergy(v[0]), last = ChannelOfShownEnergy(v[1]);
-        if (first > last) std::swap(first, last);
-        c->FirstMarker = first;
-        c->LastMarker = last;
-        // A zoom line names the range to show; repeating it (as the recorded
-        // creation of a component does) must not toggle back to the whole.
-        c->FirstShown = first;
-        c->LastShown = last;
-    } else {
-        const double d = lastChannel > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
-        const AxisCalibration& ea = s->EnergyAxis;
-        const AxisCalibration& ca = s->CountAxis;
-        const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
-        wxParameters set(4, "Component zooming");
-        set.DefineParameter(0, {.Name = "Left energy", .Value = c->EnergyAxisStart, .Low = c->GetEnergy(0),
-                                .High = c->GetEnergy(lastChannel), .Step = d, .DiffBase = d,
-                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-        set.DefineParameter(1, {.Name = "Right energy", .Value = c->EnergyAxisEnd, .Low = c->GetEnergy(0),
-                                .High = c->GetEnergy(lastChannel), .Step = d, .DiffBase = d,
-                                .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-        set.DefineParameter(2, {.Name = "Bottom count", .Value = c->IntensityAxisStart, .Low = lo, .High = hi,
-                                .Step = 10 * s->MinCountStep, .DiffBase = s->MinCountStep, .Width = ca.Width,
-                                .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
-        set.DefineParameter(3, {.Name = "Top count", .Value = c->IntensityAxisEnd, .Low = lo, .High = hi,
-                                .Step = 10 * s->MinCountStep, .DiffBase = s->MinCountStep, .Width = ca.Width,
-                                .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
-        if (ui_.AdjustParameters(set, nullptr, "Adjust zooming limits") != DialogOk) return;
-        for (int i = 0; i < 4; ++i) v[i] = set[i].Value;
-        if (c->FirstMarker == c->FirstShown && c->LastMarker == c->LastShown) {
-            c->FirstShown = 0;
-            c->LastShown = lastChannel;
-        } else {
-            c->FirstShown = c->FirstMarker;
-            c->LastShown = c->LastMarker;
-        }
+    for (double& x : v) x = answers.Real();
+    if (!answers.Ok()) return;
+    // The limits are kept as float.
+    if (!AllFinite(v, std::numeric_limits<float>::max())) {
+        Refuse("Zooming limits must be finite");
+        return;
     }
+    int first = ChannelOfShownEnergy(v[0]), last = ChannelOfShownEnergy(v[1]);
+    if (first > last) std::swap(first, last);
+    // A zoom line names the range to show and puts the markers on it;
+    // repeating it (as the recorded creation of a component does) must not
+    // toggle back to the whole.
+    c->FirstMarker = first;
+    c->LastMarker = last;
+    c->FirstShown = first;
+    c->LastShown = last;
     if (v[0] > v[1]) std::swap(v[0], v[1]);
     if (v[2] > v[3]) std::swap(v[2], v[3]);
     c->ComputeAxes(v[0], v[2], v[1], v[3]);
-    // The shown range's energies, so that a replay shows the same channels.
-    const AxisCalibration& ca = s->CountAxis;
-    Record(kIdZoom, {EnergyText(c->FirstShown), EnergyText(c->LastShown),
-                     FormatNumber(v[2], ca.Precision, ca.Width, false),
-                     FormatNumber(v[3], ca.Precision, ca.Width, false)});
+    Record(id, answers);
     ui_.Redraw(this);
+}
+
+bool SpectrumFrameModel::MouseZoom(double e1, double e2, double i1, double i2) {
+    return RunCommand(kIdZoom, {RecordedNumber(e1), RecordedNumber(e2), RecordedNumber(i1), RecordedNumber(i2)});
+}
+
+bool SpectrumFrameModel::MouseMarkers(int first, int last) {
+    return RunCommand(kIdMarker, {EnergyAnswer(first), EnergyAnswer(last)});
 }
 
 int AxisScaleChoice(std::uint16_t flags) {
@@ -977,70 +1226,74 @@ std::uint16_t AxisScaleBits(int choice) {
     return choice >= 0 && choice < 4 ? bits[choice] : 0;
 }
 
-void SpectrumFrameModel::AxisMode() {
+bool SpectrumFrameModel::AskAxisMode(int, Fields& fields) {
     Component1Dim* c = Current1D();
-    ComponentBase& base = Current();
-    std::uint16_t e = base.DisplayFlags;
+    std::uint16_t e = Current().DisplayFlags;
     std::uint16_t i = c ? c->IntensityAxisFlags : 0;
-    if (Executing()) {
-        const int energyFlags = Batch().ReadInt(), intensityFlags = Batch().ReadInt();
-        if (energyFlags < 0 || energyFlags > 0xFFFF || intensityFlags < 0 || intensityFlags > 0xFFFF) {
-            Refuse("Axis flags must be from 0 to 0xffff");
-            return;
-        }
-        e = static_cast<std::uint16_t>(energyFlags);
-        i = static_cast<std::uint16_t>(intensityFlags);
-    } else {
-        const bool ok = ui_.ChooseAxisMode(e, i);
-        if (!ok) {
-            ui_.Redraw(this);
-            return;
-        }
+    if (!ui_.ChooseAxisMode(e, i)) {
+        ui_.Redraw(this);
+        return false;
     }
-    base.DisplayFlags = e;
+    fields = {FormatHex(e), FormatHex(i)};
+    return true;
+}
+
+void SpectrumFrameModel::ApplyAxisMode(int id, Answers& answers) {
+    Component1Dim* c = Current1D();
+    const int energyFlags = answers.Int(), intensityFlags = answers.Int();
+    if (!answers.Ok()) return;
+    if (energyFlags < 0 || energyFlags > 0xFFFF || intensityFlags < 0 || intensityFlags > 0xFFFF) {
+        Refuse("Axis flags must be from 0 to 0xffff");
+        return;
+    }
+    const auto e = static_cast<std::uint16_t>(energyFlags);
+    const auto i = static_cast<std::uint16_t>(intensityFlags);
+    Current().DisplayFlags = e;
     if (c) c->IntensityAxisFlags = i;
-    Record(kIdAxisMode, {FormatHex(e), FormatHex(i)});
+    Record(id, answers);
     ui_.Redraw(this);
 }
 
-void SpectrumFrameModel::AxisRange() {
+bool SpectrumFrameModel::AskAxisRange(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    if (!c) return true;
+    wxParameters set(4, "Component axes size");
+    auto define = [&](int k, const char* name, double value, double low, double high, double start, double end) {
+        const double step = std::fabs(end - start) * 0.01;
+        set.DefineParameter(k, {.Name = name,
+                                .Value = static_cast<double>(value),
+                                .Low = static_cast<double>(low),
+                                .High = static_cast<double>(high),
+                                .Step = static_cast<double>(step),
+                                .DiffBase = static_cast<double>(step * 0.1),
+                                .Width = 7,
+                                .Precision = 3});
+    };
+    const double es = c->EnergyAxisStart, ee = c->EnergyAxisEnd;
+    const double is = c->IntensityAxisStart, ie = c->IntensityAxisEnd;
+    define(0, "E minimum", es, es * 0.5, ee, es, ee);
+    define(1, "E maximum", ee, es, ee * 2, es, ee);
+    define(2, "C minimum", is, is * 0.5, ie, is, ie);
+    define(3, "C maximum", ie, is, ie * 2, is, ie);
+    return AskSet(set, "Adjust display axes", fields);
+}
+
+void SpectrumFrameModel::ApplyAxisRange(int id, Answers& answers) {
     Component1Dim* c = Current1D();
     if (!c) return;
     double v[4];
-    if (Executing()) {
-        for (double& x : v) x = Batch().ReadReal();
-        // The limits are kept as float.
-        if (!AllFinite(v, std::numeric_limits<float>::max())) {
-            Refuse("Axis limits must be finite");
-            return;
-        }
-    } else {
-        wxParameters set(4, "Component axes size");
-        auto define = [&](int k, const char* name, double value, double low, double high, double start,
-                          double end) {
-            const double step = std::fabs(end - start) * 0.01;
-            set.DefineParameter(k, {.Name = name, .Value = value, .Low = low, .High = high, .Step = step,
-                                    .DiffBase = step * 0.1, .Width = 7, .Precision = 3});
-        };
-        const double es = c->EnergyAxisStart, ee = c->EnergyAxisEnd;
-        const double is = c->IntensityAxisStart, ie = c->IntensityAxisEnd;
-        define(0, "E minimum", es, es * 0.5, ee, es, ee);
-        define(1, "E maximum", ee, es, ee * 2, es, ee);
-        define(2, "C minimum", is, is * 0.5, ie, is, ie);
-        define(3, "C maximum", ie, is, ie * 2, is, ie);
-        if (ui_.AdjustParameters(set, nullptr, "Adjust display axes") != DialogOk) return;
-        for (int k = 0; k < 4; ++k) v[k] = set[k].Value;
+    for (double& x : v) x = answers.Real();
+    if (!answers.Ok()) return;
+    // The limits are kept as float.
+    if (!AllFinite(v, std::numeric_limits<float>::max())) {
+        Refuse("Axis limits must be finite");
+        return;
     }
     c->EnergyAxisStart = static_cast<float>(v[0]);
     c->EnergyAxisEnd = static_cast<float>(v[1]);
     c->IntensityAxisStart = static_cast<float>(v[2]);
     c->IntensityAxisEnd = static_cast<float>(v[3]);
-    const AxisCalibration& ea = spectrum_->EnergyAxis;
-    const AxisCalibration& ca = spectrum_->CountAxis;
-    Record(kIdAxisRange, {FormatNumber(v[0], ea.Precision, ea.Width, false),
-                          FormatNumber(v[1], ea.Precision, ea.Width, false),
-                          FormatNumber(v[2], ca.Precision, ca.Width, false),
-                          FormatNumber(v[3], ca.Precision, ca.Width, false)});
+    Record(id, answers);
     ui_.Redraw(this);
 }
 
@@ -1049,86 +1302,71 @@ void SpectrumFrameModel::AxisRange() {
 double SpectrumFrameModel::AdjustXEnergy(double energy) {
     const AxisCalibration& ea = spectrum_->EnergyAxis;
     wxParameters set(1, "Energy of excitation");
-    set.DefineParameter(0, {.Name = "X energy", .Value = energy < 0 ? 100 : energy, .Low = 0.001,
-                            .High = 100000, .Step = 0.001, .DiffBase = 0.001, .Width = ea.Width,
-                            .Precision = ea.Precision,
-                            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
+    set.DefineParameter(
+        0, {.Name = "X energy",
+            .Value = energy < 0 ? 100 : energy,
+            .Low = 0.001,
+            .High = 100000,
+            .Step = 0.001,
+            .DiffBase = 0.001,
+            .Width = ea.Width,
+            .Precision = ea.Precision,
+            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
     if (ui_.AdjustParameters(set, nullptr, "Adjust") != DialogOk) return energy;
     return set[0].Value;
 }
 
+bool SpectrumFrameModel::AskAdjustXEnergy(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    if (!c) return true;
+    const double before = c->Excitation;
+    const double e = AdjustXEnergy(before);
+    if (e == before) return false;  // cancelled
+    fields.push_back(RecordedNumber(e));
+    return true;
+}
 
-void SpectrumFrameModel::AdjustXEnergyCommand() {
+bool SpectrumFrameModel::AskSelectXEnergy(int, Fields& fields) {
+    Component1Dim* c = Current1D();
+    if (!c) return true;
+    std::vector<std::string> names{"None", "Continuous"};
+    std::vector<double> energies;
+    for (const XSourceEntry& x : XSources()) {
+        names.push_back(x.name);
+        energies.push_back(x.energy);
+    }
+    const double current = c->Excitation;
+    int initial = current >= 0 ? 1 : 0;
+    if (current >= 0)
+        for (std::size_t k = 0; k < energies.size(); ++k)
+            if (std::fabs(energies[k] - current) < 1e-4 * std::fabs(current)) {
+                initial = static_cast<int>(k) + 2;
+                break;
+            }
+    const int k = ui_.SingleChoice("Available eXcitation sources", "Select X energy dialog", names, initial);
+    if (k < 0) return false;
+    double e = -1;
+    if (k == 1)
+        e = AdjustXEnergy(current);
+    else if (k >= 2)
+        e = energies[static_cast<std::size_t>(k - 2)];
+    fields.push_back(RecordedNumber(e));
+    return true;
+}
+
+void SpectrumFrameModel::ApplyXEnergy(int id, Answers& answers) {
     Component1Dim* c = Current1D();
     if (!c) return;
-    double e;
-    if (Executing()) {
-        e = Batch().ReadReal();
-        if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
-    } else {
-        const double before = c->Excitation;
-        e = AdjustXEnergy(before);
-        if (e == before) return;  // cancelled
-    }
+    const double e = answers.Real();
+    if (!answers.Ok()) return;
+    if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
     c->Excitation = static_cast<float>(e);
-    const AxisCalibration& ea = spectrum_->EnergyAxis;
-    Record(kIdAdjustXEnergy, {FormatNumber(e, ea.Precision, ea.Width, false)});
+    Record(id, answers);
     c->FitAxesToData();
     RefreshView();
 }
 
-void SpectrumFrameModel::SelectXEnergy() {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    double e;
-    if (Executing()) {
-        e = Batch().ReadReal();
-        if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
-    } else {
-        std::vector<std::string> names{"None", "Continuous"};
-        std::vector<double> energies;
-        for (const XSourceEntry& x : XSources()) {
-            names.push_back(x.name);
-            energies.push_back(x.energy);
-        }
-        const double current = c->Excitation;
-        int initial = current >= 0 ? 1 : 0;
-        if (current >= 0)
-            for (std::size_t k = 0; k < energies.size(); ++k)
-                if (std::fabs(energies[k] - current) < 1e-4 * std::fabs(current)) {
-                    initial = static_cast<int>(k) + 2;
-                    break;
-                }
-        const int k = ui_.SingleChoice("Available eXcitation sources", "Select X energy dialog", names, initial);
-        if (k < 0) return;
-        if (k == 0)
-            e = -1;
-        else if (k == 1)
-            e = AdjustXEnergy(current);
-        else
-            e = energies[static_cast<std::size_t>(k - 2)];
-    }
-    c->Excitation = static_cast<float>(e);
-    const AxisCalibration& ea = spectrum_->EnergyAxis;
-    Record(kIdSelectXEnergy, {FormatNumber(e, ea.Precision, ea.Width, false)});
-    c->FitAxesToData();
-    RefreshView();
-}
-
-void SpectrumFrameModel::BindingScale() {
-    ComponentBase& c = Current();
-    const bool on = Executing() ? Batch().ReadInt() != 0 : (c.ScaleFlags & ScaleFlagBinding) == 0;
-    if (on)
-        c.ScaleFlags |= ScaleFlagBinding;
-    else
-        c.ScaleFlags &= ~ScaleFlagBinding;
-    Check(kIdBindingEnergyScale, on);
-    Record(kIdBindingEnergyScale, {on ? "1" : "0"});
-    if (Component1Dim* c1 = Current1D()) c1->FitAxesToData();
-    RefreshView();
-}
-
-void SpectrumFrameModel::ConfigureXSource() {
+void SpectrumFrameModel::ApplyConfigureXSource(int, Answers&) {
     Component1Dim* c = Current1D();
     if (!c) return;
     ComponentHost host(*c, *this);
@@ -1157,6 +1395,7 @@ std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::s
     for (LoadedSpectrum& loaded : outcome.Spectra) {
         if (!loaded.Spectrum) continue;
         frames.push_back(std::make_unique<SpectrumFrameModel>(std::move(loaded.Spectrum), loaded.Name, ui, parent));
+        frames.back()->sourcePath = path;
     }
     if (!frames.empty()) {
         CommandFrame* where = parent ? parent : frames.front().get();
@@ -1164,6 +1403,38 @@ std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::s
     }
     for (auto& f : frames) f->RefreshView();
     return frames;
+}
+
+SpectrumFrameModel* FindSpectrumFrame(const std::string& answer) {
+    const auto& frames = SpectrumFrameModel::OpenFrames();
+    int number = 0;
+    std::string rest;
+    if (!answer.empty() && ParseIntField(answer, number, rest))
+        return number >= 1 && number <= static_cast<int>(frames.size()) ? frames[static_cast<std::size_t>(number - 1)]
+                                                                          : nullptr;
+    for (SpectrumFrameModel* f : frames)
+        if (f->Title() == answer) return f;
+    return nullptr;
+}
+
+int SpectrumFrameNumber(const SpectrumFrameModel& frame) {
+    const auto& frames = SpectrumFrameModel::OpenFrames();
+    const auto it = std::find(frames.begin(), frames.end(), &frame);
+    return it == frames.end() ? 0 : static_cast<int>(it - frames.begin()) + 1;
+}
+
+void MakeBatchTarget(BatchProcessor& batch, SpectrumFrameModel& frame) { batch.Choose(&frame); }
+
+void SpectrumFrameActivated(BatchProcessor& batch, SpectrumFrameModel& frame) {
+    // Focus comes back after every dialog; only a change of window is a
+    // choice worth a line, and a running batch chooses by its own lines.
+    if (batch.Executing() || batch.Chosen() == &frame) {
+        batch.FrameActivated(&frame);
+        return;
+    }
+    batch.Choose(&frame);
+    batch.RecordLine(MenuPath(MainFrameMenuBar(), kIdSelectSpectrum) + "|" +
+                     std::to_string(SpectrumFrameNumber(frame)));
 }
 
 }  // namespace kiv

@@ -21,6 +21,8 @@
 
 namespace kiv {
 
+class Answers;
+class BatchProcessor;
 class Component1Dim;
 class Spectrum1Dim;
 class wxParameters;
@@ -53,6 +55,8 @@ public:
     // Menu state from the current component, status fields, redraw.
     void RefreshView();
 
+    // The file the spectrum was read from (the name may carry a suffix).
+    std::string sourcePath;
     // Directory of the result files; empty: the working directory.
     std::string resultDirectory;
     // The document framework's Close (5001); unset: not handled here.
@@ -62,51 +66,17 @@ public:
     // their datasets).
     static const std::vector<SpectrumFrameModel*>& OpenFrames();
 
-    // --- Commands (public so that the GUI and tests call them directly) -----
+    // --- Commands ---------------------------------------------------------------
+    // Carries out command id with the given answers, exactly as a batch line
+    // holding them would, and records it (the mouse, the GUI's tables, tests).
+    // False when this frame's menus have no such command.
+    bool RunCommand(int id, std::vector<std::string> answers);
+    // The mouse's zoom (energies and counts of the dragged rectangle) and
+    // marker drag (the two channels), through the same commands.
+    bool MouseZoom(double e1, double e2, double i1, double i2);
+    bool MouseMarkers(int first, int last);
     void NotImplemented();
-    // Data corrections.
-    void CalibrateEnergy();            // 1078
-    void Transmission();               // 1086
-    void DeadTime(bool exponential);   // 1071, 1072
-    void SmoothClassic();              // 1081
-    void SelectDataset();              // 1090
-    void Exclude();                    // 1093
-    void Fit();                        // 1094
-    // Reports and result files.
-    void PrintSpectrum();              // 1098
-    void PrintComponent();             // 1036
-    void ExportPlotFile();             // 1110: PNG, SVG or PDF by the file's extension
-    void SaveComponentTable();         // 1102
-    void SaveParameterFile();          // 1103
-    void SavePeakTable();              // 1104
-    // Component commands.
-    void Navigate(int id);             // 1013-1016
-    void SelectComponent();            // 1017
-    void NewComponent();               // 1019
-    void DeleteComponent();            // 1020
-    void SubtractComponent();          // 1028
-    void LabelComponent();             // 1021
-    void AdjustComponent();            // 1022
-    void CreateOfClass(int id);        // 1023, 1024, 1026, 1027
-    void AttachSupplement(int id);     // 1031, 1033
-    void LinkParameter();              // 1032
-    // Display commands.
-    void ToggleAllComponents();        // 1043
-    void ToggleTextMode();             // 1042
-    void Markers();                    // 1041
-    void Zoom();                       // 1044
-    void AxisMode();                   // 1045
-    void AxisRange();                  // 1046
-    // Excitation energy.
-    void AdjustXEnergyCommand();       // 1061
-    void SelectXEnergy();              // 1062
-    void BindingScale();               // 1063
-    void ConfigureXSource();           // 1064
-    // Quantification (QuantCommands.cpp).
-    void AssignLevel();                // 1180
-    void QuantSettingsCommand();       // 1181
-    void QuantAllRegions();            // 1182
-    void SaveQuantification();         // 1183
+    void PrintSpectrum();
     // The excitation-energy dialog: the new energy on OK, the given on Cancel.
     double AdjustXEnergy(double energy);
 
@@ -120,8 +90,85 @@ public:
     void SetCurrentIndex(int index);
 
 private:
-    bool Executing() const;
-    void Record(int id, std::initializer_list<std::string> answers = {});
+    using Fields = std::vector<std::string>;
+    // A command: ask gathers answers from a person (false: cancelled), apply
+    // reads them from wherever they come, carries the command out and records.
+    struct Command {
+        int id;
+        bool (SpectrumFrameModel::*ask)(int id, Fields& answers);
+        void (SpectrumFrameModel::*apply)(int id, Answers& answers);
+    };
+    static const std::vector<Command>& Commands();
+    const Command* FindCommand(int id) const;
+    void Run(const Command& command, int id, Fields answers);
+    void Record(int id, const Answers& answers);
+
+    bool AskSet(wxParameters& set, const std::string& title, Fields& fields);
+    std::string EnergyAnswer(int channel) const;
+    std::vector<SpectrumBase::ComponentList*> LinkDatasets(std::vector<std::string>* names) const;
+
+    void ApplyNotImplemented(int id, Answers& answers);
+    void ApplyNothing(int id, Answers& answers);
+    bool AskCalibrate(int id, Fields& answers);
+    void ApplyCalibrate(int id, Answers& answers);
+    bool AskTransmission(int id, Fields& answers);
+    void ApplyTransmission(int id, Answers& answers);
+    bool AskDeadTime(int id, Fields& answers);
+    void ApplyDeadTime(int id, Answers& answers);
+    bool AskSmooth(int id, Fields& answers);
+    void ApplySmooth(int id, Answers& answers);
+    bool AskDataset(int id, Fields& answers);
+    void ApplyDataset(int id, Answers& answers);
+    bool AskExclude(int id, Fields& answers);
+    void ApplyExclude(int id, Answers& answers);
+    void ApplyFit(int id, Answers& answers);
+    void ApplyPrintSpectrum(int id, Answers& answers);
+    void ApplyPrintComponent(int id, Answers& answers);
+    bool AskExportPlot(int id, Fields& answers);
+    void ApplyExportPlot(int id, Answers& answers);
+    void ApplySave(int id, Answers& answers);
+    void ApplyNavigate(int id, Answers& answers);
+    bool AskSelectComponent(int id, Fields& answers);
+    void ApplySelectComponent(int id, Answers& answers);
+    bool AskNewComponent(int id, Fields& answers);
+    void ApplyNewComponent(int id, Answers& answers);
+    bool AskDelete(int id, Fields& answers);
+    void ApplyDelete(int id, Answers& answers);
+    void ApplySubtract(int id, Answers& answers);
+    bool AskLabel(int id, Fields& answers);
+    void ApplyLabel(int id, Answers& answers);
+    bool AskAdjust(int id, Fields& answers);
+    void ApplyAdjust(int id, Answers& answers);
+    void ApplyCreate(int id, Answers& answers);
+    bool AskAttach(int id, Fields& answers);
+    void ApplyAttach(int id, Answers& answers);
+    bool AskLink(int id, Fields& answers);
+    void ApplyLink(int id, Answers& answers);
+    bool AskToggle(int id, Fields& answers);
+    void ApplyToggle(int id, Answers& answers);
+    bool AskMarkers(int id, Fields& answers);
+    void ApplyMarkers(int id, Answers& answers);
+    bool AskZoom(int id, Fields& answers);
+    void ApplyZoom(int id, Answers& answers);
+    bool AskAxisMode(int id, Fields& answers);
+    void ApplyAxisMode(int id, Answers& answers);
+    bool AskAxisRange(int id, Fields& answers);
+    void ApplyAxisRange(int id, Answers& answers);
+    bool AskAdjustXEnergy(int id, Fields& answers);
+    bool AskSelectXEnergy(int id, Fields& answers);
+    void ApplyXEnergy(int id, Answers& answers);
+    void ApplyConfigureXSource(int id, Answers& answers);
+    // Quantification (QuantCommands.cpp).
+    bool AskAssign(int id, Fields& answers);
+    void ApplyAssign(int id, Answers& answers);
+    bool AskQuantSettings(int id, Fields& answers);
+    void ApplyQuantSettings(int id, Answers& answers);
+    bool AskQuantAllRegions(int id, Fields& answers);
+    void ApplyQuantAllRegions(int id, Answers& answers);
+    void ApplySaveQuantification(int id, Answers& answers);
+    void ApplyQuantPanel(int id, Answers& answers);
+
+    void RenewEnvelope(ComponentBase& c);
     void Refuse(const std::string& problem);
     void AfterDataChange();
     bool HasMenuEntry(int id) const;
@@ -151,5 +198,18 @@ std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::s
 
 // Registers the component kinds and the spectrum report once per process.
 void PrepareSpectrumCommands();
+
+// The open spectrum frame a Select... answer names: N counts the open frames
+// from 1 in the order they opened; any other text is a frame's title.
+// nullptr when no frame fits.
+SpectrumFrameModel* FindSpectrumFrame(const std::string& answer);
+// The frame's N in that count (0 when it is not open).
+int SpectrumFrameNumber(const SpectrumFrameModel& frame);
+// Makes frame the target of the batch lines that follow (Select..., and the
+// runner that evaluates every region of a file).
+void MakeBatchTarget(BatchProcessor& batch, SpectrumFrameModel& frame);
+// A window activated by a person: it becomes the target, and a change of
+// window is recorded as its Select... line.
+void SpectrumFrameActivated(BatchProcessor& batch, SpectrumFrameModel& frame);
 
 }  // namespace kiv

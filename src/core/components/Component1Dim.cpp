@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "batch/BatchProcessor.h"
+#include "batch/Fields.h"
 #include "components/AxisRounding.h"
 #include "components/ComponentTree.h"
 #include "components/DisplayDefaults.h"
@@ -482,8 +483,10 @@ Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>&
         AddToEnvelope(*d, visited);
     }
 
-    if (fresh->Data())
-        for (const std::string& line : fresh->CreationLines(Spectrum1DimMenuBar())) Batch().RecordLine(line);
+    // Only the creation line: the zoom and marker lines that params.lrn puts
+    // before it were recorded when they were given, and a second copy would
+    // set the axes again on replay.
+    if (fresh->Data()) Batch().RecordLine(fresh->CreationLines(Spectrum1DimMenuBar()).back());
     fresh->OnCreated();
     return fresh;
 }
@@ -491,10 +494,9 @@ Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>&
 std::vector<std::string> Component1Dim::CreationLines(const MenuBar& bar) const {
     std::vector<std::string> lines;
     if (!Spectrum) return lines;
-    const AxisCalibration& ea = Spectrum->EnergyAxis;
-    const AxisCalibration& ca = Spectrum->CountAxis;
-    auto energy = [&](int c) { return FormatNumber(GetEnergy(c), ea.Precision, ea.Width, false); };
-    auto count = [&](double c) { return FormatNumber(c, ca.Precision, ca.Width, false); };
+    // Every digit, so that the lines give back the same channels and axes.
+    auto energy = [&](int c) { return RecordedNumber(GetEnergy(c)); };
+    auto count = [&](float c) { return RecordedNumber(c); };
     if (FirstShown != 0 || LastShown != Spectrum->PointCount - 1)
         lines.push_back(MenuPath(bar, kIdZoom) + "|" + energy(FirstShown) + "|" + energy(LastShown) + "|" +
                         count(IntensityAxisStart) + "|" + count(IntensityAxisEnd));

@@ -111,6 +111,8 @@ inline constexpr int kIdSaveComponents = 1102;
 inline constexpr int kIdSaveParameters = 1103;
 inline constexpr int kIdSavePeaks = 1104;
 inline constexpr int kIdExportPlot = 1110;
+inline constexpr int kIdSelectSpectrum = 1130;  // File|Spectrum|Select... of the main frame
+inline constexpr int kIdSaveModel = 1131;
 
 // Spectrum frames: quantification.
 inline constexpr int kIdAssign = 1180;

@@ -55,6 +55,7 @@ MenuBar MakeMainFrameMenuBar() {
         Sub("&Spectrum", kIdSpectrumMenu, {
             Item("&Load...\tCtrl+O", kIdSpectrumLoad, "Load spectrum data file"),
             Item("&Edit", kIdEditTextFile, "Edit text file"),
+            Item("&Select...", kIdSelectSpectrum, "Make an open spectrum window the target"),
         }),
         Item("&Print...", kIdPrintPage),
         Item("Print &Setup...", kIdPrintSetup),
@@ -219,6 +220,7 @@ MenuBar MakeSpectrum1DimMenuBar() {
         Item("&Parameters", kIdSaveParameters, "Create a saved batch file"),
         Item("&Components", kIdSaveComponents, "Create a table of component values"),
         Item("&Peaks", kIdSavePeaks, "Create a table of peak parameters"),
+        Item("&Model", kIdSaveModel, "Create a batch file that rebuilds the whole model"),
         Item("&Quantification", kIdSaveQuant, "Create a table of the composition"),
     }));
     AppendSpectrumEnd(spectrum);

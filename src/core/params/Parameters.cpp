@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "batch/BatchProcessor.h"
+#include "batch/Fields.h"
 #include "format/FormatNumber.h"
 
 namespace kiv {
@@ -154,13 +155,18 @@ std::string Parameter::GetFieldText(int field, bool raw) const {
 std::string Parameter::ReadParameterFromBatch() {
     BatchProcessor& batch = Batch();
     const int flags = batch.ReadInt();
-    double low = batch.ReadReal();
-    double value = batch.ReadReal();
-    double high = batch.ReadReal();
+    const double low = batch.ReadReal();
+    const double value = batch.ReadReal();
+    const double high = batch.ReadReal();
     const double step = batch.ReadReal();
     const double diffBase = batch.ReadReal();
     const int width = batch.ReadInt();
     const int precision = batch.ReadInt();
+    return Assign(flags, low, value, high, step, diffBase, width, precision);
+}
+
+std::string Parameter::Assign(int flags, double low, double value, double high, double step, double diffBase,
+                              int width, int precision) {
     // Everything is kept as float or 16 bits: what does not fit is refused
     // rather than cut to another number.
     for (double x : {low, value, high, step, diffBase})
@@ -174,14 +180,25 @@ std::string Parameter::ReadParameterFromBatch() {
     Width = static_cast<std::int16_t>(width);
     Precision = static_cast<std::int16_t>(precision);
     if (high < low) std::swap(low, high);
-    if (value < low) value = low;
-    if (value > high) value = high;
+    // A linked parameter stores the operand of its link; the limits are
+    // those of the value it shows.
+    if (!Master) {
+        if (value < low) value = low;
+        if (value > high) value = high;
+    }
     LowLimit = static_cast<float>(low);
     HighLimit = static_cast<float>(high);
     Value = value;
     Step = static_cast<float>(step == 0.0 ? value * 0.005 : step);
     DiffBase = static_cast<float>(diffBase == 0.0 ? value * 0.001 : diffBase);
     return {};
+}
+
+std::vector<std::string> AdjustFields(const wxParameters& set, int index) {
+    const Parameter& p = set[index];
+    return {std::to_string(index),      std::to_string(p.Flags),     RecordedNumber(p.LowLimit),
+            RecordedNumber(p.Value),    RecordedNumber(p.HighLimit), RecordedNumber(p.Step),
+            RecordedNumber(p.DiffBase), std::to_string(p.Width),     std::to_string(p.Precision)};
 }
 
 // ------------------------------------------------------------- wxParameters
@@ -242,17 +259,6 @@ void wxParameters::CountParameters(int& total, int& active) const {
 std::string wxParameters::GetFieldText(int index, int field) const {
     if (index < 0 || index >= Count()) return {};
     return Parameters[static_cast<std::size_t>(index)].GetFieldText(field, false);
-}
-
-void wxParameters::RecordParameter(const std::string& prefix, int index) const {
-    const Parameter& p = Parameters[static_cast<std::size_t>(index)];
-    std::string line = prefix + "|" + std::to_string(index) + "|" + std::to_string(p.Flags);
-    for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + p.GetFieldText(f, false);
-    Batch().RecordLine(line);
-}
-
-void wxParameters::RecordParameters(const std::string& prefix) const {
-    for (int i = 0; i < Count(); ++i) RecordParameter(prefix, i);
 }
 
 double wxParameters::ParameterValue(int index) const {

@@ -107,6 +107,11 @@ public:
     // consecutive batch fields. Answers what is wrong with them (nothing
     // changed then), or empty.
     std::string ReadParameterFromBatch();
+    // Sets all of them at once as such a line gives them: limits in order,
+    // an unlinked value inside them, a zero step or DiffBase from the value.
+    // Answers what is wrong with them (nothing changed then), or empty.
+    std::string Assign(int flags, double low, double value, double high, double step, double diffBase, int width,
+                       int precision);
     // Bounds of the display width and precision a batch may give.
     static constexpr int kMaxWidth = 64;
     static constexpr int kMaxPrecision = 30;
@@ -147,10 +152,6 @@ public:
     bool IsMaster() const;
     void CountParameters(int& total, int& active) const;
     std::string GetFieldText(int index, int field) const;
-    // One batch line per record: prefix|i|Flags|field0|...|field6.
-    void RecordParameters(const std::string& prefix) const;
-    // The line of parameter index alone.
-    void RecordParameter(const std::string& prefix, int index) const;
 
     // Effective value of record index (0 when there is no such record).
     double ParameterValue(int index) const;
@@ -168,6 +169,11 @@ public:
     std::vector<wxParameters*> Attachments;  // not owned
     std::vector<wxParameters*> Dependents;   // not owned; one entry per link made
 };
+
+// The answers of the Adjust command for record index: index, flags, low
+// limit, stored value (a linked record's link operand), high limit, step,
+// DiffBase, width, precision; numbers with every digit.
+std::vector<std::string> AdjustFields(const wxParameters& set, int index);
 
 // Removes the first occurrence of item; answers whether one was found.
 bool RemoveOnce(std::vector<wxParameters*>& list, const wxParameters* item);

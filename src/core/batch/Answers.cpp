@@ -1,0 +1,39 @@
+#include "batch/Answers.h"
+
+namespace kiv {
+
+std::string Answers::Text() {
+    std::string field;
+    if (fromBatch_) {
+        const int level = batch_.Level();
+        field = batch_.ReadText();
+        if (level > 0 && !batch_.Executing()) ok_ = false;  // aborted
+    } else if (next_ < given_.size()) {
+        field = given_[next_++];
+    }
+    taken_.push_back(field);
+    return field;
+}
+
+double Answers::Real() {
+    bool good = true;
+    const double value = batch_.RealOf(Text(), &good);
+    ok_ = ok_ && good;
+    return value;
+}
+
+int Answers::Int() {
+    bool good = true;
+    const int value = batch_.IntOf(Text(), &good);
+    ok_ = ok_ && good;
+    return value;
+}
+
+std::string Answers::Rest() {
+    if (!fromBatch_) return Text();
+    std::string rest = batch_.TakeRest();
+    taken_.push_back(rest);
+    return rest;
+}
+
+}  // namespace kiv
