@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace kiv {
+class BatchProcessor;
+class HeadlessUi;
 class Session;
 class SpectrumFrameModel;
 }
@@ -107,5 +109,10 @@ int EvaluateSpectrum(const WorkerTask& task);
 
 // Seconds of a monotonic clock.
 double MonotonicSeconds();
+
+// What a single run and a --jobs worker share: messages that say where in
+// the batch file they arose, the batch files' extension, and one frame per
+// spectrum a loaded file holds.
+void SetUpHeadlessSession(kiv::HeadlessUi& ui, kiv::BatchProcessor& batch, kiv::Session& session);
 
 }  // namespace kivcli

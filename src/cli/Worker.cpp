@@ -190,6 +190,20 @@ double MonotonicSeconds() {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+void SetUpHeadlessSession(kiv::HeadlessUi& ui, kiv::BatchProcessor& batch, kiv::Session& session) {
+    ui.locator = [&batch] { return batch.Where(); };
+    batch.SetDefaultExtension("LRN");
+    session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
+        auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+        for (auto& f : frames) {
+            kiv::SpectrumFrameModel* frame = f.get();
+            frame->onClose = [&s, frame] { s.CloseFrame(frame); };
+            s.AddFrame(std::move(f));
+        }
+        return !frames.empty();
+    };
+}
+
 int EvaluateSpectrum(const WorkerTask& task) {
     Split split;
     split.Start = task.ForkedAt > 0 ? MonotonicSeconds() - task.ForkedAt : 0;
@@ -201,16 +215,7 @@ int EvaluateSpectrum(const WorkerTask& task) {
     kiv::HeadlessUi ui(std::cout, std::cerr);
     kiv::BatchProcessor& batch = kiv::Batch();
     kiv::Session session(ui, batch);
-    batch.SetDefaultExtension("LRN");
-    session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
-        auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
-        for (auto& f : frames) {
-            kiv::SpectrumFrameModel* frame = f.get();
-            frame->onClose = [&s, frame] { s.CloseFrame(frame); };
-            s.AddFrame(std::move(f));
-        }
-        return !frames.empty();
-    };
+    SetUpHeadlessSession(ui, batch, session);
     const bool opened = session.OpenSpectrum(task.Spectrum);
     std::vector<kiv::SpectrumFrameModel*> frames;
     for (kiv::CommandFrame* f : session.Frames())

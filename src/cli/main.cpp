@@ -158,19 +158,7 @@ int main(int argc, char** argv) {
     kiv::HeadlessUi ui(std::cout, std::cerr);
     kiv::BatchProcessor& batch = kiv::Batch();
     kiv::Session session(ui, batch);
-    ui.locator = [&batch] { return batch.Where(); };
-    batch.SetDefaultExtension("LRN");
-
-    // Spectrum files: one frame per spectrum the file holds.
-    session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
-        auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
-        for (auto& f : frames) {
-            kiv::SpectrumFrameModel* frame = f.get();
-            frame->onClose = [&s, frame] { s.CloseFrame(frame); };
-            s.AddFrame(std::move(f));
-        }
-        return !frames.empty();
-    };
+    kivcli::SetUpHeadlessSession(ui, batch, session);
 
     kiv::CommandFrame* target = &session.MainFrame();
     bool opened = true;
