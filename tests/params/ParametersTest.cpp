@@ -35,14 +35,8 @@ TEST(Parameters, DefineParameterOrdersLimitsAndFillsSteps) {
     };
     for (const auto& c : cases) {
         wxParameters set(1, "s");
-        set.DefineParameter(0, {.Name = "x",
-                                .Value = c.value,
-                                .Low = c.low,
-                                .High = c.high,
-                                .Step = c.step,
-                                .DiffBase = c.diffBase,
-                                .Width = 8,
-                                .Precision = 2});
+        set.DefineParameter(0, {.Name = "x", .Value = c.value, .Low = c.low, .High = c.high, .Step = c.step,
+                                .DiffBase = c.diffBase, .Width = 8, .Precision = 2});
         EXPECT_DOUBLE_EQ(set[0].Value, c.wantValue);
         EXPECT_FLOAT_EQ(set[0].LowLimit, float(c.wantLow));
         EXPECT_FLOAT_EQ(set[0].HighLimit, float(c.wantHigh));
@@ -68,38 +62,14 @@ TEST(Parameter, SetValueClampsAndReportsChange) {
 
 struct LinkSets {
     LinkSets() {
-      master.DefineParameter(0, {.Name = "Position",
-                                 .Value = 10,
-                                 .Low = -100,
-                                 .High = 100,
-                                 .Step = 1,
-                                 .DiffBase = 0.1,
-                                 .Width = 8,
-                                 .Precision = 2});
-      master.DefineParameter(1, {.Name = "Height",
-                                 .Value = 4,
-                                 .Low = -100,
-                                 .High = 100,
-                                 .Step = 1,
-                                 .DiffBase = 0.1,
-                                 .Width = 8,
-                                 .Precision = 2});
-      slave.DefineParameter(0, {.Name = "Position",
-                                .Value = 12,
-                                .Low = -100,
-                                .High = 100,
-                                .Step = 1,
-                                .DiffBase = 0.1,
-                                .Width = 8,
-                                .Precision = 2});
-      slave.DefineParameter(1, {.Name = "Height",
-                                .Value = 8,
-                                .Low = -100,
-                                .High = 100,
-                                .Step = 1,
-                                .DiffBase = 0.1,
-                                .Width = 8,
-                                .Precision = 2});
+      master.DefineParameter(0, {.Name = "Position", .Value = 10, .Low = -100, .High = 100, .Step = 1,
+                                 .DiffBase = 0.1, .Width = 8, .Precision = 2});
+      master.DefineParameter(1, {.Name = "Height", .Value = 4, .Low = -100, .High = 100, .Step = 1,
+                                 .DiffBase = 0.1, .Width = 8, .Precision = 2});
+      slave.DefineParameter(0, {.Name = "Position", .Value = 12, .Low = -100, .High = 100, .Step = 1,
+                                .DiffBase = 0.1, .Width = 8, .Precision = 2});
+      slave.DefineParameter(1, {.Name = "Height", .Value = 8, .Low = -100, .High = 100, .Step = 1,
+                                .DiffBase = 0.1, .Width = 8, .Precision = 2});
     }
     wxParameters master{2, "Peak A"};
     wxParameters slave{2, "Peak B"};
@@ -150,14 +120,8 @@ TEST_F(LinkFixture, MultiplyByAZeroMasterStoresZero) {
 
 TEST_F(LinkFixture, BookkeepingOfMastersAndDependents) {
     wxParameters other(1, "Peak C");
-    other.DefineParameter(0, {.Name = "Position",
-                              .Value = 3,
-                              .Low = -100,
-                              .High = 100,
-                              .Step = 1,
-                              .DiffBase = 0.1,
-                              .Width = 8,
-                              .Precision = 2});
+    other.DefineParameter(0, {.Name = "Position", .Value = 3, .Low = -100, .High = 100, .Step = 1,
+                              .DiffBase = 0.1, .Width = 8, .Precision = 2});
 
     ASSERT_TRUE(slave[0].SetLink(&master, 0, LinkReplace, &slave));
     EXPECT_EQ(master[0].SlaveCount, 1);
@@ -215,14 +179,8 @@ TEST_F(LinkFixture, DestroyingASlaveReleasesItsMaster) {
 
 TEST_F(LinkFixture, DestroyingAMasterUnlinksItsSlavesKeepingTheirValues) {
     auto doomed = std::make_unique<wxParameters>(1, "Peak D");
-    doomed->DefineParameter(0, {.Name = "Position",
-                                .Value = 7,
-                                .Low = -100,
-                                .High = 100,
-                                .Step = 1,
-                                .DiffBase = 0.1,
-                                .Width = 8,
-                                .Precision = 2});
+    doomed->DefineParameter(0, {.Name = "Position", .Value = 7, .Low = -100, .High = 100, .Step = 1,
+                                .DiffBase = 0.1, .Width = 8, .Precision = 2});
     slave[0].SetLink(doomed.get(), 0, LinkAdd, &slave);  // shows 12, stores 5
     doomed->Attachments.push_back(&master);              // attached to master
     master.Dependents.push_back(doomed.get());
@@ -257,40 +215,14 @@ TEST(Parameters, EmptySetCountsNothing) {
 // record's stored operand, so that reading them back gives the same record.
 TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
     wxParameters master(1, "m"), set(3, "s");
-    master.DefineParameter(0, {.Name = "Area",
-                               .Value = 4679.5,
-                               .Low = 0,
-                               .High = 1e6,
-                               .Step = 1,
-                               .DiffBase = 0.1,
-                               .Width = 8,
-                               .Precision = 1});
-    set.DefineParameter(0, {.Name = "Energy",
-                            .Value = 284.123456789,
-                            .Low = 280,
-                            .High = 290,
-                            .Step = 0.1,
-                            .DiffBase = 0.01,
-                            .Width = 8,
-                            .Precision = 2,
-                            .Flags = FixedValue});
-    set.DefineParameter(1, {.Name = "Count",
-                            .Value = 3,
-                            .Low = 0,
-                            .High = 10,
-                            .Step = 1,
-                            .DiffBase = 0.1,
-                            .Width = 8,
-                            .Precision = 0,
-                            .Flags = IsInteger});
-    set.DefineParameter(2, {.Name = "Area",
-                            .Value = 5000,
-                            .Low = 0,
-                            .High = 1e6,
-                            .Step = 1,
-                            .DiffBase = 0.1,
-                            .Width = 8,
-                            .Precision = 1});
+    master.DefineParameter(0, {.Name = "Area", .Value = 4679.5, .Low = 0, .High = 1e6, .Step = 1,
+                               .DiffBase = 0.1, .Width = 8, .Precision = 1});
+    set.DefineParameter(0, {.Name = "Energy", .Value = 284.123456789, .Low = 280, .High = 290, .Step = 0.1,
+                            .DiffBase = 0.01, .Width = 8, .Precision = 2, .Flags = FixedValue});
+    set.DefineParameter(1, {.Name = "Count", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 0, .Flags = IsInteger});
+    set.DefineParameter(2, {.Name = "Area", .Value = 5000, .Low = 0, .High = 1e6, .Step = 1, .DiffBase = 0.1,
+                            .Width = 8, .Precision = 1});
     ASSERT_TRUE(set[2].SetLink(&master, 0, LinkAdd, &set));
     EXPECT_EQ(AdjustFields(set, 0),
               (std::vector<std::string>{"0", "2", "280", "284.123456789", "290", "0.1", "0.01", "8", "2"}));

@@ -260,33 +260,15 @@ void MainFrameModel::ApplySetting(int id, Answers& answers) {
 bool MainFrameModel::AskFitParameters(int, std::vector<std::string>& fields) {
     EvaluationSettings& s = Settings();
     wxParameters set(3, "Parameters affecting fitting");
-    set.DefineParameter(0, {.Name = "Max # of iterations",
-                            .Value = static_cast<double>(s.MaxIterations),
-                            .Low = 5,
-                            .High = 200,
-                            .Step = 1,
-                            .DiffBase = 1,
-                            .Width = 5,
-                            .Precision = 0,
+    set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
+                            .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
                             .Flags = FixedLow | IsInteger});
-    set.DefineParameter(1, {.Name = "Display frequency",
-                            .Value = static_cast<double>(s.DisplayFrequency),
-                            .Low = 0,
-                            .High = 100,
-                            .Step = 1,
-                            .DiffBase = 1,
-                            .Width = 5,
-                            .Precision = 0,
+    set.DefineParameter(1, {.Name = "Display frequency", .Value = static_cast<double>(s.DisplayFrequency),
+                            .Low = 0, .High = 100, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
                             .Flags = FixedLow | IsInteger});
-    set.DefineParameter(2, {.Name = "Requested precision",
-                            .Value = static_cast<double>(s.RequestedPrecision),
-                            .Low = 1e-6,
-                            .High = 0.01,
-                            .Step = 1e-6,
-                            .DiffBase = 1e-6,
-                            .Width = 7,
-                            .Precision = -1,
-                            .Flags = LogMode});
+    set.DefineParameter(2, {.Name = "Requested precision", .Value = s.RequestedPrecision,
+                            .Low = 1e-6, .High = 0.01, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7,
+                            .Precision = -1, .Flags = LogMode});
     if (ui_.AdjustParameters(set, nullptr, "Adjust fit parameters") != DialogOk) return false;
     fields = {std::to_string(static_cast<int>(set.ParameterValue(0))),
               std::to_string(static_cast<int>(set.ParameterValue(1))),
@@ -323,16 +305,10 @@ void MainFrameModel::ShowFitMethod() {
 
 bool MainFrameModel::AskPowellTolerance(int, std::vector<std::string>& fields) {
     wxParameters set(1, "Powell's stopping");
-    set.DefineParameter(
-        0, {.Name = "Relative decrease",
-            .Value = static_cast<double>(Settings().PowellTolerance),
-            .Low = 1e-12,
-            .High = 0.1,
-            .Step = 1e-6,
-            .DiffBase = 1e-6,
-            .Width = 7,
-            .Precision = -1,
-            .Flags = LogMode});
+    set.DefineParameter(0, {.Name = "Relative decrease",
+                            .Value = Settings().PowellTolerance, .Low = 1e-12,
+                            .High = 0.1, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
+                            .Flags = LogMode});
     if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return false;
     fields.push_back(RecordedNumber(set.ParameterValue(0)));
     return true;
@@ -347,16 +323,10 @@ void MainFrameModel::ApplyPowellTolerance(int id, Answers& answers) {
 
 bool MainFrameModel::AskUncertaintyPercentage(int, std::vector<std::string>& fields) {
     wxParameters set(1, "Percentage uncertainty");
-    set.DefineParameter(
-        0, {.Name = "Rel. uncertainty %",
-            .Value = static_cast<double>(Settings().UncertaintyPercentage),
-            .Low = 0.01,
-            .High = 100,
-            .Step = 0.001,
-            .DiffBase = 0.001,
-            .Width = 6,
-            .Precision = 3,
-            .Flags = FixedLow | FixedHigh | LogMode});
+    set.DefineParameter(0, {.Name = "Rel. uncertainty %",
+                            .Value = Settings().UncertaintyPercentage, .Low = 0.01,
+                            .High = 100, .Step = 0.001, .DiffBase = 0.001, .Width = 6, .Precision = 3,
+                            .Flags = FixedLow | FixedHigh | LogMode});
     if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return false;
     fields.push_back(RecordedNumber(static_cast<float>(set.ParameterValue(0))));
     return true;

@@ -12,18 +12,12 @@
 #include "menus/CommandIds.h"
 #include "params/Parameters.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "spectrum/readers/ReaderSupport.h"
 #include "ui/Confirm.h"
 
 namespace kiv {
 
 namespace {
-
-std::string Trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    std::size_t first = 0;
-    while (first < s.size() && std::isspace(static_cast<unsigned char>(s[first]))) ++first;
-    return s.substr(first);
-}
 
 // A setting as a batch field: no trailing zeros ("0.6", "0", "-1").
 std::string SettingText(double x) {
@@ -90,7 +84,7 @@ bool SpectrumFrameModel::AskAssign(int, Fields& fields) {
 
 void SpectrumFrameModel::ApplyAssign(int id, Answers& answers) {
     ComponentBase& c = Current();
-    std::string text = Trim(answers.Text());
+    std::string text = TrimText(answers.Text());
     if (!answers.Ok()) return;
     if (c.ComponentClass != ClassPeak) {
         Refuse("Only a peak can be assigned to a core level");
@@ -116,44 +110,25 @@ bool SpectrumFrameModel::AskQuantSettings(int, Fields& fields) {
         "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification", s.Table);
     if (!table) return false;
     wxParameters set(3, "Quantification corrections");
-    set.DefineParameter(0,
-                        {.Name = "Transmission exp. x",
-                         .Value = static_cast<double>(s.TransmissionExponent),
-                         .Low = -2,
-                         .High = 2,
-                         .Step = 0.1,
-                         .DiffBase = 0.01,
-                         .Width = 6,
-                         .Precision = 2});
-    set.DefineParameter(1, {.Name = "Free path exp. y",
-                            .Value = static_cast<double>(s.PathExponent),
-                            .Low = 0,
-                            .High = 2,
-                            .Step = 0.05,
-                            .DiffBase = 0.01,
-                            .Width = 6,
-                            .Precision = 2});
-    set.DefineParameter(2, {.Name = "Analyser angle",
-                            .Value = static_cast<double>(s.AngleDegrees),
-                            .Low = 0,
-                            .High = 180,
-                            .Step = 1,
-                            .DiffBase = 0.1,
-                            .Width = 7,
-                            .Precision = 3});
+    set.DefineParameter(0, {.Name = "Transmission exp. x", .Value = s.TransmissionExponent,
+                            .Low = -2, .High = 2, .Step = 0.1, .DiffBase = 0.01, .Width = 6, .Precision = 2});
+    set.DefineParameter(1, {.Name = "Free path exp. y", .Value = s.PathExponent, .Low = 0,
+                            .High = 2, .Step = 0.05, .DiffBase = 0.01, .Width = 6, .Precision = 2});
+    set.DefineParameter(2, {.Name = "Analyser angle", .Value = s.AngleDegrees, .Low = 0,
+                            .High = 180, .Step = 1, .DiffBase = 0.1, .Width = 7, .Precision = 3});
     if (ui_.AdjustParameters(set, nullptr, "Adjust quantification") != DialogOk) return false;
-    fields = {Trim(*table), SettingText(set[0].Value), SettingText(set[1].Value)};
+    fields = {TrimText(*table), SettingText(set[0].Value), SettingText(set[1].Value)};
     if (set[2].Value != kMagicAngle) fields.push_back(SettingText(set[2].Value));
     return true;
 }
 
 void SpectrumFrameModel::ApplyQuantSettings(int id, Answers& answers) {
     QuantSettings s = Quantification();
-    s.Table = Trim(answers.Text());
+    s.Table = TrimText(answers.Text());
     s.TransmissionExponent = answers.Real();
     s.PathExponent = answers.Real();
     // The angle is written only when it is not the magic angle.
-    const std::string angle = Trim(answers.Rest());
+    const std::string angle = TrimText(answers.Rest());
     if (!answers.Ok()) return;
     s.AngleDegrees = kMagicAngle;
     if (!angle.empty()) {

@@ -182,7 +182,7 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
         if (c.ComponentClass == ClassEmpty) continue;
         if (const Component1Dim* c1 = c.As1Dim())
             for (std::string& line : c1->CreationLines(bar)) lines.push_back(std::move(line));
-        if (!c.Assignment.empty()) lines.push_back(MenuPath(bar, kIdAssign) + "|" + c.Assignment);
+        if (!c.Assignment.empty()) lines.push_back(MenuPath(bar, kIdAssign) + "|" + EscapeField(c.Assignment));
     }
     return lines;
 }

@@ -342,22 +342,10 @@ bool SpectrumFrameModel::AskSet(wxParameters& set, const std::string& title, Fie
 bool SpectrumFrameModel::AskCalibrate(int, Fields& fields) {
     if (!Data()) return true;
     wxParameters set(2, "E scale calibration");
-    set.DefineParameter(0, {.Name = "Intercept",
-                            .Value = 0,
-                            .Low = -20,
-                            .High = 20,
-                            .Step = 0.01,
-                            .DiffBase = 0.001,
-                            .Width = 6,
-                            .Precision = 4});
-    set.DefineParameter(1, {.Name = "Slope",
-                            .Value = 1,
-                            .Low = -2,
-                            .High = 2,
-                            .Step = 0.01,
-                            .DiffBase = 0.001,
-                            .Width = 8,
-                            .Precision = -1});
+    set.DefineParameter(0, {.Name = "Intercept", .Value = 0, .Low = -20, .High = 20, .Step = 0.01,
+                            .DiffBase = 0.001, .Width = 6, .Precision = 4});
+    set.DefineParameter(1, {.Name = "Slope", .Value = 1, .Low = -2, .High = 2, .Step = 0.01, .DiffBase = 0.001,
+                            .Width = 8, .Precision = -1});
     return AskSet(set, "Adjust transmission exponent", fields);
 }
 
@@ -379,14 +367,8 @@ void SpectrumFrameModel::ApplyCalibrate(int id, Answers& answers) {
 bool SpectrumFrameModel::AskTransmission(int, Fields& fields) {
     if (!Data()) return true;
     wxParameters set(1, "Transmission exponent");
-    set.DefineParameter(0, {.Name = "Exponent",
-                            .Value = -1,
-                            .Low = -2,
-                            .High = 2,
-                            .Step = 0.01,
-                            .DiffBase = 0.001,
-                            .Width = 6,
-                            .Precision = 4});
+    set.DefineParameter(0, {.Name = "Exponent", .Value = -1, .Low = -2, .High = 2, .Step = 0.01,
+                            .DiffBase = 0.001, .Width = 6, .Precision = 4});
     // Cancel gives the value the correction skips.
     if (!AskSet(set, "Adjust transmission exponent", fields)) fields = {"-100"};
     return true;
@@ -414,14 +396,8 @@ void SpectrumFrameModel::ApplyTransmission(int id, Answers& answers) {
 bool SpectrumFrameModel::AskDeadTime(int, Fields& fields) {
     if (!Data()) return true;
     wxParameters set(1, "Deadtime (usec)");
-    set.DefineParameter(0, {.Name = "Deadtime",
-                            .Value = 0.75,
-                            .Low = 0.001,
-                            .High = 1000,
-                            .Step = 0.1,
-                            .DiffBase = 0.01,
-                            .Width = 8,
-                            .Precision = -1,
+    set.DefineParameter(0, {.Name = "Deadtime", .Value = 0.75, .Low = 0.001, .High = 1000, .Step = 0.1,
+                            .DiffBase = 0.01, .Width = 8, .Precision = -1,
                             .Flags = FixedLow | FixedHigh | LogMode});
     if (!AskSet(set, "Adjust deadtime", fields)) fields = {"-1"};
     return true;
@@ -449,15 +425,8 @@ void SpectrumFrameModel::ApplyDeadTime(int id, Answers& answers) {
 bool SpectrumFrameModel::AskSmooth(int, Fields& fields) {
     if (!Data()) return true;
     wxParameters set(1, "Points to smooth");
-    set.DefineParameter(0, {.Name = "No of points in smooth",
-                            .Value = 5,
-                            .Low = 5,
-                            .High = 51,
-                            .Step = 2,
-                            .DiffBase = 2,
-                            .Width = 5,
-                            .Precision = 0,
-                            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(0, {.Name = "No of points in smooth", .Value = 5, .Low = 5, .High = 51, .Step = 2,
+                            .DiffBase = 2, .Width = 5, .Precision = 0, .Flags = FixedLow | FixedHigh});
     if (ui_.AdjustParameters(set, nullptr, "Points to smooth") != DialogOk) return false;
     fields.push_back(std::to_string(static_cast<int>(set[0].Value)));
     return true;
@@ -1073,26 +1042,16 @@ bool SpectrumFrameModel::AskMarkers(int, Fields& fields) {
     const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
     const AxisCalibration& ea = s->EnergyAxis;
     wxParameters set(2, "Component markers");
-    set.DefineParameter(
-        0, {.Name = "Left marker",
-            .Value = static_cast<double>(c->GetEnergy(c->FirstMarker)),
-            .Low = static_cast<double>(c->GetEnergy(0)),
-            .High = static_cast<double>(c->GetEnergy(last)),
-            .Step = static_cast<double>(d),
-            .DiffBase = static_cast<double>(d),
-            .Width = ea.Width,
-            .Precision = ea.Precision,
-            .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(
-        1, {.Name = "Right marker",
-            .Value = static_cast<double>(c->GetEnergy(c->LastMarker)),
-            .Low = static_cast<double>(c->GetEnergy(0)),
-            .High = static_cast<double>(c->GetEnergy(last)),
-            .Step = static_cast<double>(d),
-            .DiffBase = static_cast<double>(d),
-            .Width = ea.Width,
-            .Precision = ea.Precision,
-            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(0, {.Name = "Left marker", .Value = c->GetEnergy(c->FirstMarker),
+                            .Low = c->GetEnergy(0),
+                            .High = c->GetEnergy(last), .Step = d,
+                            .DiffBase = d, .Width = ea.Width, .Precision = ea.Precision,
+                            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(1, {.Name = "Right marker", .Value = c->GetEnergy(c->LastMarker),
+                            .Low = c->GetEnergy(0),
+                            .High = c->GetEnergy(last), .Step = d,
+                            .DiffBase = d, .Width = ea.Width, .Precision = ea.Precision,
+                            .Flags = FixedLow | FixedHigh});
     return AskSet(set, "Adjust marker positions", fields);
 }
 
@@ -1124,44 +1083,26 @@ bool SpectrumFrameModel::AskZoom(int, Fields& fields) {
     const AxisCalibration& ca = s->CountAxis;
     const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
     wxParameters set(4, "Component zooming");
-    set.DefineParameter(0,
-                        {.Name = "Left energy",
-                         .Value = static_cast<double>(c->EnergyAxisStart),
-                         .Low = static_cast<double>(c->GetEnergy(0)),
-                         .High = static_cast<double>(c->GetEnergy(lastChannel)),
-                         .Step = static_cast<double>(d),
-                         .DiffBase = static_cast<double>(d),
-                         .Width = ea.Width,
-                         .Precision = ea.Precision,
-                         .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(1,
-                        {.Name = "Right energy",
-                         .Value = static_cast<double>(c->EnergyAxisEnd),
-                         .Low = static_cast<double>(c->GetEnergy(0)),
-                         .High = static_cast<double>(c->GetEnergy(lastChannel)),
-                         .Step = static_cast<double>(d),
-                         .DiffBase = static_cast<double>(d),
-                         .Width = ea.Width,
-                         .Precision = ea.Precision,
-                         .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(2, {.Name = "Bottom count",
-                            .Value = static_cast<double>(c->IntensityAxisStart),
-                            .Low = static_cast<double>(lo),
-                            .High = static_cast<double>(hi),
-                            .Step = static_cast<double>(10 * s->MinCountStep),
-                            .DiffBase = static_cast<double>(s->MinCountStep),
-                            .Width = ca.Width,
-                            .Precision = ca.Precision,
-                            .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(3, {.Name = "Top count",
-                            .Value = static_cast<double>(c->IntensityAxisEnd),
-                            .Low = static_cast<double>(lo),
-                            .High = static_cast<double>(hi),
-                            .Step = static_cast<double>(10 * s->MinCountStep),
-                            .DiffBase = static_cast<double>(s->MinCountStep),
-                            .Width = ca.Width,
-                            .Precision = ca.Precision,
-                            .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(0, {.Name = "Left energy", .Value = c->EnergyAxisStart,
+                            .Low = c->GetEnergy(0),
+                            .High = c->GetEnergy(lastChannel),
+                            .Step = d, .DiffBase = d,
+                            .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(1, {.Name = "Right energy", .Value = c->EnergyAxisEnd,
+                            .Low = c->GetEnergy(0),
+                            .High = c->GetEnergy(lastChannel),
+                            .Step = d, .DiffBase = d,
+                            .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(2, {.Name = "Bottom count", .Value = c->IntensityAxisStart,
+                            .Low = lo, .High = hi,
+                            .Step = 10 * s->MinCountStep,
+                            .DiffBase = s->MinCountStep, .Width = ca.Width,
+                            .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
+    set.DefineParameter(3, {.Name = "Top count", .Value = c->IntensityAxisEnd,
+                            .Low = lo, .High = hi,
+                            .Step = 10 * s->MinCountStep,
+                            .DiffBase = s->MinCountStep, .Width = ca.Width,
+                            .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
     if (ui_.AdjustParameters(set, nullptr, "Adjust zooming limits") != DialogOk) return false;
     // The shown range: the whole spectrum again when the markers already
     // show, the markers' range otherwise. The line names it, so a replay
@@ -1260,14 +1201,10 @@ bool SpectrumFrameModel::AskAxisRange(int, Fields& fields) {
     wxParameters set(4, "Component axes size");
     auto define = [&](int k, const char* name, double value, double low, double high, double start, double end) {
         const double step = std::fabs(end - start) * 0.01;
-        set.DefineParameter(k, {.Name = name,
-                                .Value = static_cast<double>(value),
-                                .Low = static_cast<double>(low),
-                                .High = static_cast<double>(high),
-                                .Step = static_cast<double>(step),
-                                .DiffBase = static_cast<double>(step * 0.1),
-                                .Width = 7,
-                                .Precision = 3});
+        set.DefineParameter(k, {.Name = name, .Value = value,
+                                .Low = low, .High = high,
+                                .Step = step, .DiffBase = step * 0.1,
+                                .Width = 7, .Precision = 3});
     };
     const double es = c->EnergyAxisStart, ee = c->EnergyAxisEnd;
     const double is = c->IntensityAxisStart, ie = c->IntensityAxisEnd;
@@ -1302,16 +1239,10 @@ void SpectrumFrameModel::ApplyAxisRange(int id, Answers& answers) {
 double SpectrumFrameModel::AdjustXEnergy(double energy) {
     const AxisCalibration& ea = spectrum_->EnergyAxis;
     wxParameters set(1, "Energy of excitation");
-    set.DefineParameter(
-        0, {.Name = "X energy",
-            .Value = energy < 0 ? 100 : energy,
-            .Low = 0.001,
-            .High = 100000,
-            .Step = 0.001,
-            .DiffBase = 0.001,
-            .Width = ea.Width,
-            .Precision = ea.Precision,
-            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
+    set.DefineParameter(0, {.Name = "X energy", .Value = energy < 0 ? 100 : energy, .Low = 0.001,
+                            .High = 100000, .Step = 0.001, .DiffBase = 0.001, .Width = ea.Width,
+                            .Precision = ea.Precision,
+                            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
     if (ui_.AdjustParameters(set, nullptr, "Adjust") != DialogOk) return energy;
     return set[0].Value;
 }

@@ -86,7 +86,9 @@ bool TableExportReader::CanRead(const std::string& path, ViewKind view) {
     if (head.size() == 4096 && !Parse(head, none, true)) return false;
     if (!ReadWholeFile(path, text)) return false;
     tables_.clear();
-    if (!Parse(text, tables_, false)) return false;
+    ReadError.clear();  // the head's last line may have been cut
+    // A later region that does not read refuses the file, not only that region.
+    if (!Parse(text, tables_, false) || !ReadError.empty()) return false;
     for (const ExportTable& t : tables_) {
         if (t.Energies.empty() || t.Counts.empty()) {
             ReadError = "region '" + t.Name + "' holds no data";
