@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
@@ -79,3 +81,20 @@ TEST(Exports, ScaleExcitationAndUnitsFromTheHeaders) {
 }
 
 }  // namespace
+
+// A bad number in the second region refuses the file with the reason; it
+// must not leave the first region loaded as if the file were whole.
+TEST(Exports, BadNumberInALaterRegionRefusesTheFile) {
+    std::ifstream in(std::string(KIV_TEST_DATA) + "/exports/SpecsLab2xyonly_SFAT.xy");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t second = text.find("Au4f 50pass");
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t dataLine = text.find("\n1", second);
+    ASSERT_NE(dataLine, std::string::npos);
+    text.insert(dataLine + 1, "x");
+    const std::string path = testing::TempDir() + "/bad_second_region.xy";
+    std::ofstream(path) << text;
+    const auto out = LoadSpectrumFile(path, nullptr);
+    EXPECT_FALSE(out.Ok);
+    EXPECT_NE(out.Message.find("unreadable number"), std::string::npos) << out.Message;
+}
