@@ -470,7 +470,8 @@ TEST(Registry, Order) {
     for (const auto& e : ReaderRegistry::Instance().Entries()) names.push_back(e.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Isotop", "VAMAS", "Scienta V6.0", "TRV-11", "TRV-13", "TRV-21",
                                                "Isotop 2", "Block binary", "Leybold", "SPECS xy",
-                                               "VAMAS text export", "Column text", "2-D matrix"}));
+                                               "VAMAS text export", "Scienta SES text", "Scienta SES text (2-D)",
+                                               "Column text", "2-D matrix"}));
 }
 
 }  // namespace
