@@ -26,7 +26,7 @@ std::string Block(int number, double start, int points) {
     s += std::to_string(points) + "\n0\n100000\n";
     char line[32];
     for (int i = 0; i < points; ++i) {
-        const int count = 1000 + static_cast<int>(800.0 * std::exp(-0.5 * std::pow((i - points / 2) / (points / 20.0 + 1), 2))) + (i * 7919) % 37;
+        const int count = 1000 + static_cast<int>(800.0 * std::exp(-0.5 * std::pow((i - points / 2) / (points / 20.0 + 1), 2))) + static_cast<int>(i * 7919LL % 37);
         std::snprintf(line, sizeof line, "%d\n", count);
         s += line;
     }
@@ -75,7 +75,7 @@ const std::string& MillionColumnFile() {
         const std::string p = Dir() + "/columns1000000.txt";
         std::ofstream out(p);
         out << "KE counts\n" << std::fixed << std::setprecision(3);
-        for (int i = 0; i < 1000000; ++i) out << 100 + i * 0.001 << ' ' << (i * 7919) % 10000 << '\n';
+        for (int i = 0; i < 1000000; ++i) out << 100 + i * 0.001 << ' ' << i * 7919LL % 10000 << '\n';
         return p;
     }();
     return path;
