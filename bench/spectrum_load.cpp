@@ -1,6 +1,12 @@
 // Loading VAMAS files, recognition included: a file of 100 blocks of 1000
 // points and a file of one block of 1,000,000 points, both written by this
-// program. Peak resident size is reported as a counter (kB).
+// program; and the same million points as a two-column text file, so that
+// BM_LoadColumnsMillionPoints / BM_LoadVamasMillionPoints is the column
+// reader's cost per point relative to the VAMAS reader's. On a busy machine
+// count instructions instead of timing:
+//   valgrind --tool=callgrind --toggle-collect='kiv::LoadSpectrumFile*' \
+//     bench_spectrum_load --benchmark_filter=Columns --benchmark_min_time=0
+// Peak resident size is reported as a counter (kB).
 // KIV_BENCH_WRITE=dir: only write the two files into dir and exit (used by
 // spectrum_vs_xyconv.sh).
 #include <benchmark/benchmark.h>
