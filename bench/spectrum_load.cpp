@@ -4,8 +4,9 @@
 // BM_LoadColumnsMillionPoints / BM_LoadVamasMillionPoints is the column
 // reader's cost per point relative to the VAMAS reader's. On a busy machine
 // count instructions instead of timing:
-//   valgrind --tool=callgrind --toggle-collect='kiv::LoadSpectrumFile*' \
+//   valgrind --tool=callgrind --toggle-collect='kiv::LoadSpectrumFile*'
 //     bench_spectrum_load --benchmark_filter=Columns --benchmark_min_time=0
+// (one command line).
 // Peak resident size is reported as a counter (kB).
 // KIV_BENCH_WRITE=dir: only write the two files into dir and exit (used by
 // spectrum_vs_xyconv.sh).
