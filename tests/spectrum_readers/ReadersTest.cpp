@@ -168,20 +168,25 @@ struct ColumnRow {
     int Points;
     double FirstEnergy, LastEnergy, FirstCount, LastCount;  // file order
     bool Binding;
+    const char* Reader;
 };
 
 // The real column files: header lines, separators and number forms as their
-// writers made them.
+// writers made them. mm-specs.xy is a SPECS "XY-Serializer" export of one
+// region: the SPECS reader takes it, with the same energies and counts the
+// column reader gave, and also its region name and excitation energy.
 TEST_F(Readers, RealColumnFiles) {
     const ColumnRow rows[] = {
-        {"C1s_sample.csv", 351, 301.5, 266.5, 1709, 393, true},
-        {"111126_0100.csv", 291, 26, 606, 220.730699118004, 0.031105649875708, false},
-        {"170109_1712_Ef.csv", 351, 5.30000019073486, -1.70000004768372, 9.63963, 1.12059, true},
-        {"0-150W_NiWC1s_C1s.txt", 301, 300.0, 270.0, 1906, 1820, true},
-        {"mm-specs.xy", 401, 139.87, 119.87, 661.882, 569.336, true},
+        {"C1s_sample.csv", 351, 301.5, 266.5, 1709, 393, true, "Column text"},
+        {"111126_0100.csv", 291, 26, 606, 220.730699118004, 0.031105649875708, false, "Column text"},
+        {"170109_1712_Ef.csv", 351, 5.30000019073486, -1.70000004768372, 9.63963, 1.12059, true, "Column text"},
+        {"0-150W_NiWC1s_C1s.txt", 301, 300.0, 270.0, 1906, 1820, true, "Column text"},
+        {"mm-specs.xy", 401, 139.87, 119.87, 661.882, 569.336, true, "SPECS xy"},
     };
     for (const auto& r : rows) {
-        const auto out = LoadSpectrumFile(std::string(KIV_TEST_DATA) + "/columns/" + r.File, nullptr);
+        const std::string path = std::string(KIV_TEST_DATA) + "/columns/" + r.File;
+        EXPECT_EQ(ReaderRegistry::Instance().Recognise(path).ReaderName, r.Reader) << r.File;
+        const auto out = LoadSpectrumFile(path, nullptr);
         ASSERT_TRUE(out.Ok) << r.File;
         const auto& s = One(out);
         ASSERT_EQ(s.PointCount, r.Points) << r.File;
