@@ -97,6 +97,7 @@ TEST_F(Readers, ColumnFilesAsWritten) {
         {"appended sweeps", "1 10\n2 20\n3 30\n1 11\n2 21\n3 31\n", 1, 3, 2, 1, 10, std::sqrt(10.0), 11},
         {"sweeps of other lengths", "1 10\n2 20\n3 30\n1 11\n2 21\n", 2, 3, 1, 1, 10, std::sqrt(10.0)},
         {"header of numbers", "2019\n1 10\n2 20\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
+        {"blank lines in header and data", "2019\r\n\r\nE C\r\n1 10\r\n\r\n2 20\r\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
