@@ -1,6 +1,13 @@
 // Loading VAMAS files, recognition included: a file of 100 blocks of 1000
 // points and a file of one block of 1,000,000 points, both written by this
-// program. Peak resident size is reported as a counter (kB).
+// program; and the same million points as a two-column text file, so that
+// BM_LoadColumnsMillionPoints / BM_LoadVamasMillionPoints is the column
+// reader's cost per point relative to the VAMAS reader's. On a busy machine
+// count instructions instead of timing:
+//   valgrind --tool=callgrind --toggle-collect='kiv::LoadSpectrumFile*'
+//     bench_spectrum_load --benchmark_filter=Columns --benchmark_min_time=0
+// (one command line).
+// Peak resident size is reported as a counter (kB).
 // KIV_BENCH_WRITE=dir: only write the two files into dir and exit (used by
 // spectrum_vs_xyconv.sh).
 #include <benchmark/benchmark.h>
@@ -26,7 +33,7 @@ std::string Block(int number, double start, int points) {
     s += std::to_string(points) + "\n0\n100000\n";
     char line[32];
     for (int i = 0; i < points; ++i) {
-        const int count = 1000 + static_cast<int>(800.0 * std::exp(-0.5 * std::pow((i - points / 2) / (points / 20.0 + 1), 2))) + (i * 7919) % 37;
+        const int count = 1000 + static_cast<int>(800.0 * std::exp(-0.5 * std::pow((i - points / 2) / (points / 20.0 + 1), 2))) + static_cast<int>(i * 7919LL % 37);
         std::snprintf(line, sizeof line, "%d\n", count);
         s += line;
     }
@@ -75,7 +82,7 @@ const std::string& MillionColumnFile() {
         const std::string p = Dir() + "/columns1000000.txt";
         std::ofstream out(p);
         out << "KE counts\n" << std::fixed << std::setprecision(3);
-        for (int i = 0; i < 1000000; ++i) out << 100 + i * 0.001 << ' ' << (i * 7919) % 10000 << '\n';
+        for (int i = 0; i < 1000000; ++i) out << 100 + i * 0.001 << ' ' << i * 7919LL % 10000 << '\n';
         return p;
     }();
     return path;

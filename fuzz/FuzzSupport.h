@@ -14,6 +14,7 @@
 #include "plot/RecordingCanvas.h"
 #include "plot/SpectrumPlot.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "spectrum/Spectrum2Dim.h"
 #include "spectrum/SpectrumLoader.h"
 
 namespace kiv::fuzz {
@@ -72,6 +73,9 @@ inline void LoadAndUse(const std::string& path) {
                 s->NearestChannel(s->EnergyTable[0]);
                 PlotOnEveryAxisMode(*s);
             }
+        else if (auto* image = dynamic_cast<Spectrum2Dim*>(l.Spectrum.get()))
+            for (ThresholdScale scale : {ThresholdScale::Linear, ThresholdScale::SquareRoot, ThresholdScale::Logarithmic})
+                SpectrumImage(*image, SpectrumThresholds(*image, scale));
 }
 
 }  // namespace kiv::fuzz

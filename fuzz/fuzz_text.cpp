@@ -1,4 +1,5 @@
-// Text formats (Isotop, TRV-11/13/21, Leybold, columns) and the tokenizer.
+// Text formats (Isotop, TRV-11/13/21, Leybold, columns, SPECS xy, text
+// exports, Scienta SES text) and the tokenizer.
 #include <sstream>
 
 #include "FuzzSupport.h"

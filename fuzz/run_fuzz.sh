@@ -23,7 +23,8 @@ for t in $targets; do
   case $t in
     fuzz_vamas) cp "$here"/tests/data/vamas/vamas.vms "$here"/tests/data/vamas/aes_staib.vms "$corpus"/ ;;
     fuzz_text) cp "$here"/tests/data/columns/C1s_sample.csv "$here"/tests/data/columns/mm-specs.xy "$corpus"/
-      [ -d "$here/tests/data/exports" ] && cp "$here"/tests/data/exports/* "$corpus"/ ;;
+      [ -d "$here/tests/data/exports" ] && cp "$here"/tests/data/exports/* "$corpus"/
+      [ -d "$here/tests/data/scienta" ] && cp "$here"/tests/data/scienta/* "$corpus"/ ;;
   esac
   options="-max_len=65536"
   if [ $t = fuzz_batch ]; then

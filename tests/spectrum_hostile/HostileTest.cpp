@@ -8,6 +8,7 @@
 
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "spectrum/Spectrum2Dim.h"
 #include "spectrum/SpectrumLoader.h"
 
 using namespace kiv;
@@ -48,6 +49,10 @@ protected:
                     s->MaxCount(0, s->PointCount - 1, true);
                     s->NearestChannel(s->EnergyTable[s->PointCount / 2]);
                 }
+            } else if (auto* image = dynamic_cast<Spectrum2Dim*>(l.Spectrum.get())) {
+                ASSERT_EQ(static_cast<int>(image->EnergyTable.size()), image->PointCount);
+                for (int row = 0; row < image->Rows; ++row)
+                    for (int column = 0; column < image->Columns; ++column) image->GetMatrixValue(0, row, column);
             }
     }
     // Every prefix of the text, each as a file of its own.
@@ -80,6 +85,10 @@ TEST_F(Hostile, TruncatedVamasAtEveryLength) {
     EveryPrefix("m.npl", ReadFile(data + "Mutlipak_vms.npl"), 97);
     EveryPrefix("i.vms", ReadFile(data + "irregular.vms"), 101);
     EveryPrefix("a.vms", ReadFile(data + "ARXPS.vms"), 211);
+}
+
+TEST_F(Hostile, TruncatedScientaTextAtEveryLength) {
+    EveryPrefix("ses.txt", ReadFile(std::string(KIV_TEST_DATA) + "/scienta/ses_two_regions.txt"));
 }
 
 TEST_F(Hostile, TruncatedBinaryFormatsAtEveryLength) {

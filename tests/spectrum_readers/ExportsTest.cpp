@@ -21,7 +21,9 @@ struct ExportRow {
 };
 
 // SPECS xy rows as xylib's xyconv reads the files (block by block); the
-// VAMAS text export, which xylib does not read, as the file text has it.
+// VAMAS text export, which xylib does not read, as the file text has it; the
+// report table as xyconv reads the blocks of vamas/assigned.vms it was
+// derived from (binding energy = 1486.69 eV - kinetic energy).
 const ExportRow kRows[] = {
     {"exports/SpecsLab2xyonly_SFAT.xy", 0, "Au4f 10pass MedArea", 800, 1159.9574, 1175.8994, 8.866199, 5.482158},
     {"exports/SpecsLab2xyonly_SFAT.xy", 1, "Au4f 50pass MedArea", 800, 1159.7872, 1239.4969, 250.69942, 62.412266},
@@ -30,6 +32,9 @@ const ExportRow kRows[] = {
     {"exports/vms_txt_export.txt", 1, "Cycle 4:Ni:Ni2p", 501, 890.0, 840.0, 7694.49, 4171.84},
     {"exports/vms_txt_export.txt", 2, "Cycle 15:NiO:Survey", 1201, 1200.0, -2.273737e-13, 4025.6, 106.868},
     {"exports/vms_txt_export.txt", 3, "Cycle 14:NiO:Ni2p", 501, 890.0, 840.0, 5414.88, 3362.27},
+    {"exports/casaxps_report_table.txt", 0, "Cycle 2:RW_WS2_MoS2_thicker:C 1s", 154, 299.975, 277.025, 7007, 5006},
+    {"exports/casaxps_report_table.txt", 1, "Cycle 5:RW_WS2_MoS2_thicker:Mo 3d", 134, 239.975, 220.025, 26223, 16577},
+    {"exports/casaxps_report_table.txt", 2, "Cycle 6:RW_WS2_MoS2_thicker:W 4f", 134, 44.975, 25.025, 5579, 2869},
 };
 
 TEST(Exports, EveryRegionMatchesXylibOrTheFileText) {
@@ -66,6 +71,7 @@ TEST(Exports, ScaleExcitationAndUnitsFromTheHeaders) {
         {"exports/SpecsLab2xyonly_SFAT.xy", false, 1253.6f, "counts/s"},
         {"columns/mm-specs.xy", true, 1486.61f, "counts/s"},
         {"exports/vms_txt_export.txt", true, 1486.61f, "counts"},
+        {"exports/casaxps_report_table.txt", true, 1486.69f, "counts"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
@@ -78,6 +84,20 @@ TEST(Exports, ScaleExcitationAndUnitsFromTheHeaders) {
             EXPECT_EQ(s.CountAxis.Unit, c.CountUnit);
         }
     }
+}
+
+// The fitted components, background and envelope of a report table are
+// named among the columns not read; component names hold blanks.
+TEST(Exports, ReportTableColumnsNotRead) {
+    const auto out = LoadSpectrumFile(std::string(KIV_TEST_DATA) + "/exports/casaxps_report_table.txt", nullptr);
+    ASSERT_TRUE(out.Ok) << out.Message;
+    ASSERT_EQ(out.Spectra.size(), 3u);
+    const auto& comments = out.Spectra[1].Spectrum->Comments;
+    std::string notRead;
+    for (const std::string& c : comments)
+        if (c.rfind("Columns not read:", 0) == 0) notRead = c;
+    for (const char* column : {"1 (K.E.)", "3 (Mo 3d MoS2 2H)", "8 (S 2s)", "(Background)", "(Envelope)", "(CPS)"})
+        EXPECT_NE(notRead.find(column), std::string::npos) << column << " in: " << notRead;
 }
 
 }  // namespace

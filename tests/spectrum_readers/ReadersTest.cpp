@@ -97,6 +97,7 @@ TEST_F(Readers, ColumnFilesAsWritten) {
         {"appended sweeps", "1 10\n2 20\n3 30\n1 11\n2 21\n3 31\n", 1, 3, 2, 1, 10, std::sqrt(10.0), 11},
         {"sweeps of other lengths", "1 10\n2 20\n3 30\n1 11\n2 21\n", 2, 3, 1, 1, 10, std::sqrt(10.0)},
         {"header of numbers", "2019\n1 10\n2 20\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
+        {"blank lines in header and data", "2019\r\n\r\nE C\r\n1 10\r\n\r\n2 20\r\n", 1, 2, 1, 1, 10, std::sqrt(10.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -168,20 +169,25 @@ struct ColumnRow {
     int Points;
     double FirstEnergy, LastEnergy, FirstCount, LastCount;  // file order
     bool Binding;
+    const char* Reader;
 };
 
 // The real column files: header lines, separators and number forms as their
-// writers made them.
+// writers made them. mm-specs.xy is a SPECS "XY-Serializer" export of one
+// region: the SPECS reader takes it, with the same energies and counts the
+// column reader gave, and also its region name and excitation energy.
 TEST_F(Readers, RealColumnFiles) {
     const ColumnRow rows[] = {
-        {"C1s_sample.csv", 351, 301.5, 266.5, 1709, 393, true},
-        {"111126_0100.csv", 291, 26, 606, 220.730699118004, 0.031105649875708, false},
-        {"170109_1712_Ef.csv", 351, 5.30000019073486, -1.70000004768372, 9.63963, 1.12059, true},
-        {"0-150W_NiWC1s_C1s.txt", 301, 300.0, 270.0, 1906, 1820, true},
-        {"mm-specs.xy", 401, 139.87, 119.87, 661.882, 569.336, true},
+        {"C1s_sample.csv", 351, 301.5, 266.5, 1709, 393, true, "Column text"},
+        {"111126_0100.csv", 291, 26, 606, 220.730699118004, 0.031105649875708, false, "Column text"},
+        {"170109_1712_Ef.csv", 351, 5.30000019073486, -1.70000004768372, 9.63963, 1.12059, true, "Column text"},
+        {"0-150W_NiWC1s_C1s.txt", 301, 300.0, 270.0, 1906, 1820, true, "Column text"},
+        {"mm-specs.xy", 401, 139.87, 119.87, 661.882, 569.336, true, "SPECS xy"},
     };
     for (const auto& r : rows) {
-        const auto out = LoadSpectrumFile(std::string(KIV_TEST_DATA) + "/columns/" + r.File, nullptr);
+        const std::string path = std::string(KIV_TEST_DATA) + "/columns/" + r.File;
+        EXPECT_EQ(ReaderRegistry::Instance().Recognise(path).ReaderName, r.Reader) << r.File;
+        const auto out = LoadSpectrumFile(path, nullptr);
         ASSERT_TRUE(out.Ok) << r.File;
         const auto& s = One(out);
         ASSERT_EQ(s.PointCount, r.Points) << r.File;
@@ -470,7 +476,8 @@ TEST(Registry, Order) {
     for (const auto& e : ReaderRegistry::Instance().Entries()) names.push_back(e.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Isotop", "VAMAS", "Scienta V6.0", "TRV-11", "TRV-13", "TRV-21",
                                                "Isotop 2", "Block binary", "Leybold", "SPECS xy",
-                                               "VAMAS text export", "Column text", "2-D matrix"}));
+                                               "VAMAS text export", "Scienta SES text", "Scienta SES text (2-D)",
+                                               "Column text", "2-D matrix"}));
 }
 
 }  // namespace

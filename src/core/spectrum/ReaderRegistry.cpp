@@ -6,6 +6,7 @@
 #include "spectrum/readers/HeaderReaders.h"
 #include "spectrum/readers/MatrixReader.h"
 #include "spectrum/readers/ScientaReader.h"
+#include "spectrum/readers/ScientaTextReader.h"
 #include "spectrum/readers/Trv21Reader.h"
 #include "spectrum/readers/VamasReader.h"
 
@@ -36,6 +37,9 @@ ReaderRegistry& ReaderRegistry::Instance() {
         r.Add(Entry<LeyboldReader>("Leybold"));
         r.Add(Entry<SpecsXyReader>("SPECS xy"));
         r.Add(Entry<VamasTextExportReader>("VAMAS text export"));
+        // Before the column reader, which would take a 1-D region's rows.
+        r.Add(Entry<ScientaTextReader>("Scienta SES text"));
+        r.Add(Entry<ScientaText2DReader>("Scienta SES text (2-D)"));
         r.Add(Entry<ColumnReader>("Column text"));
         r.Add(Entry<MatrixReader>("2-D matrix"));
         return r;

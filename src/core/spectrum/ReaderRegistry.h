@@ -22,7 +22,8 @@ class ReaderRegistry {
 public:
     // The registry with the standard readers, filled on first use:
     // Isotop, VAMAS, Scienta V6.0, TRV-11, TRV-13, TRV-21, second Isotop,
-    // block binary, Leybold, SPECS xy, VAMAS text export, column text,
+    // block binary, Leybold, SPECS xy, VAMAS text export, Scienta SES text
+    // (first region 1-D, then first region 2-D), column text,
     // two-dimensional matrix.
     static ReaderRegistry& Instance();
 

@@ -31,6 +31,10 @@ public:
     int32_t Columns = 0;
     int32_t ValueSize = 0;
     uint32_t State[2] = {0, 0};
+    // The scale along the columns when the file gives one (the angles or
+    // positions of a Scienta image), with its name; empty otherwise.
+    std::vector<float> ColumnScale;
+    std::string ColumnScaleName;
 
     static constexpr int32_t MaxSide = 4096;
 

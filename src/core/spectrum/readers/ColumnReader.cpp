@@ -1,5 +1,6 @@
 #include "spectrum/readers/ColumnReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "spectrum/SpectrumMath.h"
@@ -62,50 +63,71 @@ bool ColumnReader::CanRead(const std::string& path, ViewKind view) {
     if (!Spectrum1Dim::CanRead(path, view)) return false;
     std::string text;
     if (!ReadWholeFile(path, text)) return false;
-    const std::vector<TextLine> lines = SplitLines(text);
-    std::vector<double> row, next;
-    // The first data line: a line of numbers followed by one with as many.
-    size_t start = lines.size();
-    bool comma = false;
-    for (size_t i = 0; i < lines.size() && start == lines.size(); ++i) {
-        row.clear();
-        const bool c = UsesDecimalComma(lines[i].Text);
-        if (ParseNumbers(lines[i].Text, c, row) != LineKind::Numbers) continue;
-        size_t j = i + 1;
-        while (j < lines.size() && ParseNumbers(lines[j].Text, c, next = {}) == LineKind::Blank) ++j;
-        next.clear();
-        if (j < lines.size() && ParseNumbers(lines[j].Text, c, next) == LineKind::Numbers && next.size() == row.size()) {
-            start = i;
-            comma = c;
+    // One pass over the lines, none kept but the header: the first data
+    // line is a line of numbers followed (after blank lines) by one with as
+    // many; every line before it is header.
+    header_.clear();
+    values_.clear();
+    LineCursor cursor(text);
+    TextLine line;
+    std::vector<double> candidate;
+    std::vector<std::string_view> blanks;  // between the candidate and the next line
+    bool comma = false, haveCandidate = false, found = false;
+    std::string_view candidateText;
+    while (!found && cursor.Next(line)) {
+        if (haveCandidate) {
+            values_.clear();
+            const LineKind kind = ParseNumbers(line.Text, comma, values_);
+            if (kind == LineKind::Blank) {
+                blanks.push_back(line.Text);
+                continue;
+            }
+            if (kind == LineKind::Numbers && values_.size() == candidate.size()) {
+                found = true;
+                break;
+            }
+            header_.emplace_back(candidateText);
+            for (std::string_view b : blanks) header_.emplace_back(b);
+            blanks.clear();
+            haveCandidate = false;
+        }
+        candidate.clear();
+        comma = UsesDecimalComma(line.Text);
+        if (ParseNumbers(line.Text, comma, candidate) == LineKind::Numbers) {
+            haveCandidate = true;
+            candidateText = line.Text;
+        } else {
+            header_.emplace_back(line.Text);
         }
     }
-    if (start == lines.size()) return false;
-    const size_t columns = row.size();
+    if (!found) return false;
+    const size_t columns = candidate.size();
     if (columns > 4096) return false;
-    header_.clear();
-    for (size_t i = 0; i < start; ++i) header_.emplace_back(lines[i].Text);
-    values_.clear();
-    values_.reserve(columns * (lines.size() - start));
-    for (size_t i = start; i < lines.size(); ++i) {
+    // The second row is in values_; the first goes before it.
+    values_.insert(values_.begin(), candidate.begin(), candidate.end());
+    const size_t rowBytes = std::max<size_t>(line.Text.size() + 1, 2);
+    values_.reserve(columns * (text.size() / rowBytes + 16));
+    while (cursor.Next(line)) {
         std::string_view bad;
         const size_t before = values_.size();
-        const LineKind kind = ParseNumbers(lines[i].Text, comma, values_, &bad);
+        const LineKind kind = ParseNumbers(line.Text, comma, values_, &bad);
         if (kind == LineKind::Blank) continue;
         if (kind == LineKind::Text) {
             values_.resize(before);
-            if (IsCommentLine(lines[i].Text)) continue;
+            if (IsCommentLine(line.Text)) continue;
             // A row of as many fields as the data has is a data row with a
             // bad number; other text makes this no column file at all.
-            if (FieldCount(lines[i].Text, comma) == columns)
-                ReadError = "unreadable number '" + std::string(bad) + "' at line " + std::to_string(lines[i].Number);
+            if (FieldCount(line.Text, comma) == columns)
+                ReadError = "unreadable number '" + std::string(bad) + "' at line " + std::to_string(line.Number);
             return false;
         }
         if (values_.size() - before != columns) {
-            ReadError = "line " + std::to_string(lines[i].Number) + " holds " + std::to_string(values_.size() - before) +
+            ReadError = "line " + std::to_string(line.Number) + " holds " + std::to_string(values_.size() - before) +
                         " numbers where the lines before hold " + std::to_string(columns);
             return false;
         }
     }
+    const size_t start = header_.size();
     Columns = static_cast<int32_t>(columns);
     HeaderLines = static_cast<int32_t>(start);
     FindSweeps();

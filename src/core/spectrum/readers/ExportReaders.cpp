@@ -36,12 +36,16 @@ bool ParseValue(const std::string& text, double& v) {
     return true;
 }
 
+// Labels of a tab-separated line are its tab fields (a component may be
+// called "Mo 3d MoO3"); other lines split at blanks too.
 std::vector<std::string> Labels(std::string_view line) {
+    const bool tabs = line.find('\t') != std::string_view::npos;
     std::vector<std::string> labels;
     std::string current;
     for (char c : std::string(line) + "\t") {
-        if (c == '\t' || c == ' ') {
-            if (!current.empty()) labels.push_back(current);
+        if (c == '\t' || (c == ' ' && !tabs)) {
+            const size_t a = current.find_first_not_of(' ');
+            if (a != std::string::npos) labels.push_back(current.substr(a, current.find_last_not_of(' ') - a + 1));
             current.clear();
         } else {
             current.push_back(c);

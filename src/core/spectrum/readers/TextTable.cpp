@@ -3,22 +3,32 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace kiv {
 
+bool LineCursor::Next(TextLine& line) {
+    if (position_ >= text_.size()) return false;
+    const char* begin = text_.data() + position_;
+    const size_t rest = text_.size() - position_;
+    // A line ends at the first LF or CR; CR LF is one line end.
+    const void* lf = std::memchr(begin, '\n', rest);
+    size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
+    if (const void* cr = std::memchr(begin, '\r', length)) length = static_cast<size_t>(static_cast<const char*>(cr) - begin);
+    line.Text = text_.substr(position_, length);
+    line.Number = ++number_;
+    size_t end = position_ + length;
+    if (end < text_.size() && text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
+    position_ = end + 1;
+    return true;
+}
+
 std::vector<TextLine> SplitLines(std::string_view text) {
     std::vector<TextLine> lines;
-    size_t start = 0;
-    int64_t number = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        lines.push_back({text.substr(start, end - start), ++number});
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
+    LineCursor cursor(text);
+    for (TextLine line; cursor.Next(line);) lines.push_back(line);
     return lines;
 }
 

@@ -17,6 +17,20 @@ struct TextLine {
     int64_t Number = 0;     // from 1
 };
 
+// The lines of a text one after another, without a table of them all
+// (a file of a million lines is read in one pass).
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+    // The next line; false at the end of the text.
+    bool Next(TextLine& line);
+
+private:
+    std::string_view text_;
+    size_t position_ = 0;
+    int64_t number_ = 0;
+};
+
 // The lines of a whole file's text.
 std::vector<TextLine> SplitLines(std::string_view text);
 
