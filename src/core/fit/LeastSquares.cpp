@@ -138,42 +138,55 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     return outcome;
 }
 
-bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
-                            std::vector<double>& covariance) {
-    covariance.clear();
-    if (n <= 0 || m <= 0) return false;
+std::vector<double> NormalMatrix(std::span<const double> jacobian, int m, int n) {
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    // Columns of unit length first, so that the rank test compares
-    // directions, not the units of the parameters.
-    Matrix J = Eigen::Map<const Matrix>(jacobian.data(), m, n);
-    Eigen::VectorXd norms = J.colwise().norm().transpose();
-    for (int k = 0; k < n; ++k) {
-        if (!(norms(k) > 0)) return false;
-        J.col(k) /= norms(k);
-    }
-    // Through the QR factors of J rather than J^T J: half the digits survive
-    // otherwise. The model values are single precision and some columns are
-    // difference quotients of them: columns that agree to 1e-4 (a
-    // correlation beyond 1 - 5e-9) count as dependent.
-    Eigen::ColPivHouseholderQR<Matrix> qr(J);
-    qr.setThreshold(1e-4);
-    if (qr.rank() < n) return false;
-    const Matrix R = qr.matrixR().topLeftCorner(n, n).template triangularView<Eigen::Upper>();
-    const Matrix Rinv = R.template triangularView<Eigen::Upper>().solve(Matrix::Identity(n, n));
-    const Matrix permuted = Rinv * Rinv.transpose();
-    const auto& P = qr.colsPermutation();
-    const Matrix C = P * permuted * P.transpose();
-    const double scale = sumOfSquares / (m > n ? m - n : 1);
+    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    if (n <= 0 || m <= 0) return normal;
+    const Eigen::Map<const Matrix> J(jacobian.data(), m, n);
+    Eigen::Map<Matrix> N(normal.data(), n, n);
+    N.template selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
+    N.template triangularView<Eigen::StrictlyUpper>() = N.transpose();
+    return normal;
+}
+
+bool CovarianceFromNormalMatrix(std::span<const double> normal, int n, double scale, std::vector<double>& covariance) {
+    covariance.clear();
+    if (n <= 0) return false;
+    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // Unit diagonal first (columns of J of unit length), so that the rank
+    // test compares directions, not the units of the parameters.
+    Matrix N = Eigen::Map<const Matrix>(normal.data(), n, n);
+    Eigen::VectorXd norms = N.diagonal().cwiseSqrt();
+    for (int k = 0; k < n; ++k)
+        if (!(norms(k) > 0) || !std::isfinite(norms(k))) return false;
+    const Eigen::VectorXd inverse = norms.cwiseInverse();
+    N = inverse.asDiagonal() * N * inverse.asDiagonal();
+    // The model values are single precision and some columns are difference
+    // quotients of them: columns of J that agree to 1e-4 (a correlation
+    // beyond 1 - 5e-9) count as dependent. A pivot of the symmetric
+    // decomposition is the square of that distance.
+    const Eigen::LDLT<Matrix> ldlt(N);
+    if (ldlt.info() != Eigen::Success) return false;
+    if (!(ldlt.vectorD().minCoeff() > 1e-8)) return false;
+    const Matrix C = ldlt.solve(Matrix::Identity(n, n));
     covariance.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k)
-            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale / (norms(i) * norms(k));
+            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale * inverse(i) * inverse(k);
     for (double v : covariance)
         if (!std::isfinite(v)) {
             covariance.clear();
             return false;
         }
     return true;
+}
+
+bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
+                            std::vector<double>& covariance) {
+    covariance.clear();
+    if (n <= 0 || m <= 0) return false;
+    return CovarianceFromNormalMatrix(NormalMatrix(jacobian, m, n), n, sumOfSquares / (m > n ? m - n : 1),
+                                      covariance);
 }
 
 std::vector<double> CorrelationFromCovariance(std::span<const double> covariance, int n) {
