@@ -448,6 +448,23 @@ int CountUsedChannels(const SpectrumBase& spectrum) {
 
 namespace {
 
+// A fit without channels, or with counts or uncertainties that are not
+// numbers, would end at its first step or wander; either method refuses it
+// with the reason and leaves the model at its start.
+bool InputFits(FitRun& run, int points) {
+    if (points <= 0) {
+        run.Log("No channels to fit");
+        return false;
+    }
+    bool finite = true;
+    const Spectrum1Dim* s = run.data();
+    run.ForEachUsedChannel([&](int c, double weight) {
+        finite = finite && std::isfinite(s->GetCount(c)) && std::isfinite(weight);
+    });
+    if (!finite) run.Log("Counts or uncertainties that are not numbers: nothing fitted");
+    return finite;
+}
+
 // Levenberg-Marquardt on the weighted residuals, then the uncertainties from
 // the covariance matrix (the crossing search of Powell's fit when the
 // matrix is singular).
@@ -456,31 +473,6 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     const int m = result.Points;
     run.chargeLimits = false;
     run.countIterations = true;
-    auto keepStart = [&]() {
-        run.Evaluate(p);
-        Settings().MaxIterations = 0;
-        result.Iterations = 0;
-    };
-    if (m <= 0) {
-        run.Log("No channels to fit");
-        status = kFitNumericalError;
-        keepStart();
-        return;
-    }
-    // Counts that are not numbers would end the fit at its first step
-    // anyway; say why instead.
-    bool finite = true;
-    run.ForEachUsedChannel([&](int c, double weight) {
-        const Spectrum1Dim* s = run.data();
-        finite = finite && std::isfinite(s->GetCount(c)) && std::isfinite(weight);
-    });
-    if (!finite) {
-        run.Log("Counts or uncertainties that are not numbers: nothing fitted");
-        status = kFitNumericalError;
-        keepStart();
-        return;
-    }
-
     std::vector<double> lower(static_cast<std::size_t>(n)), upper(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const Parameter& parameter = (*run.free[static_cast<std::size_t>(k)].Component)[run.free[static_cast<std::size_t>(k)].Index];
@@ -593,7 +585,12 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     run.autocorrelationHistory.assign(run.chiSquareHistory.size(), 0.0f);
 
     int status = kFitNone;
-    if (Settings().FitMethod == FitMethodPowell) {
+    if (!InputFits(run, result.Points)) {
+        status = kFitNumericalError;
+        run.Evaluate(p);
+        Settings().MaxIterations = 0;
+        run.root->LastFitCovariance.reset();
+    } else if (Settings().FitMethod == FitMethodPowell) {
         Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
         double best = Minimise(p, Settings().PowellTolerance, scale, maximum, Settings().MaxIterations,
                                status, objective, run);
