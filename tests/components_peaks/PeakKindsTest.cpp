@@ -158,6 +158,20 @@ TEST_F(PeakFixture, EstimateFromTheResidualBetweenTheMarkers) {
     EXPECT_EQ((*p)[2].Name, "Width");
 }
 
+// A peak centred on an end channel of the spectrum (0 .. 100 eV) walks
+// inward: the half that lies on the spectrum is all there.
+TEST_F(PeakFixture, APeakCentredOnAnEndChannelWalksInward) {
+    for (const double centre : {0.0, 100.0}) {
+        Peak* p = Make("Gauss|0x0|0x0");
+        Set(p, {centre, 100.0, 2.0});
+        const int edge = centre == 0.0 ? 0 : 1000, inward = centre == 0.0 ? 10 : 990;  // 1 eV in
+        EXPECT_NEAR(p->GetValue(edge), 100.0, 1e-4) << centre;
+        EXPECT_NEAR(p->GetValue(inward), 100.0 * std::exp(-K * K / 4.0), 1e-3) << centre;
+        EXPECT_EQ(centre == 0.0 ? p->FirstChannel : p->LastChannel, edge) << centre;
+        EXPECT_GT(p->LastChannel - p->FirstChannel, 20) << centre;
+    }
+}
+
 TEST_F(PeakFixture, CoincidingMarkersWidenToThreeChannels) {
     const struct {
         int marker;
