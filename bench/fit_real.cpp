@@ -18,6 +18,7 @@
 //
 //   bench_fit_real --file F [--spectrum N] --shape gauss|voigt
 //                  --windows E1:E2[,E3:E4...] --dir DIR [--log]   (the fit's log to stderr)
+//                  [--method powell]
 //   bench_fit_real --file F --list          (the spectra of a file: index, name, range)
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ std::string Describe(kiv::Component1Dim& c, bool background) {
 int main(int argc, char** argv) {
     std::string file, shape = "gauss", windows, dir = ".";
     int index = 0;
-    bool list = false, log = false;
+    bool list = false, log = false, powell = false;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
         else if (key == "--shape") shape = value;
         else if (key == "--windows") windows = value;
         else if (key == "--dir") dir = value;
+        else if (key == "--method") powell = value == "powell";
         ++i;
     }
     kiv::ResetSettings();
@@ -145,13 +147,15 @@ int main(int argc, char** argv) {
     writeModel("start.txt");
 
     kiv::Settings().MaxIterations = 200;
-    kiv::Settings().FitMethod = kiv::FitMethodLevenbergMarquardt;
+    kiv::Settings().FitMethod = powell ? kiv::FitMethodPowell : kiv::FitMethodLevenbergMarquardt;
     const kiv::FitResult result = kiv::RunFit(*spectrum, ui);
     writeModel("ours.txt");
     if (log)
         for (const std::string& line : ui.log) std::fprintf(stderr, "%s\n", line.c_str());
     int atLimit = 0;
-    for (kiv::Component1Dim* c : peaks)
+    std::vector<kiv::Component1Dim*> all = peaks;
+    all.insert(all.begin(), bg);
+    for (kiv::Component1Dim* c : all)
         for (int i = 0; i < c->Count(); ++i) {
             const kiv::Parameter& p = (*c)[i];
             if ((p.Flags & kiv::FixedValue) == 0 && (p.Value <= p.LowLimit || p.Value >= p.HighLimit)) {
