@@ -11,14 +11,16 @@
 //               where the Voigt is height V(x, shape) / V(0, shape),
 //               x = (E - center) / gwidth
 //   ours.txt    the fitted model in the same terms
-// The peaks' limits are opened (intensity from 0, widths 1e-7 to 100 eV,
-// centres anywhere on the spectrum).
+// The limits are opened (the background's entirely; a peak's intensity from
+// 0, widths 1e-7 to 100 eV, centres anywhere on the spectrum).
 // then prints one line:
 //   ours <wssr> <channels> <free parameters> <status> <iterations> <values at a limit>
 //
 //   bench_fit_real --file F [--spectrum N] --shape gauss|voigt
 //                  --windows E1:E2[,E3:E4...] --dir DIR [--log]   (the fit's log to stderr)
-//                  [--method powell]
+//                  [--method powell] [--max-iterations N (200)]
+//                  [--resolution R]   (the count resolution at which the peaks'
+//                                      walks end, instead of the data's)
 //   bench_fit_real --file F --list          (the spectra of a file: index, name, range)
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     std::string file, shape = "gauss", windows, dir = ".";
     int index = 0;
     bool list = false, log = false, powell = false;
+    double resolution = 0.0;
+    int maxIterations = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -83,6 +87,8 @@ int main(int argc, char** argv) {
         else if (key == "--windows") windows = value;
         else if (key == "--dir") dir = value;
         else if (key == "--method") powell = value == "powell";
+        else if (key == "--resolution") resolution = std::atof(value.c_str());
+        else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         ++i;
     }
     kiv::ResetSettings();
@@ -105,10 +111,17 @@ int main(int argc, char** argv) {
     auto* spectrum = dynamic_cast<kiv::Spectrum1Dim*>(loaded.Spectra[static_cast<std::size_t>(index)].Spectrum.get());
     if (!spectrum) return 1;
     spectrum->EnsureEnvelope();
+    if (resolution > 0) spectrum->MinCountStep = static_cast<float>(resolution);
     kiv::test::FitUi ui;
     const int n = spectrum->PointCount;
     kiv::Component1Dim* bg = kiv::test::AddComponent(*spectrum, kiv::BackgroundKinds(), "Polynom", 0, n - 1, ui, 0x0c);
     if (!bg || bg->Count() != 2) return 1;
+    // The background's limits from its estimate (half to one and a half
+    // times the offset) would keep it from the peers' solutions.
+    for (int i = 0; i < 2; ++i) {
+        (*bg)[i].LowLimit = -1e30f;
+        (*bg)[i].HighLimit = 1e30f;
+    }
     std::vector<kiv::Component1Dim*> peaks;
     std::stringstream list_(windows);
     for (std::string w; std::getline(list_, w, ',');) {
@@ -146,7 +159,7 @@ int main(int argc, char** argv) {
     }
     writeModel("start.txt");
 
-    kiv::Settings().MaxIterations = 200;
+    kiv::Settings().MaxIterations = maxIterations;
     kiv::Settings().FitMethod = powell ? kiv::FitMethodPowell : kiv::FitMethodLevenbergMarquardt;
     const kiv::FitResult result = kiv::RunFit(*spectrum, ui);
     writeModel("ours.txt");
