@@ -486,7 +486,8 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     const std::vector<double> start = p;
     LeastSquaresOptions options;
     options.MaxIterations = maximum;
-    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run);
+    std::vector<double> jacobian;
+    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run, &jacobian);
     for (double v : p)
         if (!std::isfinite(v)) {
             p = start;
@@ -502,10 +503,14 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     result.MinimiserEvaluations = run.evaluations;
     result.Iterations = Settings().MaxIterations;
 
-    // The solver's last evaluation need not be its best point.
-    std::vector<double> r(static_cast<std::size_t>(m)), jacobian(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
-    std::vector<double> covariance;
-    bool ok = run.Residuals(p, r) && run.Jacobian(p, r, jacobian);
+    // The solver's last evaluation need not be its best point; its last
+    // Jacobian belongs to the best point when it has one there.
+    std::vector<double> r(static_cast<std::size_t>(m)), covariance;
+    bool ok = run.Residuals(p, r);
+    if (ok && jacobian.size() != static_cast<std::size_t>(m) * static_cast<std::size_t>(n)) {
+        jacobian.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0.0);
+        ok = run.Jacobian(p, r, jacobian);
+    }
     double sum = 0.0;
     for (double v : r) sum += v * v;
     // A value that moves nothing (the operand of a replacing link) is no

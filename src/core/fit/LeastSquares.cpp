@@ -11,33 +11,83 @@ namespace kiv {
 
 namespace {
 
-// The whole model as one residual block of one parameter block.
-class ModelCost : public ceres::CostFunction {
+// The model's residuals and Jacobian at the point last asked for, shared by
+// the residual blocks: Ceres asks each block in turn at the same point.
+class SharedModel {
 public:
-    ModelCost(ResidualModel& model, int m, int n) : model_(model), m_(m), n_(n) {
-        set_num_residuals(m);
+    SharedModel(ResidualModel& model, int m, int n)
+        : model_(model), n_(n), r_(static_cast<std::size_t>(m)) {}
+
+    // The residuals at p, all finite, or false.
+    const double* Residuals(const double* p) {
+        if (!Same(rAt_, p)) {
+            rAt_.assign(p, p + n_);
+            rOk_ = model_.Residuals(rAt_, r_) && std::all_of(r_.begin(), r_.end(), [](double v) { return std::isfinite(v); });
+        }
+        return rOk_ ? r_.data() : nullptr;
+    }
+
+    // The Jacobian (row-major m x n) at p, all finite, or false.
+    const double* Jacobian(const double* p) {
+        if (!Residuals(p)) return nullptr;
+        if (!Same(jAt_, p)) {
+            jAt_ = rAt_;
+            j_.resize(r_.size() * static_cast<std::size_t>(n_));
+            jOk_ = model_.Jacobian(rAt_, r_, j_) && std::all_of(j_.begin(), j_.end(), [](double v) { return std::isfinite(v); });
+        }
+        return jOk_ ? j_.data() : nullptr;
+    }
+
+    // Hands over the last Jacobian when it belongs to p.
+    bool TakeJacobian(std::span<const double> p, std::vector<double>& jacobian) {
+        if (!jOk_ || !Same(jAt_, p.data())) return false;
+        jacobian = std::move(j_);
+        jAt_.clear();
+        return true;
+    }
+
+private:
+    bool Same(const std::vector<double>& at, const double* p) const {
+        return static_cast<int>(at.size()) == n_ && std::equal(at.begin(), at.end(), p);
+    }
+
+    ResidualModel& model_;
+    int n_;
+    std::vector<double> r_, j_, rAt_, jAt_;
+    bool rOk_ = false, jOk_ = false;
+};
+
+// Rows first .. first + count - 1 of the model as one residual block. Blocks
+// of a few hundred rows keep Ceres's scratch space for one block's Jacobian
+// small; the whole Jacobian lives once, in the shared model.
+class RowsCost : public ceres::CostFunction {
+public:
+    RowsCost(SharedModel& model, int first, int count, int n) : model_(model), first_(first), n_(n) {
+        set_num_residuals(count);
         mutable_parameter_block_sizes()->push_back(n);
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
-        std::span<const double> p(parameters[0], static_cast<std::size_t>(n_));
-        std::span<double> r(residuals, static_cast<std::size_t>(m_));
-        if (!model_.Residuals(p, r)) return false;
-        for (double v : r)
-            if (!std::isfinite(v)) return false;
+        const double* r = model_.Residuals(parameters[0]);
+        if (!r) return false;
+        const int count = num_residuals();
+        std::copy(r + first_, r + first_ + count, residuals);
         if (jacobians && jacobians[0]) {
-            std::span<double> j(jacobians[0], static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_));
-            if (!model_.Jacobian(p, r, j)) return false;
-            for (double v : j)
-                if (!std::isfinite(v)) return false;
+            const double* j = model_.Jacobian(parameters[0]);
+            if (!j) return false;
+            const std::size_t n = static_cast<std::size_t>(n_);
+            std::copy(j + static_cast<std::size_t>(first_) * n, j + static_cast<std::size_t>(first_ + count) * n,
+                      jacobians[0]);
         }
         return true;
     }
 
 private:
-    ResidualModel& model_;
-    int m_, n_;
+    SharedModel& model_;
+    int first_, n_;
 };
+
+constexpr int kRowsPerBlock = 256;
 
 // Reports each accepted step to the hooks and passes an abort on to the
 // solver. "Max # of iterations" counts accepted steps, as Powell's
@@ -77,7 +127,8 @@ private:
 
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
-                                         const LeastSquaresOptions& options, MinimiserHooks& hooks) {
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks,
+                                         std::vector<double>* jacobianAtBest) {
     LeastSquaresOutcome outcome;
     const int n = static_cast<int>(p.size());
     const int m = residualCount;
@@ -89,7 +140,10 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
-    problem.AddResidualBlock(new ModelCost(model, m, n), nullptr, p.data());
+    SharedModel shared(model, m, n);
+    for (int first = 0; first < m; first += kRowsPerBlock)
+        problem.AddResidualBlock(new RowsCost(shared, first, std::min(kRowsPerBlock, m - first), n), nullptr,
+                                 p.data());
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(lower[k])) problem.SetParameterLowerBound(p.data(), k, lower[k]);
         if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
@@ -125,6 +179,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solve(solverOptions, &problem, &summary);
 
     outcome.Iterations = progress.accepted;
+    if (jacobianAtBest && !shared.TakeJacobian(p, *jacobianAtBest)) jacobianAtBest->clear();
     outcome.SumOfSquares = 2.0 * summary.final_cost;
     outcome.Message = summary.message;
     if (progress.aborted)

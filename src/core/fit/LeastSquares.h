@@ -46,10 +46,13 @@ struct LeastSquaresOutcome {
 // that is not finite is absent), starting at p (moved inside the bounds
 // first); on return p holds the best point. `hooks` sees the start and every
 // iteration with the sum of squares divided by m, and is asked after each
-// iteration whether to abort.
+// iteration whether to abort. `jacobianAtBest`, when given, receives the
+// Jacobian the solver computed at the returned point (empty when it has
+// none there).
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
-                                         const LeastSquaresOptions& options, MinimiserHooks& hooks);
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks,
+                                         std::vector<double>* jacobianAtBest = nullptr);
 
 // Covariance of the variables at a least-squares solution: (J^T J)^-1 scaled
 // by sumOfSquares / (m - n) (by sumOfSquares when m <= n). Answers false, and
