@@ -255,14 +255,19 @@ struct WeidemanSeries {
 
 const WeidemanSeries kWeideman;
 
-// i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k to the eighth term, in real
-// arithmetic: q = 1 / (2 z^2) = conj(z)^2 / (2 |z|^4).
+// i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k, in real arithmetic:
+// q = 1 / (2 z^2) = conj(z)^2 / (2 |z|^4). Eight terms at |z| = 6, five
+// beyond |z| = 12 and three beyond 40 keep the dropped terms below 1e-12:
+// most channels of a peak lie far out.
+constexpr double kSeries[] = {1.0, 1.0, 3.0, 15.0, 105.0, 945.0, 10395.0, 135135.0, 2027025.0};
+
 std::complex<double> FarFaddeeva(double x, double y, double r2) {
     const double inv = 1.0 / (2.0 * r2 * r2);
     const double qr = (x * x - y * y) * inv, qi = -2.0 * x * y * inv;
-    double sr = 2027025.0, si = 0.0;
-    for (double c : {135135.0, 10395.0, 945.0, 105.0, 15.0, 3.0, 1.0, 1.0}) {
-        const double t = sr * qr - si * qi + c;
+    const int terms = r2 >= 1600.0 ? 3 : r2 >= 144.0 ? 5 : 8;
+    double sr = kSeries[terms], si = 0.0;
+    for (int k = terms - 1; k >= 0; --k) {
+        const double t = sr * qr - si * qi + kSeries[k];
         si = sr * qi + si * qr;
         sr = t;
     }
