@@ -491,6 +491,7 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     for (double v : p)
         if (!std::isfinite(v)) {
             p = start;
+            jacobian.clear();
             break;
         }
     status = outcome.Status;
