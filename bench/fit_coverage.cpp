@@ -4,11 +4,19 @@
 // whose truth lies within one and within two reported uncertainties (about
 // 68 % and 95 % when the uncertainties are right).
 //
+// Two switches take out the known sources of bias, to measure each: the
+// uncertainties of the observed counts (Neyman weights, which pull a fit
+// below the truth) replaced by those of the expected counts, and the count
+// resolution at which the peaks' walks end (1 for integer counts; the tails
+// beyond are not in the model but are in the data) made finer.
+//
 //   bench_fit_coverage [--cases N] [--channels N]     (default 250 per shape)
+//                      [--weights observed|expected] [--resolution R]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -35,10 +43,14 @@ struct Tally {
 
 int main(int argc, char** argv) {
     int cases = 250, channels = 400;
+    double resolution = 0.0;
+    bool expectedWeights = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--cases") cases = std::atoi(argv[i + 1]);
         else if (key == "--channels") channels = std::atoi(argv[i + 1]);
+        else if (key == "--resolution") resolution = std::atof(argv[i + 1]);
+        else if (key == "--weights") expectedWeights = std::string(argv[i + 1]) == "expected";
     }
     std::map<std::string, Tally> table;
     int failed = 0;
@@ -66,6 +78,10 @@ int main(int argc, char** argv) {
             kiv::ResetSettings();
             kiv::Settings().MaxIterations = 200;
             auto spectrum = kiv::test::MakeSpectrum(s);
+            if (resolution > 0) spectrum->MinCountStep = static_cast<float>(resolution);
+            if (expectedWeights)
+                for (int c = 0; c < channels; ++c)
+                    spectrum->SetUncertainty(c, static_cast<float>(std::sqrt(s.Expected[c])));
             kiv::test::FitUi ui;
             const int n = channels;
             auto* bg = kiv::test::AddComponent(*spectrum, kiv::BackgroundKinds(), "Polynom", 0, n - 1, ui, 0x0c);
@@ -84,7 +100,15 @@ int main(int argc, char** argv) {
                 (*peak)[i].HighLimit = i == 1 ? 1e7f : 20.0f;
             }
             // The truth of every value, and of the area, on the kind's own terms.
-            std::vector<double> truth = {p.Energy, p.Intensity, voigt ? p.LorentzWidth : p.Width};
+            // The generator's Voigt is I V(x, y); the kind's intensity is its
+            // area, sqrt(pi) Wg / (2 s) times I, or its height I V(0, y).
+            double intensity = p.Intensity;
+            if (voigt) {
+                const double s2 = 0.832554611157698, y = s2 * p.LorentzWidth / p.Width;
+                intensity *= (peak->Terms & kiv::PeakTermHeight) ? kiv::VoigtProfile(0.0, y)
+                                                                 : std::sqrt(std::numbers::pi) * p.Width / (2.0 * s2);
+            }
+            std::vector<double> truth = {p.Energy, intensity, voigt ? p.LorentzWidth : p.Width};
             if (voigt) truth.push_back(p.Width);
             const std::vector<double> start = [&] {
                 std::vector<double> v;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../tests/fit/FitTestSupport.h"
+#include "components/kinds/peaks/SymmetricPeaks.h"
 #include "fit/FitDriver.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/SpectrumLoader.h"
@@ -106,7 +107,11 @@ int main(int argc, char** argv) {
                 } else {
                     double wl = (*p)[2].Value, wg = (*p)[3].Value;
                     double y = kSqrtLn2 * wl / wg;
-                    out << "F += Voigt(height=~" << Real(i * kiv::VoigtProfile(0, y)) << ", center=~"
+                    // The kind's intensity is its area by default: the height is
+                    // what the kind computes from it.
+                    const auto* v = dynamic_cast<const kiv::Voigt2Peak*>(p);
+                    const double height = v ? v->ProfileHeight() : i * kiv::VoigtProfile(0, y);
+                    out << "F += Voigt(height=~" << Real(height) << ", center=~"
                         << Real(e) << ", gwidth=~" << Real(wg / (2 * kSqrtLn2)) << ", shape=~"
                         << Real(y) << ")\n";
                 }

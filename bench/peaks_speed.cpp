@@ -8,6 +8,7 @@
 #include "components/ComponentTree.h"
 #include "components/kinds/KindRegistry.h"
 #include "components/kinds/Peak.h"
+#include "components/kinds/peaks/VoigtFunctions.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace kiv {
@@ -140,6 +141,41 @@ void Envelope10AddOnly(benchmark::State& state) {
     state.SetLabel(std::string(kKindNames[kind]) + " x10, peak values counted");
 }
 BENCHMARK(Envelope10AddOnly)->Args({1000, 0})->Args({100000, 0})->Args({1000, 5})->Args({100000, 5})->Unit(benchmark::kMicrosecond);
+
+// The Voigt kernels alone, values per second over the part of the plane a
+// peak's walk covers (x from 0 to 30, y from 0.05 to 2): the older Drayson
+// method (Voigt-6 before) and its two-pole far field (Voigt-4 before), and
+// the Faddeeva series both kinds use now, its real part and the complex value
+// the fit's derivatives need.
+void VoigtKernel(benchmark::State& state) {
+    const int method = static_cast<int>(state.range(0));
+    const char* const names[] = {"Drayson (old Voigt-6)", "poles or Drayson (old Voigt-4)", "Voigt = Re w (now)",
+                                 "Faddeeva w complex (derivatives)"};
+    std::vector<double> xs, ys;
+    for (double y : {0.05, 0.2, 0.5, 1.0, 2.0})
+        for (int i = 0; i < 2000; ++i) {
+            xs.push_back(i * 0.015);
+            ys.push_back(y);
+        }
+    long values = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double x = xs[i], y = ys[i];
+            switch (method) {
+                case 0: sum += voigt::Drayson(x, y); break;
+                case 1: sum += voigt::PolesOrDrayson(x, y); break;
+                case 2: sum += voigt::Voigt(x, y); break;
+                default: sum += std::abs(voigt::Faddeeva(x, y)); break;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        values += static_cast<long>(xs.size());
+    }
+    state.SetItemsProcessed(values);
+    state.SetLabel(names[method]);
+}
+BENCHMARK(VoigtKernel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kiv

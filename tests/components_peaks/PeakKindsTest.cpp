@@ -158,6 +158,20 @@ TEST_F(PeakFixture, EstimateFromTheResidualBetweenTheMarkers) {
     EXPECT_EQ((*p)[2].Name, "Width");
 }
 
+// A peak centred on an end channel of the spectrum (0 .. 100 eV) walks
+// inward: the half that lies on the spectrum is all there.
+TEST_F(PeakFixture, APeakCentredOnAnEndChannelWalksInward) {
+    for (const double centre : {0.0, 100.0}) {
+        Peak* p = Make("Gauss|0x0|0x0");
+        Set(p, {centre, 100.0, 2.0});
+        const int edge = centre == 0.0 ? 0 : 1000, inward = centre == 0.0 ? 10 : 990;  // 1 eV in
+        EXPECT_NEAR(p->GetValue(edge), 100.0, 1e-4) << centre;
+        EXPECT_NEAR(p->GetValue(inward), 100.0 * std::exp(-K * K / 4.0), 1e-3) << centre;
+        EXPECT_EQ(centre == 0.0 ? p->FirstChannel : p->LastChannel, edge) << centre;
+        EXPECT_GT(p->LastChannel - p->FirstChannel, 20) << centre;
+    }
+}
+
 TEST_F(PeakFixture, CoincidingMarkersWidenToThreeChannels) {
     const struct {
         int marker;
@@ -399,8 +413,8 @@ TEST(PeakAreas, IntensityModesAndTheTableShares) {
 
 #ifdef KIV_HAVE_CERF
 // The Voigt kinds against libcerf's Voigt profile: parameter 2 is the Lorentz
-// and parameter 3 the Gauss FWHM; Voigt-4 and -6 follow it closely, the
-// pseudo-Voigt approximation of Voigt-2 within 2.5 % of the height.
+// and parameter 3 the Gauss FWHM; Voigt-4 and -6 follow it to a millionth of
+// the height, the pseudo-Voigt approximation of Voigt-2 within 2.5 %.
 TEST(PeakAreas, VoigtKindsFollowTheVoigtProfile) {
     RegisterKinds();
     RecordingUi ui;
@@ -409,8 +423,8 @@ TEST(PeakAreas, VoigtKindsFollowTheVoigtProfile) {
     const struct {
         double lorentz, gauss;
     } widths[] = {{0.1, 1.5}, {1.0, 1.0}, {1.5, 0.1}, {0.3, 1.2}, {1.0, 0.4}};
-    for (const auto& [kind, tolerance] : {std::pair{"Voigt-2|0x10|0x0", 0.025}, {"Voigt-4|0x10|0x0", 2e-4},
-                                          {"Voigt-6|0x10|0x0", 1e-5}})
+    for (const auto& [kind, tolerance] : {std::pair{"Voigt-2|0x10|0x0", 0.025}, {"Voigt-4|0x10|0x0", 1e-6},
+                                          {"Voigt-6|0x10|0x0", 1e-6}})
         for (const auto& w : widths) {
             AddWindow(*s);
             auto* p = dynamic_cast<Peak*>(CreateFromBatch(*s, PeakKinds(), kind, ui));
@@ -423,6 +437,21 @@ TEST(PeakAreas, VoigtKindsFollowTheVoigtProfile) {
                     << kind << " L " << w.lorentz << " G " << w.gauss << " at " << d;
             }
         }
+}
+
+// The Faddeeva function against libcerf's, over the upper half plane out to
+// |z| = 100 on log grids, across the seam of its two series at |z| = 6.
+TEST(VoigtFunctions, FaddeevaMatchesLibcerf) {
+    for (double y = 1e-4; y < 100.0; y *= 1.4)
+        for (double x = 0.0; x < 100.0; x = x < 8.0 ? x + 0.037 : x * 1.2) {
+            const std::complex<double> w = voigt::Faddeeva(x, y);
+            const double re = re_w_of_z(x, y), im = im_w_of_z(x, y);
+            EXPECT_NEAR(w.real(), re, 1e-6 * re) << x << " " << y;
+            EXPECT_NEAR(w.imag(), im, 1e-6 * std::hypot(re, im)) << x << " " << y;
+            EXPECT_NEAR(voigt::Faddeeva(-x, y).real(), re, 1e-6 * re) << x << " " << y;
+        }
+    for (double x : {0.0, 0.5, 3.0, 5.99, 6.01, 30.0})
+        EXPECT_NEAR(voigt::Voigt(x, 0.0), std::exp(-x * x), 1e-15) << x;
 }
 #endif
 
@@ -437,17 +466,15 @@ TEST(VoigtFunctions, PairsGiveTheSingleResults) {
 }
 
 TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
-    // Both walk two channels at a time; the values must be those of single calls.
+    // The walk's values are those of the Voigt function itself.
     s->MinCountStep = 0.01f;
     for (const char* fields : {"Voigt-6|0x12|0x0", "Voigt-4|0x12|0x0"}) {
-        const bool six = fields[6] == '6';
         Peak* p = Make(fields);
         Set(p, {50.03, 100.0, 0.5, 1.0});
         const double xFactor = 2 * S / 1.0, y = S * 0.5 / 1.0;
         for (int c = p->FirstChannel; c <= p->LastChannel; ++c) {
             const double x = std::fabs((p->GetEnergy(c) - 50.03) * xFactor);
-            const double v = six ? voigt::Drayson(x, y) / voigt::Drayson(0.0, y)
-                                 : voigt::PolesOrDrayson(x, y) / voigt::PolesOrDrayson(0.0, y);
+            const double v = voigt::Voigt(x, y) / voigt::Voigt(0.0, y);
             EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * v)) << fields << " channel " << c;
         }
         // Each direction ends at the first channel below the count resolution.

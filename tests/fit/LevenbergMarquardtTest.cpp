@@ -152,6 +152,18 @@ TEST(LevenbergMarquardt, AbortKeepsTheBestPointSoFar) {
     m.ExpectConsistent(r);
 }
 
+// Two peaks on the same place with the same width: only their sum of
+// intensities is determined, the Jacobian has two equal columns.
+void MakeSingular(Model& m) {
+    RemoveFromEnvelope(*m.second);
+    for (int i : {0, 2}) {
+        (*m.second)[i].Value = (*m.first)[i].Value;
+        (*m.second)[i].SetLink(m.first, i, LinkReplace, m.second);
+    }
+    m.second->SetModified(true);
+    AddToEnvelope(*m.second);
+}
+
 TEST(LevenbergMarquardt, BadInputEndsWithAMessageAndTheModelIntact) {
     struct Case {
         const char* name;
@@ -170,29 +182,43 @@ TEST(LevenbergMarquardt, BadInputEndsWithAMessageAndTheModelIntact) {
         {"a count that is not a number",
          [](Model& m) { m.spectrum->SetCount(40, std::numeric_limits<float>::quiet_NaN()); },
          "Counts or uncertainties that are not numbers: nothing fitted"},
+        {"an uncertainty that is not a number",
+         [](Model& m) { m.spectrum->SetUncertainty(80, std::numeric_limits<float>::quiet_NaN()); },
+         "Counts or uncertainties that are not numbers: nothing fitted"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (int method : {FitMethodLevenbergMarquardt, FitMethodPowell})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (method == FitMethodPowell ? ", Powell" : ", Levenberg-Marquardt"));
+            Model m;
+            Settings().FitMethod = method;
+            c.spoil(m);
+            const std::vector<double> before = m.Values();
+            RunFit(*m.spectrum, m.ui);
+            EXPECT_TRUE(m.ui.Has(c.message));
+            EXPECT_EQ(m.Values(), before);
+            EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+        }
+}
+
+TEST(LevenbergMarquardt, ASingularProblemEndsAtAFiniteBestPointWithEitherMethod) {
+    for (int method : {FitMethodLevenbergMarquardt, FitMethodPowell}) {
         Model m;
-        c.spoil(m);
-        const std::vector<double> before = m.Values();
-        RunFit(*m.spectrum, m.ui);
-        EXPECT_TRUE(m.ui.Has(c.message));
-        EXPECT_EQ(m.Values(), before);
+        Settings().FitMethod = method;
+        MakeSingular(m);
+        const double start = m.Root().ComputeChiSquare();
+        FitResult r = RunFit(*m.spectrum, m.ui);
+        EXPECT_NE(r.Status, kFitNumericalError) << method;
+        EXPECT_LT(r.ChiSquare, start) << method;
+        for (double v : m.Values()) EXPECT_TRUE(std::isfinite(v)) << method;
+        for (Component1Dim* c : {m.background, m.first, m.second})
+            for (int i = 0; i < c->Count(); ++i) EXPECT_TRUE(std::isfinite((*c)[i].Step)) << method;
+        m.ExpectConsistent(r);
     }
 }
 
 TEST(LevenbergMarquardt, ASingularProblemFallsBackToTheChiSquareRise) {
-    // Two peaks on the same place with the same width: only their sum of
-    // intensities is determined.
     Model m;
-    RemoveFromEnvelope(*m.second);
-    for (int i : {0, 2}) {
-        (*m.second)[i].Value = (*m.first)[i].Value;
-        (*m.second)[i].SetLink(m.first, i, LinkReplace, m.second);
-    }
-    m.second->SetModified(true);
-    AddToEnvelope(*m.second);
+    MakeSingular(m);
     FitResult r = RunFit(*m.spectrum, m.ui);
     EXPECT_NE(r.Status, kFitNumericalError);
     EXPECT_TRUE(m.ui.Has("Singular covariance: uncertainties by the chi-square rise"));

@@ -61,6 +61,7 @@ public:
     // each changed value, and answers the root's normalised chi-square.
     double Evaluate(std::span<const double> p) {
         ++evaluations;
+        modelAt_.assign(p.begin(), p.end());
         // The walk lists a component's parameters together; a component
         // whose values change is taken out of the envelope once, gets all
         // its new values, and is added again (recomputed) once.
@@ -174,17 +175,63 @@ public:
     }
 
     bool Residuals(std::span<const double> p, std::span<double> r) override {
-        Evaluate(p);
+        // The solver asks again for the residuals of a point it has just
+        // accepted, now with the Jacobian: the model is still there.
+        if (!std::equal(p.begin(), p.end(), modelAt_.begin(), modelAt_.end())) Evaluate(p);
         const Spectrum1Dim* s = data();
         if (!s) return false;
-        std::size_t i = 0;
+        UsedChannelTables();
+        if (channels_.size() != r.size()) return false;
+        SumModel();
         bool finite = true;
-        ForEachUsedChannel([&](int c, double weight) {
-            const double value = s->GetResidual(c) * weight;
+        for (std::size_t i = 0; i < channels_.size(); ++i) {
+            const double value = (static_cast<double>(s->GetCount(channels_[i])) - model_[i]) * weights_[i];
             finite = finite && std::isfinite(value);
-            if (i < r.size()) r[i++] = value;
+            r[i] = value;
+        }
+        return finite;
+    }
+
+    // The envelope, summed afresh in double precision over the rows. The
+    // single-precision envelope is kept up to date by subtracting a
+    // component's old values and adding its new ones, so its rounding
+    // depends on the path the fit took: the same point could cost a few
+    // hundredths more on a second visit, more than a step near the
+    // minimum gains, and the solver would reject its steps there.
+    void SumModel() {
+        model_.assign(channels_.size(), 0.0);
+        auto& list = spectrum_.CurrentComponents();
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            Component1Dim* c = list[i] ? list[i]->As1Dim() : nullptr;
+            if (!c || !c->Contributes || !c->HasParameters()) continue;
+            ComponentBase::ValueSpan span;
+            if (c->DirectValues(span)) {
+                for (int ch = std::max(span.First, 0); ch <= span.Last && ch < static_cast<int>(rowOf_.size()); ++ch) {
+                    const int row = rowOf_[static_cast<std::size_t>(ch)];
+                    if (row >= 0) model_[static_cast<std::size_t>(row)] += span.Data[ch - span.First];
+                }
+            } else {
+                c->GetValue(c->FirstChannel);
+                for (int ch = std::max(c->FirstChannel, 0); ch <= c->LastChannel && ch < static_cast<int>(rowOf_.size()); ++ch) {
+                    const int row = rowOf_[static_cast<std::size_t>(ch)];
+                    if (row >= 0) model_[static_cast<std::size_t>(row)] += c->GetValue(ch);
+                }
+            }
+        }
+    }
+
+    // The channels the chi-square uses, their rows and weights: the same for
+    // the whole fit, made at its first use.
+    void UsedChannelTables() {
+        const Spectrum1Dim* s = data();
+        if (tablesMade_ || !s) return;
+        tablesMade_ = true;
+        rowOf_.assign(static_cast<std::size_t>(s->PointCount), -1);
+        ForEachUsedChannel([&](int c, double weight) {
+            rowOf_[static_cast<std::size_t>(c)] = static_cast<int>(channels_.size());
+            channels_.push_back(c);
+            weights_.push_back(weight);
         });
-        return finite && i == r.size();
     }
 
     bool Jacobian(std::span<const double> p, std::span<const double>, std::span<double> jacobian) override {
@@ -193,20 +240,13 @@ public:
         const std::size_t n = free.size();
         const std::size_t m = n ? jacobian.size() / n : 0;
         std::fill(jacobian.begin(), jacobian.end(), 0.0);
-        // The row of each channel in the residual vector, and its weight.
-        rowOf_.assign(static_cast<std::size_t>(s->PointCount), -1);
-        weightOf_.assign(static_cast<std::size_t>(s->PointCount), 0.0);
-        int row = 0;
-        ForEachUsedChannel([&](int c, double weight) {
-            rowOf_[static_cast<std::size_t>(c)] = row++;
-            weightOf_[static_cast<std::size_t>(c)] = weight;
-        });
-        if (static_cast<std::size_t>(row) != m) return false;
+        UsedChannelTables();
+        if (channels_.size() != m) return false;
         auto put = [&](std::size_t k, int channel, double dModel) {
             if (channel < 0 || channel >= s->PointCount) return;
             const int r = rowOf_[static_cast<std::size_t>(channel)];
             // residual = count - model
-            if (r >= 0) jacobian[static_cast<std::size_t>(r) * n + k] = -dModel * weightOf_[static_cast<std::size_t>(channel)];
+            if (r >= 0) jacobian[static_cast<std::size_t>(r) * n + k] = -dModel * weights_[static_cast<std::size_t>(r)];
         };
 
         std::vector<bool> done(n, false);
@@ -351,8 +391,12 @@ private:
     Ui& ui_;
     CommandFrame* view_;
     std::vector<ComponentBase*> visited_;
-    std::vector<int> rowOf_;
-    std::vector<double> weightOf_;
+    std::vector<double> modelAt_;  // the point the model was last set to
+    bool tablesMade_ = false;
+    std::vector<int> rowOf_;        // per channel: its row, -1 when unused
+    std::vector<int> channels_;     // per row: its channel
+    std::vector<double> weights_;   // per row: 1 / uncertainty, 0 without one
+    std::vector<double> model_;     // per row: the model's value
     ValueDerivatives derivatives_;
 };
 
@@ -404,6 +448,23 @@ int CountUsedChannels(const SpectrumBase& spectrum) {
 
 namespace {
 
+// A fit without channels, or with counts or uncertainties that are not
+// numbers, would end at its first step or wander; either method refuses it
+// with the reason and leaves the model at its start.
+bool InputFits(FitRun& run, int points) {
+    if (points <= 0) {
+        run.Log("No channels to fit");
+        return false;
+    }
+    bool finite = true;
+    const Spectrum1Dim* s = run.data();
+    run.ForEachUsedChannel([&](int c, double weight) {
+        finite = finite && std::isfinite(s->GetCount(c)) && std::isfinite(weight);
+    });
+    if (!finite) run.Log("Counts or uncertainties that are not numbers: nothing fitted");
+    return finite;
+}
+
 // Levenberg-Marquardt on the weighted residuals, then the uncertainties from
 // the covariance matrix (the crossing search of Powell's fit when the
 // matrix is singular).
@@ -412,31 +473,6 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     const int m = result.Points;
     run.chargeLimits = false;
     run.countIterations = true;
-    auto keepStart = [&]() {
-        run.Evaluate(p);
-        Settings().MaxIterations = 0;
-        result.Iterations = 0;
-    };
-    if (m <= 0) {
-        run.Log("No channels to fit");
-        status = kFitNumericalError;
-        keepStart();
-        return;
-    }
-    // Counts that are not numbers would end the fit at its first step
-    // anyway; say why instead.
-    bool finite = true;
-    run.ForEachUsedChannel([&](int c, double weight) {
-        const Spectrum1Dim* s = run.data();
-        finite = finite && std::isfinite(s->GetCount(c)) && std::isfinite(weight);
-    });
-    if (!finite) {
-        run.Log("Counts or uncertainties that are not numbers: nothing fitted");
-        status = kFitNumericalError;
-        keepStart();
-        return;
-    }
-
     std::vector<double> lower(static_cast<std::size_t>(n)), upper(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const Parameter& parameter = (*run.free[static_cast<std::size_t>(k)].Component)[run.free[static_cast<std::size_t>(k)].Index];
@@ -450,10 +486,12 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     const std::vector<double> start = p;
     LeastSquaresOptions options;
     options.MaxIterations = maximum;
-    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run);
+    std::vector<double> jacobian;
+    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run, &jacobian);
     for (double v : p)
         if (!std::isfinite(v)) {
             p = start;
+            jacobian.clear();
             break;
         }
     status = outcome.Status;
@@ -466,27 +504,28 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     result.MinimiserEvaluations = run.evaluations;
     result.Iterations = Settings().MaxIterations;
 
-    // The solver's last evaluation need not be its best point.
-    std::vector<double> r(static_cast<std::size_t>(m)), jacobian(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
-    std::vector<double> covariance;
-    bool ok = run.Residuals(p, r) && run.Jacobian(p, r, jacobian);
+    // The solver's last evaluation need not be its best point; its last
+    // Jacobian belongs to the best point when it has one there.
+    std::vector<double> r(static_cast<std::size_t>(m)), covariance;
+    bool ok = run.Residuals(p, r);
+    if (ok && jacobian.size() != static_cast<std::size_t>(m) * static_cast<std::size_t>(n)) {
+        jacobian.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0.0);
+        ok = run.Jacobian(p, r, jacobian);
+    }
     double sum = 0.0;
     for (double v : r) sum += v * v;
     // A value that moves nothing (the operand of a replacing link) is no
     // variable of the data; the covariance is that of the others.
+    const std::vector<double> normal = ok ? NormalMatrix(jacobian, m, n) : std::vector<double>();
     std::vector<int> used;
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < m; ++i)
-            if (jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] != 0.0) {
-                used.push_back(k);
-                break;
-            }
+    for (int k = 0; ok && k < n; ++k)
+        if (normal[static_cast<std::size_t>(k * n + k)] != 0.0) used.push_back(k);
     const int u = static_cast<int>(used.size());
-    std::vector<double> reduced(static_cast<std::size_t>(m) * static_cast<std::size_t>(u));
-    for (int i = 0; i < m; ++i)
+    std::vector<double> reduced(static_cast<std::size_t>(u) * static_cast<std::size_t>(u));
+    for (int i = 0; i < u; ++i)
         for (int j = 0; j < u; ++j)
-            reduced[static_cast<std::size_t>(i * u + j)] = jacobian[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
-    ok = ok && u > 0 && CovarianceFromJacobian(reduced, m, u, sum, covariance);
+            reduced[static_cast<std::size_t>(i * u + j)] = normal[static_cast<std::size_t>(used[static_cast<std::size_t>(i)] * n + used[static_cast<std::size_t>(j)])];
+    ok = ok && u > 0 && CovarianceFromNormalMatrix(reduced, u, sum / (m > u ? m - u : 1), covariance);
     if (!ok) {
         run.Log("Singular covariance: uncertainties by the chi-square rise");
         const double best = run.Evaluate(p);
@@ -552,7 +591,12 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     run.autocorrelationHistory.assign(run.chiSquareHistory.size(), 0.0f);
 
     int status = kFitNone;
-    if (Settings().FitMethod == FitMethodPowell) {
+    if (!InputFits(run, result.Points)) {
+        status = kFitNumericalError;
+        run.Evaluate(p);
+        Settings().MaxIterations = 0;
+        run.root->LastFitCovariance.reset();
+    } else if (Settings().FitMethod == FitMethodPowell) {
         Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
         double best = Minimise(p, Settings().PowellTolerance, scale, maximum, Settings().MaxIterations,
                                status, objective, run);

@@ -55,7 +55,9 @@ void Prepare(Component1Dim& c, ValueDerivatives& out, int first, int last) {
     out.First = first;
     out.Last = last;
     const std::size_t size = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
-    out.Columns.assign(static_cast<std::size_t>(c.Count()), std::vector<double>(size, 0.0));
+    // The columns keep their storage from one call to the next.
+    out.Columns.resize(static_cast<std::size_t>(c.Count()));
+    for (auto& column : out.Columns) column.assign(size, 0.0);
 }
 
 bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {

@@ -11,33 +11,83 @@ namespace kiv {
 
 namespace {
 
-// The whole model as one residual block of one parameter block.
-class ModelCost : public ceres::CostFunction {
+// The model's residuals and Jacobian at the point last asked for, shared by
+// the residual blocks: Ceres asks each block in turn at the same point.
+class SharedModel {
 public:
-    ModelCost(ResidualModel& model, int m, int n) : model_(model), m_(m), n_(n) {
-        set_num_residuals(m);
+    SharedModel(ResidualModel& model, int m, int n)
+        : model_(model), n_(n), r_(static_cast<std::size_t>(m)) {}
+
+    // The residuals at p, all finite, or false.
+    const double* Residuals(const double* p) {
+        if (!Same(rAt_, p)) {
+            rAt_.assign(p, p + n_);
+            rOk_ = model_.Residuals(rAt_, r_) && std::all_of(r_.begin(), r_.end(), [](double v) { return std::isfinite(v); });
+        }
+        return rOk_ ? r_.data() : nullptr;
+    }
+
+    // The Jacobian (row-major m x n) at p, all finite, or false.
+    const double* Jacobian(const double* p) {
+        if (!Residuals(p)) return nullptr;
+        if (!Same(jAt_, p)) {
+            jAt_ = rAt_;
+            j_.resize(r_.size() * static_cast<std::size_t>(n_));
+            jOk_ = model_.Jacobian(rAt_, r_, j_) && std::all_of(j_.begin(), j_.end(), [](double v) { return std::isfinite(v); });
+        }
+        return jOk_ ? j_.data() : nullptr;
+    }
+
+    // Hands over the last Jacobian when it belongs to p.
+    bool TakeJacobian(std::span<const double> p, std::vector<double>& jacobian) {
+        if (!jOk_ || !Same(jAt_, p.data())) return false;
+        jacobian = std::move(j_);
+        jAt_.clear();
+        return true;
+    }
+
+private:
+    bool Same(const std::vector<double>& at, const double* p) const {
+        return static_cast<int>(at.size()) == n_ && std::equal(at.begin(), at.end(), p);
+    }
+
+    ResidualModel& model_;
+    int n_;
+    std::vector<double> r_, j_, rAt_, jAt_;
+    bool rOk_ = false, jOk_ = false;
+};
+
+// Rows first .. first + count - 1 of the model as one residual block. Blocks
+// of a few hundred rows keep Ceres's scratch space for one block's Jacobian
+// small; the whole Jacobian lives once, in the shared model.
+class RowsCost : public ceres::CostFunction {
+public:
+    RowsCost(SharedModel& model, int first, int count, int n) : model_(model), first_(first), n_(n) {
+        set_num_residuals(count);
         mutable_parameter_block_sizes()->push_back(n);
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
-        std::span<const double> p(parameters[0], static_cast<std::size_t>(n_));
-        std::span<double> r(residuals, static_cast<std::size_t>(m_));
-        if (!model_.Residuals(p, r)) return false;
-        for (double v : r)
-            if (!std::isfinite(v)) return false;
+        const double* r = model_.Residuals(parameters[0]);
+        if (!r) return false;
+        const int count = num_residuals();
+        std::copy(r + first_, r + first_ + count, residuals);
         if (jacobians && jacobians[0]) {
-            std::span<double> j(jacobians[0], static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_));
-            if (!model_.Jacobian(p, r, j)) return false;
-            for (double v : j)
-                if (!std::isfinite(v)) return false;
+            const double* j = model_.Jacobian(parameters[0]);
+            if (!j) return false;
+            const std::size_t n = static_cast<std::size_t>(n_);
+            std::copy(j + static_cast<std::size_t>(first_) * n, j + static_cast<std::size_t>(first_ + count) * n,
+                      jacobians[0]);
         }
         return true;
     }
 
 private:
-    ResidualModel& model_;
-    int m_, n_;
+    SharedModel& model_;
+    int first_, n_;
 };
+
+constexpr int kRowsPerBlock = 256;
 
 // Reports each accepted step to the hooks and passes an abort on to the
 // solver. "Max # of iterations" counts accepted steps, as Powell's
@@ -77,7 +127,8 @@ private:
 
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
-                                         const LeastSquaresOptions& options, MinimiserHooks& hooks) {
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks,
+                                         std::vector<double>* jacobianAtBest) {
     LeastSquaresOutcome outcome;
     const int n = static_cast<int>(p.size());
     const int m = residualCount;
@@ -89,7 +140,10 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
-    problem.AddResidualBlock(new ModelCost(model, m, n), nullptr, p.data());
+    SharedModel shared(model, m, n);
+    for (int first = 0; first < m; first += kRowsPerBlock)
+        problem.AddResidualBlock(new RowsCost(shared, first, std::min(kRowsPerBlock, m - first), n), nullptr,
+                                 p.data());
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(lower[k])) problem.SetParameterLowerBound(p.data(), k, lower[k]);
         if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
@@ -125,6 +179,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solve(solverOptions, &problem, &summary);
 
     outcome.Iterations = progress.accepted;
+    if (jacobianAtBest && !shared.TakeJacobian(p, *jacobianAtBest)) jacobianAtBest->clear();
     outcome.SumOfSquares = 2.0 * summary.final_cost;
     outcome.Message = summary.message;
     if (progress.aborted)
@@ -138,42 +193,55 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     return outcome;
 }
 
-bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
-                            std::vector<double>& covariance) {
-    covariance.clear();
-    if (n <= 0 || m <= 0) return false;
+std::vector<double> NormalMatrix(std::span<const double> jacobian, int m, int n) {
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    // Columns of unit length first, so that the rank test compares
-    // directions, not the units of the parameters.
-    Matrix J = Eigen::Map<const Matrix>(jacobian.data(), m, n);
-    Eigen::VectorXd norms = J.colwise().norm().transpose();
-    for (int k = 0; k < n; ++k) {
-        if (!(norms(k) > 0)) return false;
-        J.col(k) /= norms(k);
-    }
-    // Through the QR factors of J rather than J^T J: half the digits survive
-    // otherwise. The model values are single precision and some columns are
-    // difference quotients of them: columns that agree to 1e-4 (a
-    // correlation beyond 1 - 5e-9) count as dependent.
-    Eigen::ColPivHouseholderQR<Matrix> qr(J);
-    qr.setThreshold(1e-4);
-    if (qr.rank() < n) return false;
-    const Matrix R = qr.matrixR().topLeftCorner(n, n).template triangularView<Eigen::Upper>();
-    const Matrix Rinv = R.template triangularView<Eigen::Upper>().solve(Matrix::Identity(n, n));
-    const Matrix permuted = Rinv * Rinv.transpose();
-    const auto& P = qr.colsPermutation();
-    const Matrix C = P * permuted * P.transpose();
-    const double scale = sumOfSquares / (m > n ? m - n : 1);
+    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    if (n <= 0 || m <= 0) return normal;
+    const Eigen::Map<const Matrix> J(jacobian.data(), m, n);
+    Eigen::Map<Matrix> N(normal.data(), n, n);
+    N.template selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
+    N.template triangularView<Eigen::StrictlyUpper>() = N.transpose();
+    return normal;
+}
+
+bool CovarianceFromNormalMatrix(std::span<const double> normal, int n, double scale, std::vector<double>& covariance) {
+    covariance.clear();
+    if (n <= 0) return false;
+    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // Unit diagonal first (columns of J of unit length), so that the rank
+    // test compares directions, not the units of the parameters.
+    Matrix N = Eigen::Map<const Matrix>(normal.data(), n, n);
+    Eigen::VectorXd norms = N.diagonal().cwiseSqrt();
+    for (int k = 0; k < n; ++k)
+        if (!(norms(k) > 0) || !std::isfinite(norms(k))) return false;
+    const Eigen::VectorXd inverse = norms.cwiseInverse();
+    N = inverse.asDiagonal() * N * inverse.asDiagonal();
+    // The model values are single precision and some columns are difference
+    // quotients of them: columns of J that agree to 1e-4 (a correlation
+    // beyond 1 - 5e-9) count as dependent. A pivot of the symmetric
+    // decomposition is the square of that distance.
+    const Eigen::LDLT<Matrix> ldlt(N);
+    if (ldlt.info() != Eigen::Success) return false;
+    if (!(ldlt.vectorD().minCoeff() > 1e-8)) return false;
+    const Matrix C = ldlt.solve(Matrix::Identity(n, n));
     covariance.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k)
-            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale / (norms(i) * norms(k));
+            covariance[static_cast<std::size_t>(i * n + k)] = C(i, k) * scale * inverse(i) * inverse(k);
     for (double v : covariance)
         if (!std::isfinite(v)) {
             covariance.clear();
             return false;
         }
     return true;
+}
+
+bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
+                            std::vector<double>& covariance) {
+    covariance.clear();
+    if (n <= 0 || m <= 0) return false;
+    return CovarianceFromNormalMatrix(NormalMatrix(jacobian, m, n), n, sumOfSquares / (m > n ? m - n : 1),
+                                      covariance);
 }
 
 std::vector<double> CorrelationFromCovariance(std::span<const double> covariance, int n) {

@@ -24,8 +24,13 @@ public:
 
 struct LeastSquaresOptions {
     int MaxIterations = 30;
-    // Relative decrease of the sum of squares below which the iteration stops.
-    double FunctionTolerance = 1e-10;
+    // Relative change of the sum of squares below which the iteration stops.
+    // A peak's values end where they drop below the count resolution, so
+    // the model moves in small steps wherever a width or height moves the
+    // ends of a walk: about 1e-5 of the sum of squares on 10,000 channels,
+    // a twentieth of a chi-square unit. Below that a step's gain is lost in
+    // the steps, and the solver would only refuse step after step.
+    double FunctionTolerance = 1e-5;
     double ParameterTolerance = 1e-10;
     double GradientTolerance = 1e-12;
 };
@@ -41,10 +46,13 @@ struct LeastSquaresOutcome {
 // that is not finite is absent), starting at p (moved inside the bounds
 // first); on return p holds the best point. `hooks` sees the start and every
 // iteration with the sum of squares divided by m, and is asked after each
-// iteration whether to abort.
+// iteration whether to abort. `jacobianAtBest`, when given, receives the
+// Jacobian the solver computed at the returned point (empty when it has
+// none there).
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
-                                         const LeastSquaresOptions& options, MinimiserHooks& hooks);
+                                         const LeastSquaresOptions& options, MinimiserHooks& hooks,
+                                         std::vector<double>* jacobianAtBest = nullptr);
 
 // Covariance of the variables at a least-squares solution: (J^T J)^-1 scaled
 // by sumOfSquares / (m - n) (by sumOfSquares when m <= n). Answers false, and
@@ -52,6 +60,16 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
 // not determine). `covariance` is row-major n x n.
 bool CovarianceFromJacobian(std::span<const double> jacobian, int m, int n, double sumOfSquares,
                             std::vector<double>& covariance);
+
+// J^T J of a row-major m x n Jacobian, row-major n x n.
+std::vector<double> NormalMatrix(std::span<const double> jacobian, int m, int n);
+
+// Covariance from the normal matrix J^T J: its inverse times `scale`
+// (the sum of squares over the degrees of freedom). The rank test works on
+// J^T J scaled to a unit diagonal: a pivot below 1e-8 (columns of J that
+// agree to 1e-4) makes it singular, and the answer false.
+bool CovarianceFromNormalMatrix(std::span<const double> normal, int n, double scale,
+                                std::vector<double>& covariance);
 
 // Correlation matrix of a covariance matrix (row-major n x n); a variable
 // of zero variance correlates 0 with the others, 1 with itself.

@@ -118,7 +118,9 @@ inline void Peak::Step(double x) {
     WalkDone = std::fabs(x) < minCountStep_;
     const std::int32_t i = WalkChannel - ValueFirst;
     if (i >= 0 && i < static_cast<std::int32_t>(Values.size())) Values[static_cast<std::size_t>(i)] = static_cast<float>(x);
-    if (!WalkDone) WalkDone = !(walkLow_ < WalkChannel && WalkChannel < walkHigh_);
+    // Each direction ends at its own edge: a centre on the last channel
+    // still walks down (the two-sided test ended the peak at that channel).
+    if (!WalkDone) WalkDone = WalkStep < 0 ? WalkChannel <= walkLow_ : WalkChannel >= walkHigh_;
     if (WalkDone) {
         if (WalkStep < 0) {
             WalkDone = false;

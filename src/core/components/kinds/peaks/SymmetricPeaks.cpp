@@ -291,8 +291,25 @@ double VoigtAreaPerHeight(double w2, double w3, Voigt&& v) {
 
 }  // namespace
 
+// Voigt-4 and Voigt-6 both draw the Voigt function itself: the Faddeeva
+// series is faster than the region formulas were and exact to single
+// precision, so the two no longer differ.
+namespace {
+
+template <class Walker>
+void WalkVoigt(double w2, double w3, double e0, double height, double& shapeFactor, Walker&& walk) {
+    const double xFactor = 2.0 * S / std::fabs(w3);
+    const double y = VoigtY(w2, w3);
+    const double centre = voigt::Voigt(0.0, y);
+    const double amplitude = centre != 0.0 ? height / centre : 0.0;
+    shapeFactor = xFactor;
+    walk([=](double e) { return amplitude * voigt::Voigt(std::fabs((e - e0) * xFactor), y); });
+}
+
+}  // namespace
+
 double Voigt4Peak::AreaPerHeight() const {
-    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::PolesOrDrayson);
+    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Voigt);
 }
 
 void Voigt4Peak::Compute() {
@@ -300,22 +317,11 @@ void Voigt4Peak::Compute() {
     const double w2 = ParameterValue(2), w3 = ParameterValue(3);
     const double e0 = CentreEnergy, height = ProfileHeight();
     if (WalkLorentzianWhenNoGauss(w2, w3, e0, height, [&](auto&& f) { Walk(f); })) return;
-    const double xFactor = 2.0 * S / std::fabs(w3);
-    const double y = VoigtY(w2, w3);
-    const double centre = voigt::PolesOrDrayson(0.0, y);
-    const double amplitude = centre != 0.0 ? height / centre : 0.0;
-    ShapeFactor = xFactor;
-    WalkPairs([=](double e) { return amplitude * voigt::PolesOrDrayson(std::fabs((e - e0) * xFactor), y); },
-              [=](double ea, double eb, double& va, double& vb) {
-                  voigt::PolesOrDraysonPair(std::fabs((ea - e0) * xFactor), std::fabs((eb - e0) * xFactor), y, va,
-                                            vb);
-                  va *= amplitude;
-                  vb *= amplitude;
-              });
+    WalkVoigt(w2, w3, e0, height, ShapeFactor, [&](auto&& f) { Walk(f); });
 }
 
 double Voigt6Peak::AreaPerHeight() const {
-    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Drayson);
+    return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Voigt);
 }
 
 void Voigt6Peak::Compute() {
@@ -323,17 +329,7 @@ void Voigt6Peak::Compute() {
     const double w2 = ParameterValue(2), w3 = ParameterValue(3);
     const double e0 = CentreEnergy, height = ProfileHeight();
     if (WalkLorentzianWhenNoGauss(w2, w3, e0, height, [&](auto&& f) { Walk(f); })) return;
-    const double xFactor = 2.0 * S / std::fabs(w3);
-    const double y = VoigtY(w2, w3);
-    const double centre = voigt::Drayson(0.0, y);
-    const double amplitude = centre != 0.0 ? height / centre : 0.0;
-    ShapeFactor = xFactor;
-    WalkPairs([=](double e) { return amplitude * voigt::Drayson(std::fabs((e - e0) * xFactor), y); },
-              [=](double ea, double eb, double& va, double& vb) {
-                  voigt::DraysonPair(std::fabs((ea - e0) * xFactor), std::fabs((eb - e0) * xFactor), y, va, vb);
-                  va *= amplitude;
-                  vb *= amplitude;
-              });
+    WalkVoigt(w2, w3, e0, height, ShapeFactor, [&](auto&& f) { Walk(f); });
 }
 
 }  // namespace kiv
