@@ -25,6 +25,7 @@
 #include "plot/SpectrumPlot.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "ui/TermsDialog.h"
 
 namespace kiv {
 namespace {
@@ -79,6 +80,15 @@ public:
         // (mended in the axis rounding, apart from this work).
         e = static_cast<std::uint16_t>((Chance(0.5) ? 0 : 1) | 0x40);
         i = static_cast<std::uint16_t>(AxisScaleBits(static_cast<int>(Pick(4))) | (Chance(0.5) ? 0x80 : 0));
+        return true;
+    }
+    // Terms as a person ticks them: any enabled box or radio item.
+    bool ChooseTerms(TermsDialogSpec& dialog) override {
+        if (Chance(0.05)) return false;
+        for (TermsCheckBox& b : dialog.Boxes)
+            if (b.Enabled && Chance(0.3)) b.Checked = !b.Checked;
+        for (TermsRadioBox& r : dialog.Radios)
+            if (r.Enabled && !r.Items.empty() && Chance(0.3)) r.Selection = static_cast<int>(Pick(r.Items.size()));
         return true;
     }
     bool Interactive() const override { return true; }

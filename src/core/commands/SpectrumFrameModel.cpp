@@ -10,6 +10,7 @@
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "commands/AdjustDialogModel.h"
+#include "commands/ComponentCommands.h"
 #include "commands/Corrections.h"
 #include "commands/QuantCommands.h"
 #include "commands/KindLists.h"
@@ -84,7 +85,7 @@ SpectrumFrameModel::SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, s
     spectrum_->View = this;
     FrameList().push_back(this);
     Batch().InitBatchMenu(*this);
-    if (Component1Dim* c = Current1D()) c->UpdateMenus(*this);
+    UpdateComponentMenus(*this, Current());
 }
 
 SpectrumFrameModel::~SpectrumFrameModel() {
@@ -169,7 +170,7 @@ std::string SpectrumFrameModel::StatusText(int field) const {
 }
 
 void SpectrumFrameModel::RefreshView() {
-    Current().UpdateMenus(*this);
+    UpdateComponentMenus(*this, Current());
     for (int f = 0; f < 3; ++f) {
         status[static_cast<std::size_t>(f)] = StatusText(f);
         ui_.SetStatus(this, f, status[static_cast<std::size_t>(f)]);
@@ -219,10 +220,10 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent},
         {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
         {kIdSubtract, nullptr, &M::ApplySubtract},
-        {kIdBackground, nullptr, &M::ApplyCreate},
-        {kIdPeak, nullptr, &M::ApplyCreate},
-        {kIdMultiLine, nullptr, &M::ApplyCreate},
-        {kIdTail, nullptr, &M::ApplyCreate},
+        {kIdBackground, &M::AskCreate, &M::ApplyCreate},
+        {kIdPeak, &M::AskCreate, &M::ApplyCreate},
+        {kIdMultiLine, &M::AskCreate, &M::ApplyCreate},
+        {kIdTail, &M::AskCreate, &M::ApplyCreate},
         {kIdLabel, &M::AskLabel, &M::ApplyLabel},
         {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust},
         {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent},
@@ -243,7 +244,7 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdAxisRange, &M::AskAxisRange, &M::ApplyAxisRange},
         {kIdSelectXEnergy, &M::AskSelectXEnergy, &M::ApplyXEnergy},
         {kIdAdjustXEnergy, &M::AskAdjustXEnergy, &M::ApplyXEnergy},
-        {kIdConfigureXSource, nullptr, &M::ApplyConfigureXSource},
+        {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource},
         {kIdAssign, &M::AskAssign, &M::ApplyAssign},
         {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
         {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
@@ -694,10 +695,10 @@ void SpectrumFrameModel::ApplyDelete(int id, Answers&) {
     RefreshView();
 }
 
-void SpectrumFrameModel::ApplySubtract(int id, Answers&) {
+void SpectrumFrameModel::ApplySubtract(int id, Answers& answers) {
     ComponentBase& c = Current();
     if (c.ComponentClass == ClassEmpty || c.IsRoot()) {  // the entry is disabled then
-        if (Batch().Executing()) Refuse("Nothing to subtract in this component");
+        if (answers.FromBatch()) Refuse("Nothing to subtract in this component");
         return;
     }
     Spectrum1Dim* s = Data();
@@ -786,28 +787,6 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     c[index] = assigned;
     RenewEnvelope(c);
     Record(id, answers);
-    RefreshView();
-}
-
-void SpectrumFrameModel::ApplyCreate(int id, Answers&) {
-    Component1Dim* c = Current1D();
-    if (!c) {
-        NotImplemented();  // two-dimensional components hold no function
-        return;
-    }
-    int cls = ClassBackground;
-    if (id == kIdPeak) cls = ClassPeak;
-    if (id == kIdMultiLine) cls = ClassMultiline;
-    if (id == kIdTail) cls = ClassTail;
-    const std::vector<Component1Dim*> prototypes = KindPrototypes(cls);
-    if (prototypes.empty()) {
-        NotImplemented();
-        return;
-    }
-    if (Data()) Data()->EnsureEnvelope();
-    // The kind chooser and its terms dialog read their batch fields and
-    // record the creation lines themselves.
-    c->CreateComponent(prototypes, ui_);
     RefreshView();
 }
 
@@ -1294,18 +1273,6 @@ void SpectrumFrameModel::ApplyXEnergy(int id, Answers& answers) {
     c->Excitation = static_cast<float>(e);
     Record(id, answers);
     c->FitAxesToData();
-    RefreshView();
-}
-
-void SpectrumFrameModel::ApplyConfigureXSource(int, Answers&) {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    ComponentHost host(*c, *this);
-    // The dialog records its own Insert and Delete lines.
-    if (!ConfigureXSourceOf(*c, ui_, this, &host)) {
-        Refuse("Current component is no X source");
-        return;
-    }
     RefreshView();
 }
 

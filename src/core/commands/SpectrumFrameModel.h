@@ -139,6 +139,8 @@ private:
     void ApplyLabel(int id, Answers& answers);
     bool AskAdjust(int id, Fields& answers);
     void ApplyAdjust(int id, Answers& answers);
+    // Creation and X source configuration (ComponentCommands.cpp).
+    bool AskCreate(int id, Fields& answers);
     void ApplyCreate(int id, Answers& answers);
     bool AskAttach(int id, Fields& answers);
     void ApplyAttach(int id, Answers& answers);
@@ -157,6 +159,7 @@ private:
     bool AskAdjustXEnergy(int id, Fields& answers);
     bool AskSelectXEnergy(int id, Fields& answers);
     void ApplyXEnergy(int id, Answers& answers);
+    bool AskConfigureXSource(int id, Fields& answers);
     void ApplyConfigureXSource(int id, Answers& answers);
     // Quantification (QuantCommands.cpp).
     bool AskAssign(int id, Fields& answers);
