@@ -495,6 +495,72 @@ TEST_F(FrameTest, XSourceDialogButtonsRecordLinesThatReplay) {
     EXPECT_EQ(ui.messages.back().caption, "Current component is no X source");
 }
 
+// A model file runs whole or not at all: one that does not fit the window
+// it runs on (another kind of spectrum, windows or parameters the model
+// does not have) is refused before its first line, with the reason.
+TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
+    Run(kModel);
+    Run({"Component|Advance|Select...|2", "Component|Link|Parameter...|2|=|1|0"});
+    ASSERT_TRUE(frame->HandleCommand(kIdSaveModel));
+    std::vector<std::string> model;
+    {
+        std::ifstream in("model.lrn");
+        for (std::string l; std::getline(in, l);) model.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    }
+    auto write = [](const std::string& name, const std::vector<std::string>& lines) {
+        std::ofstream out(name);
+        for (const std::string& l : lines) out << l << "\n";
+        return (fs::current_path() / name).string();
+    };
+    // The model with one more line, given in window 2.
+    auto with = [&](std::string line) {
+        std::vector<std::string> l = model;
+        l.insert(l.end() - 1, {"Component|Advance|Select...|2", std::move(line)});
+        return l;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* why;
+    } cases[] = {
+        {"window.lrn", with("Component|Advance|Select...|9"), "there is no window 9"},
+        {"parameter.lrn", with("Component|Change|Adjust|7|0|0|1|2|0|0|8|3"), "has no parameter #7"},
+        {"master.lrn", with("Component|Link|Parameter...|0|=|8|0"), "no master window"},
+        {"kind.lrn", with("Component|Change|Peak|Gaussian|0x0|0x0"), "no kind 'Gaussian'"},
+    };
+    for (const auto& c : cases) {
+        auto fresh = Open();
+        ASSERT_NE(fresh, nullptr);
+        Batch().ClearProblems();
+        Run(*fresh, {"Batch|Execute|" + write(c.name, c.lines)});
+        EXPECT_EQ(fresh->Spectrum().CurrentComponents().size(), 1u) << c.name;
+        ASSERT_EQ(Batch().Problems().size(), 1u) << c.name;
+        EXPECT_NE(Batch().Problems()[0].find("does not fit this window"), std::string::npos) << Batch().Problems()[0];
+        EXPECT_NE(Batch().Problems()[0].find(c.why), std::string::npos) << Batch().Problems()[0];
+        EXPECT_EQ(ui.messages.back().caption, "Model file does not fit");
+    }
+
+    // A two-dimensional spectrum has no such commands.
+    auto matrix = std::make_unique<Spectrum2Dim>();
+    matrix->PointCount = 4;
+    matrix->Rows = matrix->Columns = 2;
+    ASSERT_TRUE(matrix->Allocate(nullptr));
+    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui);
+    Batch().ClearProblems();
+    Run(flat, {"Batch|Execute|" + write("model1d.lrn", model)});
+    EXPECT_EQ(flat.Spectrum().CurrentComponents().size(), 1u);
+    ASSERT_EQ(Batch().Problems().size(), 1u);
+    EXPECT_NE(Batch().Problems()[0].find("does not fit this window"), std::string::npos) << Batch().Problems()[0];
+
+    // The file as saved rebuilds the model on a fresh window of the spectrum.
+    auto fresh = Open();
+    ASSERT_NE(fresh, nullptr);
+    Batch().ClearProblems();
+    Run(*fresh, {"Batch|Execute|" + write("model.lrn", model)});
+    EXPECT_TRUE(Batch().Problems().empty()) << Batch().Problems().front();
+    EXPECT_EQ(Windows(*fresh), Windows(*frame));
+}
+
 TEST_F(FrameTest, TwoComponentsMayFollowEachOther) {
     Run(kModel);
     // Window 3 takes its energy from window 2, window 2 its width from window 3.

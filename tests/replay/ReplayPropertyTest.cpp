@@ -17,6 +17,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
+#include "commands/ModelFileCheck.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
@@ -251,7 +252,17 @@ Outcome Interactive(unsigned seed, const fs::path& dir, const std::string& spect
         }
     }
     for (int id : {kIdSaveComponents, kIdSavePeaks, kIdSaveParameters, kIdSaveModel}) frame->HandleCommand(id);
-    return run.Result();
+    Outcome out = run.Result();
+    // Whatever model a person makes, its model file fits a fresh window of
+    // the same spectrum: the check before a model file runs refuses no such file.
+    if (auto fresh = OpenSpectrumFrames(spectrum, ui, nullptr); !fresh.empty()) {
+        std::vector<std::string> lines;
+        std::istringstream model(out.files["model.lrn"]);
+        for (std::string l; std::getline(model, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+        EXPECT_TRUE(IsModelFile(lines)) << "seed " << seed;
+        EXPECT_EQ(ModelFileMismatch(*fresh.front(), lines), "") << "seed " << seed;
+    }
+    return out;
 }
 
 Outcome Replay(const std::string& recording, const fs::path& dir) {

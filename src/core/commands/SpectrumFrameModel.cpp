@@ -14,6 +14,7 @@
 #include "commands/Corrections.h"
 #include "commands/QuantCommands.h"
 #include "commands/KindLists.h"
+#include "commands/ModelFileCheck.h"
 #include "commands/Reports.h"
 #include "commands/ResultFiles.h"
 #include "components/Component1Dim.h"
@@ -1282,6 +1283,9 @@ void PrepareSpectrumCommands() {
     done = true;
     RegisterKinds();
     InstallSpectrumReport();
+    Batch().fileCheck = [](CommandFrame& target, const std::vector<std::string>& lines) {
+        return IsModelFile(lines) ? ModelFileMismatch(target, lines) : std::string();
+    };
 }
 
 std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,
