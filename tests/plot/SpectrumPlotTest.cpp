@@ -106,7 +106,7 @@ TEST_F(SpectrumPlot, ExportedPngOfTheModel) {
     const fs::path path = dir / "C1s_model.png";
     fs::remove(path);
     const ExportResult r = ExportSpectrumPlot(path.string(), *s);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_GT(fs::file_size(path), 10000u);
 }
 
@@ -152,7 +152,7 @@ TEST(SpectrumPlot2D, ImageLegendAndExport) {
     const fs::path png = dir / "matrix16.png";
     fs::remove(png);
     const ExportResult r = ExportSpectrumPlot(png.string(), *s);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_GT(fs::file_size(png), 1000u);
 }
 

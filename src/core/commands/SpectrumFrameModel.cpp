@@ -551,8 +551,8 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
         return;
     }
     ExportResult r = ExportSpectrumPlot(path, *spectrum_);
-    if (!r.ok) {
-        Refuse(r.error.empty() ? "Cannot export the plot" : r.error);
+    if (!r.ok()) {
+        Refuse(r.error().empty() ? "Cannot export the plot" : r.error());
         return;
     }
     Record(id, answers);
