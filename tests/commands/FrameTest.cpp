@@ -561,6 +561,19 @@ TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
     EXPECT_EQ(Windows(*fresh), Windows(*frame));
 }
 
+// Like every result file, the model file never takes the place of the
+// batch file being recorded.
+TEST_F(FrameTest, ModelFileIsNotWrittenOverTheRecording) {
+    Run({"Batch|New|model.lrn"});
+    ASSERT_TRUE(Batch().Recording());
+    ASSERT_TRUE(frame->HandleCommand(kIdSaveModel));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "Cannot write model.lrn over the batch file being recorded");
+    Run({"Batch|Close"});
+    EXPECT_FALSE(Batch().Recording());
+    EXPECT_EQ(Slurp("model.lrn").find("Model prepared by"), std::string::npos);
+}
+
 TEST_F(FrameTest, TwoComponentsMayFollowEachOther) {
     Run(kModel);
     // Window 3 takes its energy from window 2, window 2 its width from window 3.

@@ -178,8 +178,10 @@ void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
         return;
     }
     const AxisCalibration& ea = spectrum_->EnergyAxis;
-    if (!WriteLinesWhole(ResultPath(resultDirectory, "quant.dat"), QuantTableLines(r, ea.Precision, ea.Width))) {
-        Refuse("Cannot write quant.dat");
+    if (const Status written =
+            WriteLinesWhole(ResultPath(resultDirectory, "quant.dat"), QuantTableLines(r, ea.Precision, ea.Width));
+        !written) {
+        Refuse(written.error());
         return;
     }
     for (const QuantRow& row : r.Peaks)

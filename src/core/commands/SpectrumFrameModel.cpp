@@ -560,15 +560,14 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
 
 // A result file that could not be written is refused and not recorded.
 void SpectrumFrameModel::ApplySave(int id, Answers&) {
-    std::string problem;
-    bool written = true;
+    Status written;
     switch (id) {
         case kIdSaveComponents:
             if (Spectrum1Dim* s = Data())
-                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"), &problem);
+                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"));
             break;
         case kIdSaveParameters:
-            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"), &problem);
+            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"));
             break;
         case kIdSaveModel: {
             // In the modes that span spectra a link names the dataset too.
@@ -578,20 +577,20 @@ void SpectrumFrameModel::ApplySave(int id, Answers&) {
                 const auto it = std::find(lists.begin(), lists.end(), &spectrum_->CurrentComponents());
                 if (it != lists.end()) own = static_cast<int>(it - lists.begin());
             }
-            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own, &problem);
+            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own);
             break;
         }
         case kIdSavePeaks: {
             std::vector<std::string> rows;
             if (Spectrum1Dim* s = Data())
-                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows, &problem);
+                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows);
             if (!written) break;
             for (const std::string& r : rows) ui_.AppendLog(r + "\n");
             break;
         }
         default: return;
     }
-    if (!written) return Refuse(problem);
+    if (!written) return Refuse(written.error());
     Batch().Record(this, id);
 }
 
