@@ -92,7 +92,7 @@ void SpectrumFrameModel::ApplyCreate(int id, Answers& answers) {
     const std::vector<std::string> subtypes = Subtypes(prototypes);
     if (std::find(subtypes.begin(), subtypes.end(), choice.Subtype) == subtypes.end()) {
         if (answers.FromBatch())
-            Batch().Abort(kAbortComponent);
+            GetBatch().Abort(kAbortComponent);
         else
             Refuse("No kind '" + choice.Subtype + "'");
         return;
@@ -105,7 +105,7 @@ void SpectrumFrameModel::ApplyCreate(int id, Answers& answers) {
     // The terms and option as the new component holds them, in the form
     // every recording has had.
     const Component1Dim& fresh = **made;
-    Batch().Record(this, id,
+    GetBatch().Record(this, id,
                    {choice.Subtype, FormatHex(fresh.Terms), FormatHex(static_cast<std::uint32_t>(fresh.Option))});
     RefreshView();
 }

@@ -34,11 +34,6 @@ namespace kiv {
 
 namespace {
 
-std::vector<SpectrumFrameModel*>& FrameList() {
-    static std::vector<SpectrumFrameModel*> frames;
-    return frames;
-}
-
 // Frames an adjusted component's change with the envelope operations.
 class ComponentHost : public AdjustHost {
 public:
@@ -81,21 +76,20 @@ bool ExcitationInRange(double e) { return e < 0 ? std::isfinite(e) : e <= kMaxEx
 // ------------------------------------------------------------------ basics
 
 SpectrumFrameModel::SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, std::string name, Ui& ui,
-                                       CommandFrame* parent)
-    : spectrum_(std::move(spectrum)), name_(std::move(name)), ui_(ui), parent_(parent) {
+                                       CommandFrame* parent, CommandContext& context)
+    : spectrum_(std::move(spectrum)), name_(std::move(name)), ui_(ui), parent_(parent), context_(context) {
     spectrum_->View = this;
-    FrameList().push_back(this);
-    Batch().InitBatchMenu(*this);
+    context_.AddFrame(this);
+    GetBatch().InitBatchMenu(*this);
     UpdateComponentMenus(*this, Current());
 }
 
 SpectrumFrameModel::~SpectrumFrameModel() {
-    auto& frames = FrameList();
-    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
-    Batch().FrameClosed(this);
+    context_.RemoveFrame(this);
+    GetBatch().FrameClosed(this);
 }
 
-const std::vector<SpectrumFrameModel*>& SpectrumFrameModel::OpenFrames() { return FrameList(); }
+std::vector<SpectrumFrameModel*> SpectrumFrameModel::OpenFrames() { return DefaultContext().SpectrumFrames(); }
 
 const MenuBar& SpectrumFrameModel::Menus() const {
     return IsOneDim() ? Spectrum1DimMenuBar() : Spectrum2DimMenuBar();
@@ -268,7 +262,7 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdBatchClose:
         case kIdBatchExecute:
         case kIdBatchRemark:
-            return Batch().HandleMenuCommand(*this, id);
+            return GetBatch().HandleMenuCommand(*this, id);
         case kIdClose:
             if (!onClose) return false;
             onClose();
@@ -280,8 +274,8 @@ bool SpectrumFrameModel::HandleCommand(int id) {
     // everything else only when this frame's menus carry it.
     const bool reserved = id == kIdReserved1095 || id == kIdReserved1097 || id == kIdReserved1099;
     if (!command || (!reserved && !HasMenuEntry(id))) return false;
-    if (Batch().Executing()) {
-        Answers answers(Batch());
+    if (GetBatch().Executing()) {
+        Answers answers(GetBatch());
         (this->*command->apply)(id, answers);
         return true;
     }
@@ -302,7 +296,7 @@ void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
     // Answers for several parameters at once (the adjusting dialog) are
     // applied one line's worth after the other, as their recorded lines replay.
     const std::size_t total = fields.size();
-    Answers answers(Batch(), std::move(fields));
+    Answers answers(GetBatch(), std::move(fields));
     std::size_t taken = 0;
     do {
         taken = answers.Taken().size();
@@ -312,7 +306,7 @@ void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
     } while (answers.Ok() && answers.Taken().size() > taken && answers.Taken().size() < total);
 }
 
-void SpectrumFrameModel::Record(int id, const Answers& answers) { Batch().Record(this, id, answers.CommandTaken()); }
+void SpectrumFrameModel::Record(int id, const Answers& answers) { GetBatch().Record(this, id, answers.CommandTaken()); }
 
 void SpectrumFrameModel::ApplyNotImplemented(int, Answers&) { NotImplemented(); }
 
@@ -446,7 +440,7 @@ void SpectrumFrameModel::ApplySmooth(int id, Answers& answers) {
             Refuse(r.problem.empty() ? "Smoothing needs at least 5 points" : r.problem);
         return;
     }
-    Batch().Record(this, id, {std::to_string(used)});
+    GetBatch().Record(this, id, {std::to_string(used)});
     AfterDataChange();
 }
 
@@ -506,7 +500,7 @@ void SpectrumFrameModel::ApplyExclude(int id, Answers& answers) {
 void SpectrumFrameModel::ApplyFit(int id, Answers&) {
     if (!Data()) return;
     RunFit(*spectrum_, ui_, this);
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
@@ -546,7 +540,7 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
         if (answers.FromBatch()) Refuse("No file named to export the plot to");
         return;
     }
-    if (const std::string recording = Batch().RecordingAt(path); !recording.empty()) {
+    if (const std::string recording = GetBatch().RecordingAt(path); !recording.empty()) {
         Refuse("Cannot write " + path + " over " + recording);
         return;
     }
@@ -591,7 +585,7 @@ void SpectrumFrameModel::ApplySave(int id, Answers&) {
         default: return;
     }
     if (!written) return Refuse(written.error());
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
 }
 
 // ------------------------------------------------------ component commands
@@ -606,7 +600,7 @@ void SpectrumFrameModel::ApplyNavigate(int id, Answers&) {
         case kIdPrevious: SetCurrentIndex((cur - 1 + n) % n); break;
         default: return;
     }
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
@@ -691,7 +685,7 @@ void SpectrumFrameModel::ApplyDelete(int id, Answers&) {
     }
     RemoveComponent(*spectrum_, CurrentIndex());
     if (Component1Dim* now = Current1D()) now->FitAxesToData();
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
@@ -709,7 +703,7 @@ void SpectrumFrameModel::ApplySubtract(int id, Answers& answers) {
     // Links of a subtracted master are released: its slaves keep the values
     // they show.
     RemoveComponent(*spectrum_, CurrentIndex());
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     AfterDataChange();
 }
 
@@ -853,7 +847,7 @@ std::string LinkListEntry(const Parameter& p) {
 // the modes that span spectra every dataset of every open spectrum.
 std::vector<SpectrumBase::ComponentList*> SpectrumFrameModel::LinkDatasets(std::vector<std::string>* names) const {
     std::vector<SpectrumBase::ComponentList*> lists;
-    for (SpectrumFrameModel* f : OpenFrames())
+    for (SpectrumFrameModel* f : context_.SpectrumFrames())
         for (int d = 0; d < f->Spectrum().DatasetCount; ++d) {
             if (names) names->push_back(f->Name() + "/" + std::to_string(d));
             lists.push_back(&f->Spectrum().ComponentLists[static_cast<std::size_t>(d)]);
@@ -991,7 +985,7 @@ void SpectrumFrameModel::ApplyToggle(int id, Answers& answers) {
     const bool on = answers.Int() != 0;
     if (!answers.Ok()) return;
     Check(id, on);
-    Batch().Record(this, id, {on ? "1" : "0"});
+    GetBatch().Record(this, id, {on ? "1" : "0"});
     switch (id) {
         case kIdAllComponents:
             c1->AllComponents = on;

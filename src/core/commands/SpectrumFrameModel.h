@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandContext.h"
 #include "menus/CommandFrame.h"
 #include "spectrum/SpectrumBase.h"
 #include "ui/Ui.h"
@@ -29,9 +30,10 @@ class wxParameters;
 
 class SpectrumFrameModel : public CommandFrame {
 public:
-    // name: the document's printable name (the path as loaded).
+    // name: the document's printable name (the path as loaded). The frame
+    // lists itself among the context's open frames while it lives.
     SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, std::string name, Ui& ui,
-                       CommandFrame* parent = nullptr);
+                       CommandFrame* parent = nullptr, CommandContext& context = DefaultContext());
     ~SpectrumFrameModel() override;
     SpectrumFrameModel(const SpectrumFrameModel&) = delete;
     SpectrumFrameModel& operator=(const SpectrumFrameModel&) = delete;
@@ -48,6 +50,8 @@ public:
     Component1Dim* Current1D() const;
     const std::string& Name() const { return name_; }
     Ui& GetUi() const { return ui_; }
+    CommandContext& Context() const { return context_; }
+    BatchProcessor& GetBatch() const { return context_.Batch(); }
 
     // Frame title and the three status fields as the view shows them.
     std::string Title() const;
@@ -62,9 +66,9 @@ public:
     // The document framework's Close (5001); unset: not handled here.
     std::function<void()> onClose;
 
-    // Every open spectrum frame, in opening order (the link command lists
-    // their datasets).
-    static const std::vector<SpectrumFrameModel*>& OpenFrames();
+    // Every open spectrum frame of the program's run, in opening order (the
+    // link command lists their datasets).
+    static std::vector<SpectrumFrameModel*> OpenFrames();
 
     // --- Commands ---------------------------------------------------------------
     // Carries out command id with the given answers, exactly as a batch line
@@ -180,6 +184,7 @@ private:
     std::string name_;
     Ui& ui_;
     CommandFrame* parent_;
+    CommandContext& context_;
 };
 
 // Axis mode dialog helpers: the four scale choices "&Linear", "Sq&rt",
