@@ -20,8 +20,8 @@
 #include <sstream>
 
 #include "app/Session.h"
-#include "commands/QuantCommands.h"
-#include "commands/ResultFiles.h"
+#include "commands/quant/QuantCommands.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"

@@ -25,7 +25,7 @@
 #include "WxCanvas.h"
 #include "WxUi.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ComponentCommands.h"
+#include "commands/model/ComponentCommands.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "format/FormatNumber.h"

@@ -6,8 +6,8 @@
 
 #include "TestUi.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ComponentCommands.h"
-#include "commands/ResultFiles.h"
+#include "commands/model/ComponentCommands.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/kinds/multilines/XSatellites.h"

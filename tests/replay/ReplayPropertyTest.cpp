@@ -17,7 +17,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
-#include "commands/ModelFileCheck.h"
+#include "commands/model/ModelFileCheck.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"

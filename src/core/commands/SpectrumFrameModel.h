@@ -143,7 +143,7 @@ private:
     void ApplyLabel(int id, Answers& answers);
     bool AskAdjust(int id, Fields& answers);
     void ApplyAdjust(int id, Answers& answers);
-    // Creation and X source configuration (ComponentCommands.cpp).
+    // Creation and X source configuration (model/ComponentCommands.cpp).
     bool AskCreate(int id, Fields& answers);
     void ApplyCreate(int id, Answers& answers);
     bool AskAttach(int id, Fields& answers);
@@ -165,7 +165,7 @@ private:
     void ApplyXEnergy(int id, Answers& answers);
     bool AskConfigureXSource(int id, Fields& answers);
     void ApplyConfigureXSource(int id, Answers& answers);
-    // Quantification (QuantCommands.cpp).
+    // Quantification (quant/QuantCommands.cpp).
     bool AskAssign(int id, Fields& answers);
     void ApplyAssign(int id, Answers& answers);
     bool AskQuantSettings(int id, Fields& answers);

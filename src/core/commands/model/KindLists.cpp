@@ -1,4 +1,4 @@
-#include "commands/KindLists.h"
+#include "commands/model/KindLists.h"
 
 #include "components/kinds/KindRegistry.h"
 #include "components/kinds/multilines/XSatellites.h"

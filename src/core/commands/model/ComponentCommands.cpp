@@ -1,10 +1,10 @@
 // Component creation and X source configuration: members of
 // SpectrumFrameModel, kept here beside the menu state they change.
-#include "commands/ComponentCommands.h"
+#include "commands/model/ComponentCommands.h"
 
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
-#include "commands/KindLists.h"
+#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"

@@ -1,7 +1,7 @@
-#include "commands/UndoHistory.h"
+#include "commands/model/UndoHistory.h"
 
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"

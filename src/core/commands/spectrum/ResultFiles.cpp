@@ -1,4 +1,4 @@
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 
 #include <algorithm>
 #include <cerrno>

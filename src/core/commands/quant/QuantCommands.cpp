@@ -1,4 +1,4 @@
-#include "commands/QuantCommands.h"
+#include "commands/quant/QuantCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"

@@ -1,10 +1,10 @@
-#include "commands/ModelFileCheck.h"
+#include "commands/model/ModelFileCheck.h"
 
 #include <map>
 #include <string_view>
 
 #include "batch/Fields.h"
-#include "commands/KindLists.h"
+#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"
