@@ -24,7 +24,7 @@
 #include "app/HeadlessUi.h"
 #include "app/Session.h"
 #include "batch/BatchProcessor.h"
-#include "commands/KindLists.h"
+#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"

@@ -20,8 +20,8 @@
 #include <sstream>
 
 #include "app/Session.h"
-#include "commands/QuantCommands.h"
-#include "commands/ResultFiles.h"
+#include "commands/quant/QuantCommands.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
@@ -283,8 +283,8 @@ int Runner::Prepare() {
         }
     }
     // Written whole first: a record cut short by the stop goes.
-    std::string problem;
-    if (!kiv::WriteTextWhole(journal.string(), kept, &problem)) return CannotWrite(problem);
+    if (const kiv::Status written = kiv::WriteTextWhole(journal.string(), kept); !written)
+        return CannotWrite(written.error());
     if ((journal_ = open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0)
         return CannotWrite("Cannot write " + journal.string() + ": " + std::strerror(errno));
     if (!options_.Timings.empty()) {
@@ -457,15 +457,15 @@ bool Runner::WriteResults() {
     // One table, in the order the spectra were given.
     std::string text = SummaryHeader() + "\n";
     for (const Job& job : jobs_) text += job.Rows;
-    std::string problem;
-    bool written = kiv::WriteTextWhole(options_.Summary, text, &problem);
-    if (!written) std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
+    const kiv::Status summary = kiv::WriteTextWhole(options_.Summary, text);
+    bool written = summary.ok();
+    if (!written) std::fprintf(stderr, "kiv-batch: %s\n", summary.error().c_str());
     const std::string failed = (fs::path(options_.JobRoot) / "failed.txt").string();
     std::error_code ec;
     if (failed_ == 0)
         fs::remove(failed, ec);
-    else if (!kiv::WriteTextWhole(failed, "file,reason,messages\n" + failures_, &problem)) {
-        std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
+    else if (const kiv::Status list = kiv::WriteTextWhole(failed, "file,reason,messages\n" + failures_); !list) {
+        std::fprintf(stderr, "kiv-batch: %s\n", list.error().c_str());
         written = false;
     }
     return written;
@@ -621,7 +621,7 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
 bool WriteSummary(const std::string& path, const std::vector<SummaryRow>& rows) {
     std::string text = SummaryHeader() + "\n";
     for (const SummaryRow& r : rows) text += SummaryLine(r) + "\n";
-    return kiv::WriteTextWhole(path, text);
+    return kiv::WriteTextWhole(path, text).ok();
 }
 
 std::string JobDirectoryName(int index, int count, const std::string& spectrum) {
@@ -660,9 +660,8 @@ int MergeSummaries(const std::string& output, const std::vector<std::string>& gi
         }
         for (const std::string& r : rows) text += r + "\n";
     }
-    std::string problem;
-    if (!kiv::WriteTextWhole(output, text, &problem)) {
-        std::fprintf(stderr, "kiv-batch: %s\n", problem.c_str());
+    if (const kiv::Status written = kiv::WriteTextWhole(output, text); !written) {
+        std::fprintf(stderr, "kiv-batch: %s\n", written.error().c_str());
         return 1;
     }
     return 0;

@@ -21,7 +21,7 @@
 #include "app/HeadlessUi.h"
 #include "app/Session.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 
 namespace kivcli {

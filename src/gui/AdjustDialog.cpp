@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "Resources.h"
-#include "commands/AdjustDialogModel.h"
+#include "commands/model/AdjustDialogModel.h"
 
 namespace kivgui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ModelTables.h"
+#include "commands/model/ModelTables.h"
 
 class wxGrid;
 class wxGridEvent;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "WxText.h"
-#include "commands/QuantCommands.h"
+#include "commands/quant/QuantCommands.h"
 #include "commands/SpectrumFrameModel.h"
 #include "format/FormatNumber.h"
 #include "spectrum/SpectrumBase.h"

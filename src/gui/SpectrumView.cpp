@@ -25,6 +25,7 @@
 #include "WxCanvas.h"
 #include "WxUi.h"
 #include "batch/BatchProcessor.h"
+#include "commands/model/ComponentCommands.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "format/FormatNumber.h"
@@ -376,7 +377,7 @@ void SpectrumView::OnMenu(wxCommandEvent& event) {
 
 void SpectrumView::OnMenuOpen(wxMenuEvent& event) {
     if (frame_ && model_) {
-        model_->Current().UpdateMenus(*model_);
+        kiv::UpdateComponentMenus(*model_, model_->Current());
         SyncMenuState(frame_->GetMenuBar(), *model_);
     }
     event.Skip();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/UndoHistory.h"
+#include "commands/model/UndoHistory.h"
 #include "plot/Plot1D.h"
 #include "plot/Plot2D.h"
 #include "plot/PlotData.h"

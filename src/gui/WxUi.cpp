@@ -33,7 +33,7 @@
 #include "QuantPanel.h"
 #include "TermsDialog.h"
 #include "XSourceDialog.h"
-#include "commands/AdjustDialogModel.h"
+#include "commands/model/AdjustDialogModel.h"
 #include "commands/SpectrumFrameModel.h"
 
 namespace kivgui {

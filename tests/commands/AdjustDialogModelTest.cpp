@@ -1,4 +1,4 @@
-#include "commands/AdjustDialogModel.h"
+#include "commands/model/AdjustDialogModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/Corrections.h"
+#include "commands/spectrum/Corrections.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,12 @@
 
 #include "TestUi.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/model/ComponentCommands.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
+#include "components/kinds/multilines/XSatellites.h"
+#include "components/kinds/multilines/XSourceConfig.h"
 #include "menus/CommandIds.h"
 #include "settings/EvaluationSettings.h"
 #include "components/ComponentTree.h"
@@ -374,6 +377,201 @@ TEST_F(FrameTest, BadBatchInputChangesNothing) {
         Run({line});
         EXPECT_EQ(snapshot(), before) << line;
     }
+}
+
+// Creation asks the kind and its terms, then runs as its batch line does:
+// the recorded line replayed on a fresh spectrum makes the same component.
+TEST_F(FrameTest, CreationThroughTheDialogsRecordsTheLineThatReplaysIt) {
+    Run({"Component|Change|New|1", "Settings|Display|Marker...|290|280"});
+    ui.choices = {2};  // pVoigt
+    ASSERT_TRUE(frame->HandleCommand(kIdPeak));
+    EXPECT_EQ(ui.asked.back(), "Select 'Peak' subtype:  ");
+    const std::string created = LastLogLine();
+    EXPECT_EQ(created, "Component|Change|Peak|pVoigt|0x10|0x0");
+    const ComponentBase& made = frame->Current();
+
+    auto again = Open();
+    ASSERT_NE(again, nullptr);
+    Run(*again, {"Component|Change|New|1", "Settings|Display|Marker...|290|280", created});
+    const ComponentBase& replayed = again->Current();
+    EXPECT_EQ(replayed.KindName, made.KindName);
+    ASSERT_EQ(replayed.Count(), made.Count());
+    for (int i = 0; i < made.Count(); ++i) EXPECT_EQ(replayed[i].Value, made[i].Value) << i;
+
+    // A cancelled chooser changes and records nothing.
+    Run({"Component|Change|New|2"});
+    const std::string last = LastLogLine();
+    ui.choices = {-1};
+    ASSERT_TRUE(frame->HandleCommand(kIdPeak));
+    EXPECT_EQ(frame->Current().KindName, "Nothing");
+    EXPECT_EQ(LastLogLine(), last);
+}
+
+TEST_F(FrameTest, CreationRefusalsComeWithoutAQuestion) {
+    ASSERT_TRUE(frame->HandleCommand(kIdPeak));  // the root
+    EXPECT_TRUE(ui.asked.empty());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "Cannot create component in the root window");
+    Run(kModel);
+    ui.messages.clear();
+    ASSERT_TRUE(frame->HandleCommand(kIdBackground));  // window 3 holds a peak
+    EXPECT_TRUE(ui.asked.empty());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "Must be empty or the same type");
+    EXPECT_EQ(frame->Current().KindName, "Peak|Lorentz");
+    // An unknown kind in a batch stops it before its terms are read.
+    Run({"Component|Change|New|4", "Component|Change|Peak|Gaussian", "Component|Change|Label|read"});
+    EXPECT_EQ(frame->Current().KindName, "Nothing");
+    EXPECT_NE(frame->Current().Label, "read");
+    EXPECT_FALSE(Batch().Executing());
+}
+
+TEST_F(FrameTest, MenuStateFollowsTheCurrentComponent) {
+    Run(kModel);
+    struct Case {
+        int window;
+        bool del, peak, background, subtract, adjust;
+    };
+    for (Case c : {Case{0, false, false, false, false, false}, Case{1, true, false, true, true, true},
+                   Case{3, true, true, false, true, true}}) {
+        Run({"Component|Advance|Select...|" + std::to_string(c.window)});
+        UpdateComponentMenus(*frame, frame->Current());
+        EXPECT_EQ(frame->IsEnabled(kIdDeleteComponent), c.del) << c.window;
+        EXPECT_EQ(frame->IsEnabled(kIdPeak), c.peak) << c.window;
+        EXPECT_EQ(frame->IsEnabled(kIdBackground), c.background) << c.window;
+        EXPECT_EQ(frame->IsEnabled(kIdSubtract), c.subtract) << c.window;
+        EXPECT_EQ(frame->IsEnabled(kIdAdjust), c.adjust) << c.window;
+    }
+    Run({"Component|Change|New|4"});
+    UpdateComponentMenus(*frame, frame->Current());
+    EXPECT_TRUE(frame->IsEnabled(kIdPeak));
+    EXPECT_TRUE(frame->IsEnabled(kIdBackground));
+    EXPECT_FALSE(frame->IsEnabled(kIdSubtract));
+    EXPECT_FALSE(frame->IsEnabled(kIdAdjust));
+    Run({"Component|Change|MultiLine|X-satel/Mg K-1234|0x3f|0x0"});
+    UpdateComponentMenus(*frame, frame->Current());
+    EXPECT_FALSE(frame->IsEnabled(kIdSubtract));  // a source set has nothing of its own
+}
+
+// Every button of the X source dialog runs as its own command with its own
+// line (Adjust included), and the lines replay to the same set.
+TEST_F(FrameTest, XSourceDialogButtonsRecordLinesThatReplay) {
+    const std::vector<std::string> setUp = {"Component|Change|New|1",
+                                            "Component|Change|MultiLine|X-satel/Mg K-1234|0x3f|0x0"};
+    Run(setUp);
+    const std::size_t logged = ui.log.size();
+    ui.texts = {std::string("Beta")};
+    ui.adjust = [](wxParameters& set, AdjustHost*, const std::string&) {
+        set[1].SetValue(set[1].Value + 0.25);
+        return 5100;
+    };
+    ui.configure = [](XSourceConfig& dialog) {
+        dialog.Selection = 0;
+        dialog.OnInsert();
+        dialog.Selection = 2;
+        dialog.OnDelete();
+        dialog.OnAdjust();
+    };
+    ASSERT_TRUE(frame->HandleCommand(kIdConfigureXSource));
+    const std::string lines = ui.log.substr(logged);
+    EXPECT_NE(lines.find("|Configure X source...|Insert|0|Beta\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("|Configure X source...|Delete|2\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Component|Change|Adjust|1|"), std::string::npos) << lines;
+
+    std::vector<std::string> replay = setUp;
+    std::stringstream in(lines);
+    for (std::string line; std::getline(in, line);) replay.push_back(line);
+    auto again = Open();
+    ASSERT_NE(again, nullptr);
+    Run(*again, replay);
+    const auto& made = dynamic_cast<const XSatellites&>(frame->Current());
+    const auto& replayed = dynamic_cast<const XSatellites&>(again->Current());
+    ASSERT_EQ(replayed.LineCount, made.LineCount);
+    for (int k = 0; k < made.LineCount; ++k) EXPECT_EQ(replayed.LineName(k), made.LineName(k));
+    for (int i = 0; i < made.Count(); ++i) EXPECT_EQ(replayed[i].Value, made[i].Value) << i;
+    // On another kind the command refuses before reading anything.
+    Run({"Component|Change|New|2", "Component|Change|Peak|Gauss|0x0|0x0",
+         "Settings|XPS|Configure X source...|Delete|0"});
+    EXPECT_EQ(ui.messages.back().caption, "Current component is no X source");
+}
+
+// A model file runs whole or not at all: one that does not fit the window
+// it runs on (another kind of spectrum, windows or parameters the model
+// does not have) is refused before its first line, with the reason.
+TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
+    Run(kModel);
+    Run({"Component|Advance|Select...|2", "Component|Link|Parameter...|2|=|1|0"});
+    ASSERT_TRUE(frame->HandleCommand(kIdSaveModel));
+    std::vector<std::string> model;
+    {
+        std::ifstream in("model.lrn");
+        for (std::string l; std::getline(in, l);) model.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    }
+    auto write = [](const std::string& name, const std::vector<std::string>& lines) {
+        std::ofstream out(name);
+        for (const std::string& l : lines) out << l << "\n";
+        return (fs::current_path() / name).string();
+    };
+    // The model with one more line, given in window 2.
+    auto with = [&](std::string line) {
+        std::vector<std::string> l = model;
+        l.insert(l.end() - 1, {"Component|Advance|Select...|2", std::move(line)});
+        return l;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* why;
+    } cases[] = {
+        {"window.lrn", with("Component|Advance|Select...|9"), "there is no window 9"},
+        {"parameter.lrn", with("Component|Change|Adjust|7|0|0|1|2|0|0|8|3"), "has no parameter #7"},
+        {"master.lrn", with("Component|Link|Parameter...|0|=|8|0"), "no master window"},
+        {"kind.lrn", with("Component|Change|Peak|Gaussian|0x0|0x0"), "no kind 'Gaussian'"},
+    };
+    for (const auto& c : cases) {
+        auto fresh = Open();
+        ASSERT_NE(fresh, nullptr);
+        Batch().ClearProblems();
+        Run(*fresh, {"Batch|Execute|" + write(c.name, c.lines)});
+        EXPECT_EQ(fresh->Spectrum().CurrentComponents().size(), 1u) << c.name;
+        ASSERT_EQ(Batch().Problems().size(), 1u) << c.name;
+        EXPECT_NE(Batch().Problems()[0].find("does not fit this window"), std::string::npos) << Batch().Problems()[0];
+        EXPECT_NE(Batch().Problems()[0].find(c.why), std::string::npos) << Batch().Problems()[0];
+        EXPECT_EQ(ui.messages.back().caption, "Model file does not fit");
+    }
+
+    // A two-dimensional spectrum has no such commands.
+    auto matrix = std::make_unique<Spectrum2Dim>();
+    matrix->PointCount = 4;
+    matrix->Rows = matrix->Columns = 2;
+    ASSERT_TRUE(matrix->Allocate(nullptr));
+    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui);
+    Batch().ClearProblems();
+    Run(flat, {"Batch|Execute|" + write("model1d.lrn", model)});
+    EXPECT_EQ(flat.Spectrum().CurrentComponents().size(), 1u);
+    ASSERT_EQ(Batch().Problems().size(), 1u);
+    EXPECT_NE(Batch().Problems()[0].find("does not fit this window"), std::string::npos) << Batch().Problems()[0];
+
+    // The file as saved rebuilds the model on a fresh window of the spectrum.
+    auto fresh = Open();
+    ASSERT_NE(fresh, nullptr);
+    Batch().ClearProblems();
+    Run(*fresh, {"Batch|Execute|" + write("model.lrn", model)});
+    EXPECT_TRUE(Batch().Problems().empty()) << Batch().Problems().front();
+    EXPECT_EQ(Windows(*fresh), Windows(*frame));
+}
+
+// Like every result file, the model file never takes the place of the
+// batch file being recorded.
+TEST_F(FrameTest, ModelFileIsNotWrittenOverTheRecording) {
+    Run({"Batch|New|model.lrn"});
+    ASSERT_TRUE(Batch().Recording());
+    ASSERT_TRUE(frame->HandleCommand(kIdSaveModel));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().caption, "Cannot write model.lrn over the batch file being recorded");
+    Run({"Batch|Close"});
+    EXPECT_FALSE(Batch().Recording());
+    EXPECT_EQ(Slurp("model.lrn").find("Model prepared by"), std::string::npos);
 }
 
 TEST_F(FrameTest, TwoComponentsMayFollowEachOther) {

@@ -7,10 +7,10 @@
 
 #include "TestUi.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ModelTables.h"
-#include "commands/Reports.h"
+#include "commands/model/ModelTables.h"
+#include "commands/spectrum/Reports.h"
 #include "commands/SpectrumFrameModel.h"
-#include "commands/UndoHistory.h"
+#include "commands/model/UndoHistory.h"
 #include "components/ComponentBase.h"
 #include "menus/CommandIds.h"
 #include "settings/EvaluationSettings.h"

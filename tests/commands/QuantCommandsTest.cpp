@@ -6,7 +6,7 @@
 
 #include "TestUi.h"
 #include "batch/BatchProcessor.h"
-#include "commands/QuantCommands.h"
+#include "commands/quant/QuantCommands.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/kinds/Peak.h"
 #include "menus/CommandIds.h"

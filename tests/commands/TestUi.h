@@ -58,6 +58,10 @@ public:
         return 5101;
     }
     bool Interactive() const override { return interactive; }
+    int ConfigureXSource(XSourceConfig& dialog) override {
+        if (configure) configure(dialog);
+        return 5100;
+    }
 
     bool interactive = true;
     std::vector<Shown> messages;
@@ -70,6 +74,7 @@ public:
     int lastInitial = -2;
     std::vector<std::string> adjustTitles;
     std::function<int(wxParameters&, AdjustHost*, const std::string&)> adjust;
+    std::function<void(XSourceConfig&)> configure;  // presses the X source dialog's buttons
     std::string log, print;
     int redraws = 0;
 };

@@ -168,20 +168,6 @@ TEST(ComponentTree, InfoOfAWindowWithALinkedParameter) {
               lines.end());
 }
 
-TEST(ComponentTree, MenuStateFollowsTheComponent) {
-    auto s = MakeSpectrum(10, 0, 1, [](int) { return 1.0; });
-    test::NullFrame frame;
-    s->CurrentComponents()[0]->UpdateMenus(frame);
-    EXPECT_FALSE(frame.IsEnabled(kIdDeleteComponent));
-    EXPECT_FALSE(frame.IsEnabled(kIdPeak));
-    EXPECT_TRUE(frame.IsChecked(kIdAllComponents));
-    AddWindow(*s)->UpdateMenus(frame);
-    EXPECT_TRUE(frame.IsEnabled(kIdDeleteComponent));
-    EXPECT_TRUE(frame.IsEnabled(kIdPeak));
-    EXPECT_FALSE(frame.IsEnabled(kIdSubtract));
-    EXPECT_FALSE(frame.IsEnabled(kIdAdjust));
-}
-
 struct CreateFixture : ::testing::Test {
     CreateFixture() {
         RegisterKinds();
@@ -197,7 +183,7 @@ struct CreateFixture : ::testing::Test {
 TEST_F(CreateFixture, ThroughTheDialogs) {
     AddWindow(*s);
     ui.choiceAnswer = 0;  // Gauss
-    Component1Dim* peak = Current()->CreateComponent(Prototypes(PeakKinds()), ui);
+    Component1Dim* peak = test::CreateKindAsked(*s, Prototypes(PeakKinds()), ui);
     ASSERT_NE(peak, nullptr);
     EXPECT_EQ(ui.choiceCaptions.back(), "Select 'Peak' subtype");
     EXPECT_EQ(ui.lastChoices.front(), "Gauss");
@@ -207,7 +193,6 @@ TEST_F(CreateFixture, ThroughTheDialogs) {
     EXPECT_EQ(peak->Label, "Peak_Gauss1");
     EXPECT_EQ(peak->Count(), 3);
     EXPECT_EQ(s->CurrentComponents()[1].get(), peak);
-    EXPECT_EQ(ui.log.back(), "Component|Change|Peak|Gauss|0x0|0x0\n");
     // The envelope holds the new peak.
     for (int c = 0; c < 101; ++c) EXPECT_FLOAT_EQ(s->GetEnvelope(c), peak->GetValue(c));
 }
@@ -215,15 +200,15 @@ TEST_F(CreateFixture, ThroughTheDialogs) {
 TEST_F(CreateFixture, CancelledTermsChangeNothing) {
     Component1Dim* window = AddWindow(*s);
     ui.termsAnswer = false;
-    EXPECT_EQ(window->CreateComponent(Prototypes(PeakKinds()), ui), nullptr);
+    EXPECT_EQ(test::CreateKindAsked(*s, Prototypes(PeakKinds()), ui), nullptr);
     EXPECT_EQ(Current(), window);
     EXPECT_EQ(window->KindName, "Nothing");
 }
 
 TEST_F(CreateFixture, RefusalsChangeNothing) {
-    Component1Dim* root = Current();
-    EXPECT_EQ(root->CreateComponent(Prototypes(PeakKinds()), ui), nullptr);
-    EXPECT_EQ(ui.messages.back(), "Cannot create component in the root window");
+    Result<Component1Dim*> onRoot = CreateKind(*s, Prototypes(PeakKinds()), {"Gauss"});
+    ASSERT_FALSE(onRoot.ok());
+    EXPECT_EQ(onRoot.error(), "Cannot create component in the root window");
 
     AddWindow(*s);
     Component1Dim* peak = CreateFromBatch(*s, PeakKinds(), "Gauss|0x0|0x0", ui);
@@ -235,15 +220,19 @@ TEST_F(CreateFixture, RefusalsChangeNothing) {
         FakeBackground() { ComponentClass = ClassBackground; KindName = "Background|Fake"; }
     } fake;
     backgrounds[0] = &fake;
-    EXPECT_EQ(peak->CreateComponent(backgrounds, ui), nullptr);
-    EXPECT_EQ(ui.messages.back(), "Must be empty or the same type");
+    Result<Component1Dim*> onPeak = CreateKind(*s, backgrounds, {"Fake"});
+    ASSERT_FALSE(onPeak.ok());
+    EXPECT_EQ(onPeak.error(), "Must be empty or the same type");
     EXPECT_EQ(Current(), peak);
+    // Asking refuses the same windows without a question.
+    const std::size_t asked = ui.choiceCaptions.size();
+    EXPECT_FALSE(AskKind(*s, backgrounds, ui).has_value());
+    EXPECT_EQ(ui.choiceCaptions.size(), asked);
 }
 
-TEST_F(CreateFixture, UnknownSubtypeInABatchAborts) {
+TEST_F(CreateFixture, UnknownSubtypeIsRefused) {
     AddWindow(*s);
     EXPECT_EQ(CreateFromBatch(*s, PeakKinds(), "Gaussian|0x0|0x0", ui), nullptr);
-    EXPECT_EQ(Batch().Level(), 0);
     EXPECT_EQ(Current()->KindName, "Nothing");
 }
 
@@ -261,9 +250,9 @@ TEST_F(CreateFixture, APeakReplacingAPeakKeepsPositionAndIntensity) {
     EXPECT_NEAR((*second)[1].Value, 900, 1e-9);
 }
 
-// The recording gets the creation line alone (zoom and markers were recorded
-// when they were given); params.lrn puts them before it, with every digit.
-TEST_F(CreateFixture, CreationRecordsItsLineAndParamsKeepZoomAndMarkers) {
+// A component made in a zoomed window keeps the window's range; params.lrn
+// puts the zoom and markers before its creation line, with every digit.
+TEST_F(CreateFixture, CreationKeepsTheWindowAndParamsKeepZoomAndMarkers) {
     Component1Dim* window = AddWindow(*s);
     window->FirstShown = 20;
     window->LastShown = 80;
@@ -273,8 +262,6 @@ TEST_F(CreateFixture, CreationRecordsItsLineAndParamsKeepZoomAndMarkers) {
     ASSERT_NE(peak, nullptr);
     EXPECT_EQ(peak->FirstShown, 20);
     EXPECT_EQ(peak->LastShown, 80);
-    ASSERT_FALSE(ui.log.empty());
-    EXPECT_EQ(ui.log.back(), "Component|Change|Peak|Gauss|0x0|0x0\n");
     const std::vector<std::string> lines = peak->CreationLines(Spectrum1DimMenuBar());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Settings|Display|Zoom...|282", 0), 0u) << lines[0];

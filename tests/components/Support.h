@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../params/BatchFeed.h"
+#include "../support/KindChoice.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/KindRegistry.h"
@@ -39,14 +40,10 @@ inline Component1Dim* AddWindow(SpectrumBase& s) {
     return list.back()->As1Dim();
 }
 
-// Creates a kind in the current window from a batch line "subtype|terms|option".
-inline Component1Dim* CreateFromBatch(SpectrumBase& s, const KindList& kinds, const std::string& fields,
-                                      Ui& ui) {
-    BatchFeed feed(fields, &ui);
-    auto* current = s.CurrentComponents()[static_cast<std::size_t>(s.CurrentComponent)]->As1Dim();
-    Component1Dim* created = current->CreateComponent(Prototypes(kinds), ui);
-    feed.Stop();
-    return created;
+// Creates a kind in the current window from the fields of a creation line
+// "subtype|terms|option".
+inline Component1Dim* CreateFromBatch(SpectrumBase& s, const KindList& kinds, const std::string& fields, Ui&) {
+    return CreateKindFrom(s, Prototypes(kinds), fields);
 }
 
 // Gaussian counts of height h and FWHM w at energy c on a flat base.

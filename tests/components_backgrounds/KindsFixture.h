@@ -12,6 +12,7 @@
 #include "components/ComponentTree.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "ui/TermsDialog.h"
+#include "../support/KindChoice.h"
 #include "../support/StubUi.h"
 
 namespace kiv::test {
@@ -91,10 +92,8 @@ inline Component1Dim* AddWindow(Spectrum1Dim& s, int firstMarker = -1, int lastM
 // a batch line would give them ("Shirley|0x3|0x0").
 inline Component1Dim* Create(Spectrum1Dim& s, const std::vector<Component1Dim*>& prototypes, const std::string& fields,
                              int firstMarker = -1, int lastMarker = -1) {
-    Component1Dim* w = AddWindow(s, firstMarker, lastMarker);
-    QuietUi ui;
-    Fields f(fields);
-    return w->CreateComponent(prototypes, ui);
+    AddWindow(s, firstMarker, lastMarker);
+    return CreateKindFrom(s, prototypes, fields);
 }
 
 }  // namespace kiv::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "KindsFixture.h"
 #include "components/kinds/KindRegistry.h"
@@ -216,7 +217,9 @@ TEST(XSatellites, TermsDialogBoxes) {
     EXPECT_EQ(he.CreateTermsDialog()->Boxes.size(), 3u);
 }
 
-TEST(XSourceConfig, InsertDeleteAndReplayAgree) {
+// The dialog's buttons only gather answers; the command applies them. The
+// same answers applied to a fresh set give the same set.
+TEST(XSourceConfig, ButtonsGatherTheAnswersTheCommandApplies) {
     std::vector<double> e, y;
     for (int i = 0; i < 50; ++i) {
         e.push_back(i);
@@ -224,14 +227,20 @@ TEST(XSourceConfig, InsertDeleteAndReplayAgree) {
     }
     auto s = MakeSpectrum(e, y);
     QuietUi ui;
-    Batch().SetUi(&ui);
     XAlKAlpha live;
     live.AttachToSpectrum(s.get());
-    XSourceConfig dialog(live, ui, nullptr);
+    std::vector<std::vector<std::string>> ran;
+    int adjusted = 0;
+    XSourceConfig dialog(live, ui,
+                         {[&](std::vector<std::string> answers) {
+                              ran.push_back(answers);
+                              XSourceConfig::Apply(live, answers[0], std::stoi(answers[1]),
+                                                   answers.size() > 2 ? answers[2] : "");
+                          },
+                          [&] { ++adjusted; }});
     EXPECT_EQ(dialog.SetName(), "Al K-1234");
     ASSERT_EQ(dialog.ListItems().size(), 6u);
 
-    const size_t logBefore = ui.log.size();
     // Insert at the main line: the new line becomes line 0 with the photon energy.
     dialog.Selection = 0;
     ui.typed = "Beta";
@@ -242,39 +251,30 @@ TEST(XSourceConfig, InsertDeleteAndReplayAgree) {
     dialog.Selection = 3;
     EXPECT_TRUE(dialog.OnDelete());
     dialog.Selection = 99;
-    EXPECT_FALSE(dialog.OnDelete());  // outside the list: nothing, no line
+    EXPECT_FALSE(dialog.OnDelete());  // outside the list: no command
     ui.typed = "";
     dialog.Selection = 1;
-    EXPECT_FALSE(dialog.OnInsert());  // empty name ends the command
-    ASSERT_EQ(ui.log.size(), logBefore + 2);
-    for (size_t i = logBefore; i < ui.log.size(); ++i)
-        while (!ui.log[i].empty() && (ui.log[i].back() == '\n' || ui.log[i].back() == '\r')) ui.log[i].pop_back();
-    EXPECT_EQ(ui.log[logBefore].substr(ui.log[logBefore].find("|Insert|")), "|Insert|0|Beta");
-    EXPECT_EQ(ui.log[logBefore + 1].substr(ui.log[logBefore + 1].find("|Delete|")), "|Delete|3");
+    EXPECT_FALSE(dialog.OnInsert());  // an empty name ends the command
+    dialog.OnAdjust();
+    EXPECT_EQ(adjusted, 1);
+    const std::vector<std::vector<std::string>> want = {{"Insert", "0", "Beta"}, {"Delete", "3"}};
+    EXPECT_EQ(ran, want);
 
-    // Replay the recorded lines (the configure command has read its path) on a fresh set.
     XAlKAlpha replayed;
     replayed.AttachToSpectrum(s.get());
-    XSourceConfig again(replayed, ui, nullptr);
-    for (size_t i = logBefore; i < logBefore + 2; ++i) {
-        const std::string& line = ui.log[i];
-        const std::string rest = line.substr(line.find(line.find("|Insert|") != std::string::npos ? "|Insert|" : "|Delete|") + 1);
-        Fields f(rest);
-        const std::string word = Batch().ReadText();
-        EXPECT_EQ(again.Replay(word), 5100);
-    }
+    for (const auto& answers : ran)
+        EXPECT_TRUE(XSourceConfig::Apply(replayed, answers[0], std::stoi(answers[1]),
+                                         answers.size() > 2 ? answers[2] : ""));
     ASSERT_EQ(replayed.LineCount, live.LineCount);
     for (int k = 0; k < live.LineCount; ++k) {
         EXPECT_EQ(replayed.LineName(k), live.LineName(k));
         for (int j = 0; j < 3; ++j) EXPECT_EQ(replayed[3 * k + j].Value, live[3 * k + j].Value);
     }
-    // A batch position out of range changes nothing.
-    {
-        Fields f("Delete|17");
-        EXPECT_EQ(again.Replay(Batch().ReadText()), 5100);
-    }
+    // Positions out of range, empty names and other words change nothing.
+    for (const auto& [word, position, name] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"Delete", 17, ""}, {"Insert", -1, "X"}, {"Insert", 0, ""}, {"Cancel", 0, "X"}, {"", 0, ""}})
+        EXPECT_FALSE(XSourceConfig::Apply(replayed, word, position, name)) << word << position;
     EXPECT_EQ(replayed.LineCount, live.LineCount);
-    Batch().SetUi(nullptr);
 }
 
 TEST(LinearVibrations, PrototypeAndPoissonLines) {

@@ -188,13 +188,16 @@ TEST_F(PeakFixture, CoincidingMarkersWidenToThreeChannels) {
     }
 }
 
+// The asymmetry term bit alone decides, as the terms dialog's box does;
+// what an earlier dialog left on the prototype does not leak into a line.
 TEST_F(PeakFixture, AsymmetryTermFromABatchLine) {
-    Peak* plain = Make("Gauss|0x8|0x0");
-    ASSERT_EQ(plain->Count(), 4);
-    EXPECT_EQ((*plain)[3].Name, "Default");
     dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = true;
-    Peak* skew = Make("Gauss|0x8|0x0");
+    Peak* plain = Make("Gauss|0x0|0x0");
+    EXPECT_FALSE(plain->Asymmetric);
+    EXPECT_EQ(plain->Count(), 3);
     dynamic_cast<Peak*>(KindNamed("Peak|Gauss"))->Asymmetric = false;
+    Peak* skew = Make("Gauss|0x8|0x0");
+    EXPECT_TRUE(skew->Asymmetric);
     ASSERT_EQ(skew->Count(), 4);
     EXPECT_EQ((*skew)[3].Name, "Asymmetry");
 }

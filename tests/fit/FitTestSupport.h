@@ -11,6 +11,7 @@
 #include "fit/Synthetic.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "ui/TermsDialog.h"
+#include "../support/KindChoice.h"
 #include "../support/StubUi.h"
 
 namespace kiv::test {
@@ -101,11 +102,10 @@ inline Component1Dim* AddComponent(Spectrum1Dim& s, KindList& kinds, const std::
     auto window = std::make_unique<Component1Dim>(&s, FreeWindowNumber(s), "");
     window->FirstMarker = firstMarker;
     window->LastMarker = lastMarker;
-    Component1Dim* raw = window.get();
     list.push_back(std::move(window));
     s.CurrentComponent = static_cast<int>(list.size()) - 1;
     ui.choice = subtype;
-    return raw->CreateComponent(Prototypes(kinds), ui);
+    return CreateKindAsked(s, Prototypes(kinds), ui);
 }
 
 }  // namespace kiv::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "BatchFeed.h"
 
@@ -241,7 +242,7 @@ TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
     EXPECT_DOUBLE_EQ(set.ParameterValue(2), 5000);
 }
 
-TEST(Parameter, ReadFromBatchOrdersLimitsAndFillsZeroSteps) {
+TEST(Parameter, AssignOrdersLimitsAndFillsZeroSteps) {
     const struct {
         const char* line;
         double low, value, high, step, diffBase;
@@ -252,10 +253,17 @@ TEST(Parameter, ReadFromBatchOrdersLimitsAndFillsZeroSteps) {
         {"0x82|1|0|5|1|0|8|0", 1, 1, 5, 1, 0.001, 0x82, 8, 0},
     };
     for (const auto& c : cases) {
-        test::BatchFeed feed(c.line);
+        // The fields as an Adjust line gives them, read as the batch readers read them.
+        std::vector<std::string> f;
+        std::stringstream line(c.line);
+        for (std::string field; std::getline(line, field, '|');) f.push_back(field);
+        ASSERT_EQ(f.size(), 8u);
+        BatchProcessor& b = Batch();
         Parameter p;
         p.Name = "Keep";
-        p.ReadParameterFromBatch();
+        EXPECT_EQ(p.Assign(b.IntOf(f[0]), b.RealOf(f[1]), b.RealOf(f[2]), b.RealOf(f[3]), b.RealOf(f[4]),
+                           b.RealOf(f[5]), b.IntOf(f[6]), b.IntOf(f[7])),
+                  "");
         EXPECT_EQ(p.Name, "Keep");
         EXPECT_EQ(p.Flags, c.flags) << c.line;
         EXPECT_FLOAT_EQ(p.LowLimit, float(c.low)) << c.line;

@@ -34,7 +34,7 @@ TEST(ExportPlot, PngOfAFittedSpectrumShowsEveryPart) {
     PlotData d = test::MakeSpectrum(400, true);
     d.excluded = {{30, 60}};
     const ExportResult r = ExportPlot(path.string(), d);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_FALSE(fs::exists(path.string() + ".tmp"));
 
     cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
@@ -71,7 +71,7 @@ TEST(ExportPlot, FormatFollowsTheExtension) {
         const fs::path path = OutputDir() / c.name;
         fs::remove(path);
         const ExportResult r = ExportPlot(path.string(), d);
-        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
         EXPECT_EQ(Head(path, std::string(c.magic).size()), c.magic) << c.name;
     }
 }
@@ -80,14 +80,14 @@ TEST(ExportPlot, RefusesUnknownTypesAndUnwritablePlaces) {
     const PlotData d = test::MakeSpectrum(20, false);
     const fs::path unknown = OutputDir() / "plot.jpg";
     ExportResult r = ExportPlot(unknown.string(), d);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.error().empty());
     EXPECT_FALSE(fs::exists(unknown));
 
     for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
         const fs::path missing = OutputDir() / "no-such-folder" / name;
         r = ExportPlot(missing.string(), d);
-        EXPECT_FALSE(r.ok) << name;
+        EXPECT_FALSE(r.ok()) << name;
         EXPECT_FALSE(fs::exists(missing.parent_path()));
     }
 }
@@ -95,7 +95,7 @@ TEST(ExportPlot, RefusesUnknownTypesAndUnwritablePlaces) {
 TEST(ExportPlot, ReplacesAnOldFileWhole) {
     const fs::path path = OutputDir() / "replaced.svg";
     { std::ofstream(path) << "old"; }
-    ASSERT_TRUE(ExportPlot(path.string(), test::MakeSpectrum(30, false)).ok);
+    ASSERT_TRUE(ExportPlot(path.string(), test::MakeSpectrum(30, false)).ok());
     EXPECT_EQ(Head(path, 5), "<?xml");
 }
 

@@ -197,7 +197,7 @@ TEST(ExportPlot, BindingScaleLabelsAndLegendInPngAndSvg) {
     const fs::path png = OutputDir() / "binding.png";
     ExportOptions o;
     o.pixelScale = 1.0;
-    ASSERT_TRUE(ExportPlot(png.string(), d, o).ok);
+    ASSERT_TRUE(ExportPlot(png.string(), d, o).ok());
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
     const int stride = cairo_image_surface_get_stride(image);
@@ -216,7 +216,7 @@ TEST(ExportPlot, BindingScaleLabelsAndLegendInPngAndSvg) {
     cairo_surface_destroy(image);
 
     const fs::path svg = OutputDir() / "binding.svg";
-    ASSERT_TRUE(ExportPlot(svg.string(), d).ok);
+    ASSERT_TRUE(ExportPlot(svg.string(), d).ok());
     std::ifstream in(svg);
     std::stringstream text;
     text << in.rdbuf();

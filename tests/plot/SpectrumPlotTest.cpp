@@ -14,19 +14,13 @@
 #include "spectrum/Spectrum1Dim.h"
 #include "spectrum/Spectrum2Dim.h"
 #include "spectrum/SpectrumLoader.h"
+#include "../support/KindChoice.h"
 #include "../support/StubUi.h"
 
 namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Takes the default text and the first choice.
-class SilentUi : public test::StubUi {
-public:
-    std::optional<std::string> TextEntry(const std::string&, const std::string&, const std::string& d) override { return d; }
-    int SingleChoice(const std::string&, const std::string&, const std::vector<std::string>&, int) override { return 0; }
-};
 
 // A window between the markers filled with a kind, answers as a batch line gives them.
 Component1Dim* Fill(Spectrum1Dim& s, const KindList& kinds, const std::string& fields, int first, int last) {
@@ -36,11 +30,7 @@ Component1Dim* Fill(Spectrum1Dim& s, const KindList& kinds, const std::string& f
     Component1Dim* w = list.back()->As1Dim();
     w->FirstMarker = first;
     w->LastMarker = last;
-    SilentUi ui;
-    Batch().PushInput("fields", {fields});
-    Component1Dim* made = w->CreateComponent(Prototypes(kinds), ui);
-    while (Batch().Level() > 0) Batch().Abort(kAbortStopped);
-    return made;
+    return test::CreateKindFrom(s, Prototypes(kinds), fields);
 }
 
 class SpectrumPlot : public testing::Test {
@@ -116,7 +106,7 @@ TEST_F(SpectrumPlot, ExportedPngOfTheModel) {
     const fs::path path = dir / "C1s_model.png";
     fs::remove(path);
     const ExportResult r = ExportSpectrumPlot(path.string(), *s);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_GT(fs::file_size(path), 10000u);
 }
 
@@ -162,7 +152,7 @@ TEST(SpectrumPlot2D, ImageLegendAndExport) {
     const fs::path png = dir / "matrix16.png";
     fs::remove(png);
     const ExportResult r = ExportSpectrumPlot(png.string(), *s);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_GT(fs::file_size(png), 1000u);
 }
 

@@ -16,7 +16,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"

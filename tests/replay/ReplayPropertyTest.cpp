@@ -17,6 +17,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
+#include "commands/model/ModelFileCheck.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
@@ -25,6 +26,7 @@
 #include "plot/SpectrumPlot.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
+#include "ui/TermsDialog.h"
 
 namespace kiv {
 namespace {
@@ -79,6 +81,15 @@ public:
         // (mended in the axis rounding, apart from this work).
         e = static_cast<std::uint16_t>((Chance(0.5) ? 0 : 1) | 0x40);
         i = static_cast<std::uint16_t>(AxisScaleBits(static_cast<int>(Pick(4))) | (Chance(0.5) ? 0x80 : 0));
+        return true;
+    }
+    // Terms as a person ticks them: any enabled box or radio item.
+    bool ChooseTerms(TermsDialogSpec& dialog) override {
+        if (Chance(0.05)) return false;
+        for (TermsCheckBox& b : dialog.Boxes)
+            if (b.Enabled && Chance(0.3)) b.Checked = !b.Checked;
+        for (TermsRadioBox& r : dialog.Radios)
+            if (r.Enabled && !r.Items.empty() && Chance(0.3)) r.Selection = static_cast<int>(Pick(r.Items.size()));
         return true;
     }
     bool Interactive() const override { return true; }
@@ -241,7 +252,17 @@ Outcome Interactive(unsigned seed, const fs::path& dir, const std::string& spect
         }
     }
     for (int id : {kIdSaveComponents, kIdSavePeaks, kIdSaveParameters, kIdSaveModel}) frame->HandleCommand(id);
-    return run.Result();
+    Outcome out = run.Result();
+    // Whatever model a person makes, its model file fits a fresh window of
+    // the same spectrum: the check before a model file runs refuses no such file.
+    if (auto fresh = OpenSpectrumFrames(spectrum, ui, nullptr); !fresh.empty()) {
+        std::vector<std::string> lines;
+        std::istringstream model(out.files["model.lrn"]);
+        for (std::string l; std::getline(model, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+        EXPECT_TRUE(IsModelFile(lines)) << "seed " << seed;
+        EXPECT_EQ(ModelFileMismatch(*fresh.front(), lines), "") << "seed " << seed;
+    }
+    return out;
 }
 
 Outcome Replay(const std::string& recording, const fs::path& dir) {

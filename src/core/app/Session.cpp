@@ -6,7 +6,8 @@
 
 namespace kiv {
 
-Session::Session(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch), main_(ui, batch) {
+Session::Session(Ui& ui, BatchProcessor& batch, CommandContext& context)
+    : ui_(ui), batch_(batch), main_(ui, batch), context_(context) {
     batch_.SetUi(&ui_);
     batch_.SetMainFrame(&main_);
     batch_.SetTarget(&main_);
@@ -14,7 +15,10 @@ Session::Session(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch), main_(
 }
 
 Session::~Session() {
-    for (CommandFrame* f : frames_) batch_.FrameClosed(f);
+    for (CommandFrame* f : Frames()) {
+        batch_.FrameClosed(f);
+        context_.RemoveFrame(f);
+    }
     batch_.FrameClosed(&main_);
     if (batch_.GetUi() == &ui_) batch_.SetUi(nullptr);
 }
@@ -37,13 +41,13 @@ CommandFrame* Session::AddFrame(std::unique_ptr<CommandFrame> frame) {
 
 void Session::RegisterFrame(CommandFrame* frame) {
     if (!frame) return;
-    if (std::find(frames_.begin(), frames_.end(), frame) == frames_.end()) frames_.push_back(frame);
+    context_.AddFrame(frame);
     batch_.InitBatchMenu(*frame);
     batch_.FrameOpened(frame);
 }
 
 void Session::CloseFrame(CommandFrame* frame) {
-    frames_.erase(std::remove(frames_.begin(), frames_.end(), frame), frames_.end());
+    context_.RemoveFrame(frame);
     batch_.FrameClosed(frame);
     if (batch_.Target() == nullptr) batch_.SetTarget(&main_);
     for (auto it = owned_.begin(); it != owned_.end(); ++it)
@@ -52,6 +56,13 @@ void Session::CloseFrame(CommandFrame* frame) {
             owned_.erase(it);
             break;
         }
+}
+
+std::vector<CommandFrame*> Session::Frames() const {
+    std::vector<CommandFrame*> mine;
+    for (CommandFrame* f : context_.Frames())
+        if (f->Parent() == &main_) mine.push_back(f);
+    return mine;
 }
 
 void Session::CollectClosed() { closed_.clear(); }

@@ -10,6 +10,7 @@
 
 #include "app/MainFrameModel.h"
 #include "batch/BatchProcessor.h"
+#include "commands/CommandContext.h"
 #include "menus/CommandFrame.h"
 #include "ui/Ui.h"
 
@@ -18,7 +19,7 @@ namespace kiv {
 class Session {
 public:
     // Wires batch to ui and to the main frame model, which becomes the target.
-    explicit Session(Ui& ui, BatchProcessor& batch = Batch());
+    explicit Session(Ui& ui, BatchProcessor& batch = Batch(), CommandContext& context = DefaultContext());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -43,7 +44,10 @@ public:
     // Forgets a frame; an owned one is deleted after the current batch step,
     // so a frame may close itself from its own command.
     void CloseFrame(CommandFrame* frame);
-    const std::vector<CommandFrame*>& Frames() const { return frames_; }
+    // The open frames that are children of this session's main frame, in
+    // opening order: a view of the context's one list of open frames.
+    std::vector<CommandFrame*> Frames() const;
+    CommandContext& Context() { return context_; }
 
     // Executes a batch file with the main frame as target (start-up).
     bool ExecuteBatchFile(const std::string& path);
@@ -56,7 +60,7 @@ private:
     Ui& ui_;
     BatchProcessor& batch_;
     MainFrameModel main_;
-    std::vector<CommandFrame*> frames_;
+    CommandContext& context_;
     std::vector<std::unique_ptr<CommandFrame>> owned_;
     std::vector<std::unique_ptr<CommandFrame>> closed_;
 };

@@ -622,6 +622,7 @@ void BatchProcessor::Step() {
     } guard{stepping_};
     stepping_ = true;
 
+    if (!CheckInput()) return;
     Advance();
     if (currentText_.empty()) return;
     const char first = currentText_[0];
@@ -647,6 +648,23 @@ void BatchProcessor::Step() {
     // An entry without a command does nothing: the batch did not do what it says.
     if (!DispatchCommand(target, id) && !check && Executing())
         NoteProblem("No command does '" + Shorten(currentLine_) + "' (" + Where() + ")");
+}
+
+bool BatchProcessor::CheckInput() {
+    Input& input = *inputs_.back();
+    if (input.checked || !fileCheck) return true;
+    input.checked = true;
+    CommandFrame* target = target_ ? target_ : mainFrame_;
+    if (!target) return true;
+    const std::string why = fileCheck(*target, input.lines);
+    if (why.empty()) return true;
+    NoteProblem("The model file '" + Shorten(input.fileName) + "' does not fit this window, " + why +
+                "; nothing of it was carried out");
+    if (ui_)
+        ui_->Message("Model file does not fit", problems_.back() + "\nPress OK to continue", Icon::Exclamation, false);
+    PopAll(true);
+    Status(1, "Model file does not fit");
+    return false;
 }
 
 BatchProcessor& Batch() {

@@ -12,6 +12,7 @@
 // parents; the command is dispatched as if chosen from the menu and reads
 // its answers with ReadText/ReadReal/ReadInt.
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -138,6 +139,10 @@ public:
     bool PushInput(const std::string& name, std::vector<std::string> lines);
 
     // --- Execution ----------------------------------------------------------
+    // Looks at a file before its first line runs, with the frame it targets
+    // then: why it must not run at all, or empty. Model files use it to run
+    // whole or not at all.
+    std::function<std::string(CommandFrame& target, const std::vector<std::string>& lines)> fileCheck;
     void Step();
     void Advance();
     // Looks the current line's path up in frame, then its parents; the
@@ -181,11 +186,15 @@ private:
         std::vector<std::string> lines;
         size_t index = 0;
         int lineNumber = 0;
+        bool checked = false;  // fileCheck has seen it
     };
 
     CommandFrame* StatusFrame() const;
     void Status(int field, const std::string& text);
     bool Push(const std::string& path);
+    // fileCheck on the innermost file before its first line; false (and
+    // every level closed) when it refuses the file.
+    bool CheckInput();
     bool Deeper(const std::string& name);
     void PopAll(bool showAborted);
     std::string NextFieldInLine();

@@ -9,12 +9,14 @@
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
-#include "commands/AdjustDialogModel.h"
-#include "commands/Corrections.h"
-#include "commands/QuantCommands.h"
-#include "commands/KindLists.h"
-#include "commands/Reports.h"
-#include "commands/ResultFiles.h"
+#include "commands/model/AdjustDialogModel.h"
+#include "commands/model/ComponentCommands.h"
+#include "commands/spectrum/Corrections.h"
+#include "commands/quant/QuantCommands.h"
+#include "commands/model/KindLists.h"
+#include "commands/model/ModelFileCheck.h"
+#include "commands/spectrum/Reports.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/KindRegistry.h"
@@ -31,11 +33,6 @@
 namespace kiv {
 
 namespace {
-
-std::vector<SpectrumFrameModel*>& FrameList() {
-    static std::vector<SpectrumFrameModel*> frames;
-    return frames;
-}
 
 // Frames an adjusted component's change with the envelope operations.
 class ComponentHost : public AdjustHost {
@@ -79,21 +76,20 @@ bool ExcitationInRange(double e) { return e < 0 ? std::isfinite(e) : e <= kMaxEx
 // ------------------------------------------------------------------ basics
 
 SpectrumFrameModel::SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, std::string name, Ui& ui,
-                                       CommandFrame* parent)
-    : spectrum_(std::move(spectrum)), name_(std::move(name)), ui_(ui), parent_(parent) {
+                                       CommandFrame* parent, CommandContext& context)
+    : spectrum_(std::move(spectrum)), name_(std::move(name)), ui_(ui), parent_(parent), context_(context) {
     spectrum_->View = this;
-    FrameList().push_back(this);
-    Batch().InitBatchMenu(*this);
-    if (Component1Dim* c = Current1D()) c->UpdateMenus(*this);
+    context_.AddFrame(this);
+    GetBatch().InitBatchMenu(*this);
+    UpdateComponentMenus(*this, Current());
 }
 
 SpectrumFrameModel::~SpectrumFrameModel() {
-    auto& frames = FrameList();
-    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
-    Batch().FrameClosed(this);
+    context_.RemoveFrame(this);
+    GetBatch().FrameClosed(this);
 }
 
-const std::vector<SpectrumFrameModel*>& SpectrumFrameModel::OpenFrames() { return FrameList(); }
+std::vector<SpectrumFrameModel*> SpectrumFrameModel::OpenFrames() { return DefaultContext().SpectrumFrames(); }
 
 const MenuBar& SpectrumFrameModel::Menus() const {
     return IsOneDim() ? Spectrum1DimMenuBar() : Spectrum2DimMenuBar();
@@ -169,7 +165,7 @@ std::string SpectrumFrameModel::StatusText(int field) const {
 }
 
 void SpectrumFrameModel::RefreshView() {
-    Current().UpdateMenus(*this);
+    UpdateComponentMenus(*this, Current());
     for (int f = 0; f < 3; ++f) {
         status[static_cast<std::size_t>(f)] = StatusText(f);
         ui_.SetStatus(this, f, status[static_cast<std::size_t>(f)]);
@@ -219,10 +215,10 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent},
         {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
         {kIdSubtract, nullptr, &M::ApplySubtract},
-        {kIdBackground, nullptr, &M::ApplyCreate},
-        {kIdPeak, nullptr, &M::ApplyCreate},
-        {kIdMultiLine, nullptr, &M::ApplyCreate},
-        {kIdTail, nullptr, &M::ApplyCreate},
+        {kIdBackground, &M::AskCreate, &M::ApplyCreate},
+        {kIdPeak, &M::AskCreate, &M::ApplyCreate},
+        {kIdMultiLine, &M::AskCreate, &M::ApplyCreate},
+        {kIdTail, &M::AskCreate, &M::ApplyCreate},
         {kIdLabel, &M::AskLabel, &M::ApplyLabel},
         {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust},
         {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent},
@@ -243,7 +239,7 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdAxisRange, &M::AskAxisRange, &M::ApplyAxisRange},
         {kIdSelectXEnergy, &M::AskSelectXEnergy, &M::ApplyXEnergy},
         {kIdAdjustXEnergy, &M::AskAdjustXEnergy, &M::ApplyXEnergy},
-        {kIdConfigureXSource, nullptr, &M::ApplyConfigureXSource},
+        {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource},
         {kIdAssign, &M::AskAssign, &M::ApplyAssign},
         {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
         {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
@@ -266,7 +262,7 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdBatchClose:
         case kIdBatchExecute:
         case kIdBatchRemark:
-            return Batch().HandleMenuCommand(*this, id);
+            return GetBatch().HandleMenuCommand(*this, id);
         case kIdClose:
             if (!onClose) return false;
             onClose();
@@ -278,8 +274,8 @@ bool SpectrumFrameModel::HandleCommand(int id) {
     // everything else only when this frame's menus carry it.
     const bool reserved = id == kIdReserved1095 || id == kIdReserved1097 || id == kIdReserved1099;
     if (!command || (!reserved && !HasMenuEntry(id))) return false;
-    if (Batch().Executing()) {
-        Answers answers(Batch());
+    if (GetBatch().Executing()) {
+        Answers answers(GetBatch());
         (this->*command->apply)(id, answers);
         return true;
     }
@@ -300,7 +296,7 @@ void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
     // Answers for several parameters at once (the adjusting dialog) are
     // applied one line's worth after the other, as their recorded lines replay.
     const std::size_t total = fields.size();
-    Answers answers(Batch(), std::move(fields));
+    Answers answers(GetBatch(), std::move(fields));
     std::size_t taken = 0;
     do {
         taken = answers.Taken().size();
@@ -310,7 +306,7 @@ void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
     } while (answers.Ok() && answers.Taken().size() > taken && answers.Taken().size() < total);
 }
 
-void SpectrumFrameModel::Record(int id, const Answers& answers) { Batch().Record(this, id, answers.CommandTaken()); }
+void SpectrumFrameModel::Record(int id, const Answers& answers) { GetBatch().Record(this, id, answers.CommandTaken()); }
 
 void SpectrumFrameModel::ApplyNotImplemented(int, Answers&) { NotImplemented(); }
 
@@ -444,7 +440,7 @@ void SpectrumFrameModel::ApplySmooth(int id, Answers& answers) {
             Refuse(r.problem.empty() ? "Smoothing needs at least 5 points" : r.problem);
         return;
     }
-    Batch().Record(this, id, {std::to_string(used)});
+    GetBatch().Record(this, id, {std::to_string(used)});
     AfterDataChange();
 }
 
@@ -504,7 +500,7 @@ void SpectrumFrameModel::ApplyExclude(int id, Answers& answers) {
 void SpectrumFrameModel::ApplyFit(int id, Answers&) {
     if (!Data()) return;
     RunFit(*spectrum_, ui_, this);
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
@@ -544,13 +540,13 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
         if (answers.FromBatch()) Refuse("No file named to export the plot to");
         return;
     }
-    if (const std::string recording = Batch().RecordingAt(path); !recording.empty()) {
+    if (const std::string recording = GetBatch().RecordingAt(path); !recording.empty()) {
         Refuse("Cannot write " + path + " over " + recording);
         return;
     }
     ExportResult r = ExportSpectrumPlot(path, *spectrum_);
-    if (!r.ok) {
-        Refuse(r.error.empty() ? "Cannot export the plot" : r.error);
+    if (!r.ok()) {
+        Refuse(r.error().empty() ? "Cannot export the plot" : r.error());
         return;
     }
     Record(id, answers);
@@ -558,15 +554,14 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
 
 // A result file that could not be written is refused and not recorded.
 void SpectrumFrameModel::ApplySave(int id, Answers&) {
-    std::string problem;
-    bool written = true;
+    Status written;
     switch (id) {
         case kIdSaveComponents:
             if (Spectrum1Dim* s = Data())
-                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"), &problem);
+                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"));
             break;
         case kIdSaveParameters:
-            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"), &problem);
+            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"));
             break;
         case kIdSaveModel: {
             // In the modes that span spectra a link names the dataset too.
@@ -576,21 +571,21 @@ void SpectrumFrameModel::ApplySave(int id, Answers&) {
                 const auto it = std::find(lists.begin(), lists.end(), &spectrum_->CurrentComponents());
                 if (it != lists.end()) own = static_cast<int>(it - lists.begin());
             }
-            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own, &problem);
+            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own);
             break;
         }
         case kIdSavePeaks: {
             std::vector<std::string> rows;
             if (Spectrum1Dim* s = Data())
-                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows, &problem);
+                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows);
             if (!written) break;
             for (const std::string& r : rows) ui_.AppendLog(r + "\n");
             break;
         }
         default: return;
     }
-    if (!written) return Refuse(problem);
-    Batch().Record(this, id);
+    if (!written) return Refuse(written.error());
+    GetBatch().Record(this, id);
 }
 
 // ------------------------------------------------------ component commands
@@ -605,7 +600,7 @@ void SpectrumFrameModel::ApplyNavigate(int id, Answers&) {
         case kIdPrevious: SetCurrentIndex((cur - 1 + n) % n); break;
         default: return;
     }
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
@@ -690,14 +685,14 @@ void SpectrumFrameModel::ApplyDelete(int id, Answers&) {
     }
     RemoveComponent(*spectrum_, CurrentIndex());
     if (Component1Dim* now = Current1D()) now->FitAxesToData();
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     RefreshView();
 }
 
-void SpectrumFrameModel::ApplySubtract(int id, Answers&) {
+void SpectrumFrameModel::ApplySubtract(int id, Answers& answers) {
     ComponentBase& c = Current();
     if (c.ComponentClass == ClassEmpty || c.IsRoot()) {  // the entry is disabled then
-        if (Batch().Executing()) Refuse("Nothing to subtract in this component");
+        if (answers.FromBatch()) Refuse("Nothing to subtract in this component");
         return;
     }
     Spectrum1Dim* s = Data();
@@ -708,7 +703,7 @@ void SpectrumFrameModel::ApplySubtract(int id, Answers&) {
     // Links of a subtracted master are released: its slaves keep the values
     // they show.
     RemoveComponent(*spectrum_, CurrentIndex());
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
     AfterDataChange();
 }
 
@@ -789,28 +784,6 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     RefreshView();
 }
 
-void SpectrumFrameModel::ApplyCreate(int id, Answers&) {
-    Component1Dim* c = Current1D();
-    if (!c) {
-        NotImplemented();  // two-dimensional components hold no function
-        return;
-    }
-    int cls = ClassBackground;
-    if (id == kIdPeak) cls = ClassPeak;
-    if (id == kIdMultiLine) cls = ClassMultiline;
-    if (id == kIdTail) cls = ClassTail;
-    const std::vector<Component1Dim*> prototypes = KindPrototypes(cls);
-    if (prototypes.empty()) {
-        NotImplemented();
-        return;
-    }
-    if (Data()) Data()->EnsureEnvelope();
-    // The kind chooser and its terms dialog read their batch fields and
-    // record the creation lines themselves.
-    c->CreateComponent(prototypes, ui_);
-    RefreshView();
-}
-
 bool SpectrumFrameModel::AskAttach(int id, Fields& fields) {
     const int cls = id == kIdLinkMultiLine ? ClassMultiline : ClassTail;
     std::vector<ComponentBase*> candidates;
@@ -874,7 +847,7 @@ std::string LinkListEntry(const Parameter& p) {
 // the modes that span spectra every dataset of every open spectrum.
 std::vector<SpectrumBase::ComponentList*> SpectrumFrameModel::LinkDatasets(std::vector<std::string>* names) const {
     std::vector<SpectrumBase::ComponentList*> lists;
-    for (SpectrumFrameModel* f : OpenFrames())
+    for (SpectrumFrameModel* f : context_.SpectrumFrames())
         for (int d = 0; d < f->Spectrum().DatasetCount; ++d) {
             if (names) names->push_back(f->Name() + "/" + std::to_string(d));
             lists.push_back(&f->Spectrum().ComponentLists[static_cast<std::size_t>(d)]);
@@ -1012,7 +985,7 @@ void SpectrumFrameModel::ApplyToggle(int id, Answers& answers) {
     const bool on = answers.Int() != 0;
     if (!answers.Ok()) return;
     Check(id, on);
-    Batch().Record(this, id, {on ? "1" : "0"});
+    GetBatch().Record(this, id, {on ? "1" : "0"});
     switch (id) {
         case kIdAllComponents:
             c1->AllComponents = on;
@@ -1297,24 +1270,15 @@ void SpectrumFrameModel::ApplyXEnergy(int id, Answers& answers) {
     RefreshView();
 }
 
-void SpectrumFrameModel::ApplyConfigureXSource(int, Answers&) {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    ComponentHost host(*c, *this);
-    // The dialog records its own Insert and Delete lines.
-    if (!ConfigureXSourceOf(*c, ui_, this, &host)) {
-        Refuse("Current component is no X source");
-        return;
-    }
-    RefreshView();
-}
-
 void PrepareSpectrumCommands() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterKinds();
     InstallSpectrumReport();
+    Batch().fileCheck = [](CommandFrame& target, const std::vector<std::string>& lines) {
+        return IsModelFile(lines) ? ModelFileMismatch(target, lines) : std::string();
+    };
 }
 
 std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandContext.h"
 #include "menus/CommandFrame.h"
 #include "spectrum/SpectrumBase.h"
 #include "ui/Ui.h"
@@ -29,9 +30,10 @@ class wxParameters;
 
 class SpectrumFrameModel : public CommandFrame {
 public:
-    // name: the document's printable name (the path as loaded).
+    // name: the document's printable name (the path as loaded). The frame
+    // lists itself among the context's open frames while it lives.
     SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, std::string name, Ui& ui,
-                       CommandFrame* parent = nullptr);
+                       CommandFrame* parent = nullptr, CommandContext& context = DefaultContext());
     ~SpectrumFrameModel() override;
     SpectrumFrameModel(const SpectrumFrameModel&) = delete;
     SpectrumFrameModel& operator=(const SpectrumFrameModel&) = delete;
@@ -48,6 +50,8 @@ public:
     Component1Dim* Current1D() const;
     const std::string& Name() const { return name_; }
     Ui& GetUi() const { return ui_; }
+    CommandContext& Context() const { return context_; }
+    BatchProcessor& GetBatch() const { return context_.Batch(); }
 
     // Frame title and the three status fields as the view shows them.
     std::string Title() const;
@@ -62,9 +66,9 @@ public:
     // The document framework's Close (5001); unset: not handled here.
     std::function<void()> onClose;
 
-    // Every open spectrum frame, in opening order (the link command lists
-    // their datasets).
-    static const std::vector<SpectrumFrameModel*>& OpenFrames();
+    // Every open spectrum frame of the program's run, in opening order (the
+    // link command lists their datasets).
+    static std::vector<SpectrumFrameModel*> OpenFrames();
 
     // --- Commands ---------------------------------------------------------------
     // Carries out command id with the given answers, exactly as a batch line
@@ -139,6 +143,8 @@ private:
     void ApplyLabel(int id, Answers& answers);
     bool AskAdjust(int id, Fields& answers);
     void ApplyAdjust(int id, Answers& answers);
+    // Creation and X source configuration (model/ComponentCommands.cpp).
+    bool AskCreate(int id, Fields& answers);
     void ApplyCreate(int id, Answers& answers);
     bool AskAttach(int id, Fields& answers);
     void ApplyAttach(int id, Answers& answers);
@@ -157,8 +163,9 @@ private:
     bool AskAdjustXEnergy(int id, Fields& answers);
     bool AskSelectXEnergy(int id, Fields& answers);
     void ApplyXEnergy(int id, Answers& answers);
+    bool AskConfigureXSource(int id, Fields& answers);
     void ApplyConfigureXSource(int id, Answers& answers);
-    // Quantification (QuantCommands.cpp).
+    // Quantification (quant/QuantCommands.cpp).
     bool AskAssign(int id, Fields& answers);
     void ApplyAssign(int id, Answers& answers);
     bool AskQuantSettings(int id, Fields& answers);
@@ -177,6 +184,7 @@ private:
     std::string name_;
     Ui& ui_;
     CommandFrame* parent_;
+    CommandContext& context_;
 };
 
 // Axis mode dialog helpers: the four scale choices "&Linear", "Sq&rt",

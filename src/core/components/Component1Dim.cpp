@@ -4,17 +4,14 @@
 #include <bit>
 #include <cstdio>
 
-#include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "components/AxisRounding.h"
 #include "components/ComponentTree.h"
 #include "components/DisplayDefaults.h"
 #include "format/FormatNumber.h"
-#include "menus/CommandFrame.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "spectrum/Spectrum1Dim.h"
-#include "ui/Ui.h"
 
 namespace kiv {
 
@@ -128,22 +125,6 @@ std::unique_ptr<ComponentBase> Component1Dim::Clone() const {
     return std::make_unique<Component1Dim>(*this);
 }
 
-void Component1Dim::ReadTermsFromBatch() {
-    Terms = static_cast<std::uint32_t>(Batch().ReadInt());
-    Option = static_cast<std::int32_t>(Batch().ReadInt());
-}
-
-bool Component1Dim::SelectTerms(Ui& ui) {
-    if (Batch().Level() > 0) {
-        ReadTermsFromBatch();
-        return true;
-    }
-    InitTermsDialog();
-    if (TermsDialog && !ui.ChooseTerms(*TermsDialog)) return false;
-    ReadTermsDialog();
-    return true;
-}
-
 void Component1Dim::BringUpToDate() {
     if (!Modified) return;
     PrepareCompute();
@@ -251,19 +232,6 @@ void Component1Dim::AttachToSpectrum(SpectrumBase* spectrum) {
     ValueFirst = 0;
     Excitation = -1.0f;
     KeepsWindowRange = true;
-}
-
-void Component1Dim::UpdateMenus(CommandFrame& frame) {
-    const bool root = WindowNumber == 0;
-    frame.Enable(kIdDeleteComponent, !root);
-    frame.Enable(kIdZoom, !root);
-    frame.Check(kIdAllComponents, AllComponents);
-    frame.Check(kIdTextMode, TextMode);
-    frame.Enable(kIdSubtract, ComponentClass != ClassEmpty);
-    frame.Enable(kIdAdjust, HasParameters());
-    const bool empty = ComponentClass == ClassEmpty && !root;
-    frame.Enable(kIdPeak, empty);
-    frame.Enable(kIdBackground, empty);
 }
 
 void Component1Dim::SetValueAt(int channel, float value) {
@@ -395,100 +363,6 @@ void Component1Dim::GetInfo(std::vector<std::string>& lines) {
     lines.push_back("Markers between " + energy(GetEnergy(FirstMarker)) + E + " [" +
                     channel(FirstMarker) + "]" + " and " + energy(GetEnergy(LastMarker)) + E + " [" +
                     channel(LastMarker) + "]");
-}
-
-namespace {
-
-std::string ClassPart(const std::string& kindName) { return kindName.substr(0, kindName.find('|')); }
-
-std::string SubtypePart(const std::string& kindName) {
-    const auto bar = kindName.find('|');
-    return bar == std::string::npos ? std::string() : kindName.substr(bar + 1);
-}
-
-}  // namespace
-
-Component1Dim* Component1Dim::CreateComponent(const std::vector<Component1Dim*>& prototypes, Ui& ui) {
-    SpectrumBase* spectrum = Spectrum;
-    if (!spectrum || prototypes.empty() || !prototypes.front()) return nullptr;
-    auto& list = spectrum->CurrentComponents();
-    const int index = spectrum->CurrentComponent;
-    if (index < 0 || index >= static_cast<int>(list.size()) || list[index].get() != this)
-        return nullptr;
-
-    if (ComponentClass != ClassEmpty && ComponentClass != prototypes.front()->ComponentClass) {
-        ui.Message("Must be empty or the same type", "Press OK to continue", Icon::Error, true);
-        return nullptr;
-    }
-    if (WindowNumber == 0) {
-        ui.Message("Cannot create component in the root window", "Press OK to continue",
-                   Icon::Error, true);
-        return nullptr;
-    }
-
-    std::vector<std::string> names;
-    for (const Component1Dim* p : prototypes) names.push_back(SubtypePart(p->KindName));
-    int chosen = -1;
-    if (Batch().Level() > 0) {
-        const std::string subtype = Batch().ReadText();
-        const auto it = std::find(names.begin(), names.end(), subtype);
-        if (it == names.end()) {
-            Batch().Abort(kAbortComponent);
-            return nullptr;
-        }
-        chosen = static_cast<int>(it - names.begin());
-    } else {
-        chosen = ui.SingleChoice("  ", "Select '" + ClassPart(prototypes.front()->KindName) +
-                                           "' subtype",
-                                 names, 0);
-        if (chosen < 0 || chosen >= static_cast<int>(prototypes.size())) return nullptr;
-    }
-    Component1Dim* prototype = prototypes[static_cast<std::size_t>(chosen)];
-
-    const bool peakReplacesPeak =
-        ComponentClass == ClassPeak && prototype->ComponentClass == ClassPeak;
-    const double kept0 = ParameterValue(0), kept1 = ParameterValue(1);
-    const bool hasKept0 = Count() > 0, hasKept1 = Count() > 1;
-
-    prototype->AttachToSpectrum(spectrum);
-    prototype->TermsDialog = prototype->CreateTermsDialog();
-    if (!prototype->SelectTerms(ui)) {
-        prototype->TermsDialog.reset();
-        return nullptr;
-    }
-    prototype->TermsDialog.reset();
-
-    std::unique_ptr<ComponentBase> created = prototype->Clone();
-    Component1Dim* fresh = created->As1Dim();
-    if (!fresh) return nullptr;
-    fresh->ScaleFlags = ScaleFlags;
-    // From here on `this` is destroyed.
-    std::vector<ComponentBase*> readd = ReplaceComponent(*spectrum, index, std::move(created));
-
-    fresh->Reset();
-    Component1Dim* root = fresh->Root();
-    fresh->AllComponents = fresh->Contributes && root ? root->AllComponents : false;
-
-    if (peakReplacesPeak) {
-        bool changed = false;
-        if (hasKept0 && fresh->Count() > 0) changed |= (*fresh)[0].SetValue(kept0);
-        if (hasKept1 && fresh->Count() > 1) changed |= (*fresh)[1].SetValue(kept1);
-        if (changed) fresh->SetModified(true);
-    }
-
-    std::vector<ComponentBase*> visited;
-    AddToEnvelope(*fresh, visited);
-    for (ComponentBase* d : readd) {
-        d->SetModified(true);
-        AddToEnvelope(*d, visited);
-    }
-
-    // Only the creation line: the zoom and marker lines that params.lrn puts
-    // before it were recorded when they were given, and a second copy would
-    // set the axes again on replay.
-    if (fresh->Data()) Batch().RecordLine(fresh->CreationLines(Spectrum1DimMenuBar()).back());
-    fresh->OnCreated();
-    return fresh;
 }
 
 std::vector<std::string> Component1Dim::CreationLines(const MenuBar& bar) const {

@@ -45,15 +45,12 @@ public:
     bool Reset() override;
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override;
-    void ReadTermsFromBatch() override;
-    bool SelectTerms(Ui& ui) override;
     float GetValue(int channel) override;
     bool DirectValues(ValueSpan& span) override;
     double GetEnergy(int channel) const override;
     int CountTerms() const override;
     void ApplyAttachments() override;
     void AttachToSpectrum(SpectrumBase* spectrum) override;
-    void UpdateMenus(CommandFrame& frame) override;
     void SetValueAt(int channel, float value) override;
     void ComputeAxes(double energyMin, double intensityMin, double energyMax,
                      double intensityMax) override;
@@ -87,13 +84,6 @@ public:
     // Gives the label KindName (with '|' as '_') + the first free number
     // counting up from WindowNumber.
     void GiveUniqueLabel();
-
-    // Fills the current (empty or same-class) window of the spectrum with a
-    // kind chosen from prototypes (one class, registry order), the subtype
-    // and terms from the Ui or batch fields. Acts on the spectrum's current
-    // component, which must be this one; answers the new component (which
-    // has replaced and destroyed this one) or nullptr when nothing changed.
-    Component1Dim* CreateComponent(const std::vector<Component1Dim*>& prototypes, Ui& ui);
 
     // Intensity axis state: rounded start, tick step, end, then two values
     // (1 and 0 on the root, copied to windows).

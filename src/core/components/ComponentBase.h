@@ -72,8 +72,6 @@ public:
     virtual void ApplyTo(ComponentBase& component) {}
     virtual void Compute() { Modified = false; }
     virtual std::unique_ptr<ComponentBase> Clone() const;
-    virtual void ReadTermsFromBatch() {}
-    virtual bool SelectTerms(Ui& ui) { return true; }
     virtual std::unique_ptr<TermsDialogSpec> CreateTermsDialog();
     virtual void ReadTermsDialog() {}
     virtual void InitTermsDialog() {}
@@ -91,10 +89,11 @@ public:
     virtual int CountTerms() const { return 0; }
     virtual void ApplyAttachments() {}
     virtual void OnCreated() {}
+    // Derives what the kind keeps besides Terms and Option from them, once a
+    // creation has set both (from its dialog or its batch fields alike).
+    virtual void TermsChosen() {}
     virtual void PrepareCompute() {}
     virtual void AttachToSpectrum(SpectrumBase* spectrum) { Spectrum = spectrum; }
-    // Enables and ticks the frame entries that depend on the current component.
-    virtual void UpdateMenus(CommandFrame& frame) {}
     virtual void SetValueAt(int channel, float value) {}
     virtual void ComputeAxes(double energyMin, double intensityMin, double energyMax,
                              double intensityMax);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "format/FormatNumber.h"
 
@@ -150,19 +149,6 @@ std::string Parameter::GetFieldText(int field, bool raw) const {
         case FieldPrecision: return FormatNumber(Precision, Precision, 2, true);
         default: return {};
     }
-}
-
-std::string Parameter::ReadParameterFromBatch() {
-    BatchProcessor& batch = Batch();
-    const int flags = batch.ReadInt();
-    const double low = batch.ReadReal();
-    const double value = batch.ReadReal();
-    const double high = batch.ReadReal();
-    const double step = batch.ReadReal();
-    const double diffBase = batch.ReadReal();
-    const int width = batch.ReadInt();
-    const int precision = batch.ReadInt();
-    return Assign(flags, low, value, high, step, diffBase, width, precision);
 }
 
 std::string Parameter::Assign(int flags, double low, double value, double high, double step, double diffBase,

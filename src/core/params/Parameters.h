@@ -103,11 +103,8 @@ public:
     // Text of one of the seven fields, through FormatNumber.
     std::string GetFieldText(int field, bool raw = false) const;
 
-    // Reads flags, limits, value, step, DiffBase, width and precision from
-    // consecutive batch fields. Answers what is wrong with them (nothing
-    // changed then), or empty.
-    std::string ReadParameterFromBatch();
-    // Sets all of them at once as such a line gives them: limits in order,
+    // Sets flags, limits, value, step, DiffBase, width and precision at once
+    // as an Adjust line gives them: limits in order,
     // an unlinked value inside them, a zero step or DiffBase from the value.
     // Answers what is wrong with them (nothing changed then), or empty.
     std::string Assign(int flags, double low, double value, double high, double step, double diffBase, int width,

@@ -26,7 +26,7 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
 
 namespace {
 
-ExportResult Failure(const std::string& text) { return {false, text}; }
+ExportResult Failure(const std::string& text) { return Error{text}; }
 
 void Paint(cairo_t* cr, double scale, int width, int height, const std::function<void(Canvas&)>& draw) {
     cairo_scale(cr, scale, scale);
@@ -87,7 +87,7 @@ ExportResult ExportDrawing(const std::string& path, const ExportOptions& options
         std::remove(temporary.c_str());
         return Failure("cannot write " + path + ": " + ec.message());
     }
-    return {true, {}};
+    return {};
 }
 
 ExportResult ExportPlot(const std::string& path, const PlotData& data, const ExportOptions& options) {

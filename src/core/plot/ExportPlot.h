@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Result.h"
+
 #include "plot/Canvas.h"
 #include "plot/PlotData.h"
 
@@ -24,10 +26,8 @@ struct ExportOptions {
     double pixelScale = 2.0;
 };
 
-struct ExportResult {
-    bool ok = false;
-    std::string error;  // a short description when !ok
-};
+// Written, or a short description of why not.
+using ExportResult = Status;
 
 // Any drawing, on a white page.
 ExportResult ExportDrawing(const std::string& path, const ExportOptions& options,

@@ -133,7 +133,7 @@ ExportResult ExportSpectrumPlot(const std::string& path, SpectrumBase& spectrum,
         return ExportSpectrumPlot(path, *two, SpectrumThresholds(*two), CrossHair{side / 2, side / 2}, options);
     }
     if (auto* one = dynamic_cast<Spectrum1Dim*>(&spectrum)) return ExportPlot(path, CollectPlotData(*one), options);
-    return {false, "no plot to export"};
+    return Error{"no plot to export"};
 }
 
 }  // namespace kiv

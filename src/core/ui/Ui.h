@@ -91,7 +91,7 @@ public:
 
     // The parameter adjusting dialog on set, titled title + " " + the set's
     // label; answers 5100 (OK) or 5101 (Cancel). The GUI runs the dialog over
-    // commands/AdjustDialogModel.h; without a display nothing is adjusted.
+    // commands/model/AdjustDialogModel.h; without a display nothing is adjusted.
     virtual int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) {
         return DialogCancel;
     }

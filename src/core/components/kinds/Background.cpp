@@ -1,7 +1,5 @@
 #include "components/kinds/Background.h"
 
-#include "menus/CommandFrame.h"
-#include "menus/CommandIds.h"
 
 namespace kiv {
 
@@ -9,11 +7,6 @@ Background::Background() {
     ComponentClass = ClassBackground;
     Contributes = true;
     KindName = "Background";
-}
-
-void Background::UpdateMenus(CommandFrame& frame) {
-    Component1Dim::UpdateMenus(frame);
-    frame.Enable(kIdBackground, true);
 }
 
 }  // namespace kiv

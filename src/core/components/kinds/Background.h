@@ -12,7 +12,6 @@ public:
     Background();
     Background(const Background&) = default;
     const char* ClassName() const override { return "Background"; }
-    void UpdateMenus(CommandFrame& frame) override;
 };
 
 }  // namespace kiv

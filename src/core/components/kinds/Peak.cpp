@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "components/kinds/backgrounds/TermsDialogs.h"
-#include "menus/CommandFrame.h"
-#include "menus/CommandIds.h"
 
 namespace kiv {
 
@@ -60,19 +58,8 @@ void Peak::ReadTermsDialog() {
     Terms &= ~7u;
 }
 
-void Peak::UpdateMenus(CommandFrame& frame) {
-    Component1Dim::UpdateMenus(frame);
-    frame.Enable(kIdPeak, true);
-    if (!Spectrum || Spectrum->ComponentLists.empty()) return;
-    bool multiline = false, tail = false;
-    for (const auto& c : Spectrum->CurrentComponents()) {
-        if (!c) continue;
-        multiline |= c->ComponentClass == ClassMultiline;
-        tail |= c->ComponentClass == ClassTail;
-    }
-    if (multiline) frame.Enable(kIdLinkMultiLine, true);
-    if (tail) frame.Enable(kIdLinkTail, true);
-}
+// The asymmetry box is the one term bit the shape reads through a flag.
+void Peak::TermsChosen() { Asymmetric = (Terms & PeakTermAsymmetry) != 0; }
 
 bool Peak::Reset() {
     if (!Component1Dim::Reset()) return false;

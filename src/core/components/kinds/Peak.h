@@ -41,7 +41,7 @@ public:
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
-    void UpdateMenus(CommandFrame& frame) override;
+    void TermsChosen() override;
 
     // Operations added after the component interface, in order.
     virtual void PeakReserved() {}

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "components/kinds/backgrounds/TermsDialogs.h"
-#include "menus/CommandFrame.h"
-#include "menus/CommandIds.h"
 #include "spectrum/SpectrumBase.h"
 
 namespace kiv {
@@ -112,11 +110,6 @@ float XSatellites::GetValue(int channel) {
     for (const Stick& s : Sticks())
         if (s.Channel == channel) return float(s.Height);
     return 0.0f;
-}
-
-void XSatellites::UpdateMenus(CommandFrame& frame) {
-    MultiLine::UpdateMenus(frame);
-    frame.Enable(kIdSubtract, false);
 }
 
 // ---- K-alpha sets

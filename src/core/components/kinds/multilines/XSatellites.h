@@ -26,7 +26,6 @@ public:
 
     LineShape GetLine(int k) const override;
     float GetValue(int channel) override;
-    void UpdateMenus(CommandFrame& frame) override;
 
     // The three parameters of line k.
     void SetLine(int k, const std::string& name, double energy, double intensity, double width);

@@ -1,15 +1,13 @@
 #include "components/kinds/multilines/XSourceConfig.h"
 
-#include "batch/BatchProcessor.h"
 #include "components/kinds/multilines/XSatellites.h"
-#include "menus/CommandIds.h"
 #include "ui/Confirm.h"
 #include "ui/Ui.h"
 
 namespace kiv {
 
-XSourceConfig::XSourceConfig(XSatellites& set, Ui& ui, const CommandFrame* frame, AdjustHost* host)
-    : set_(set), ui_(ui), frame_(frame), host_(host) {}
+XSourceConfig::XSourceConfig(XSatellites& set, Ui& ui, Commands commands)
+    : set_(set), ui_(ui), commands_(std::move(commands)) {}
 
 const std::vector<XSourceConfig::Button>& XSourceConfig::Buttons() {
     static const std::vector<Button> buttons = {
@@ -27,58 +25,36 @@ std::vector<std::string> XSourceConfig::ListItems() const {
     return items;
 }
 
-bool XSourceConfig::Insert(int position, const std::string& name) {
-    if (name.empty()) return false;
-    if (!set_.ChangeLineCount(1, position, name)) return false;
-    Batch().Record(frame_, kIdConfigureXSource, {"Insert", std::to_string(position), name});
-    return true;
-}
-
-bool XSourceConfig::Delete(int position) {
-    if (!set_.ChangeLineCount(-1, position)) return false;
-    Batch().Record(frame_, kIdConfigureXSource, {"Delete", std::to_string(position)});
-    return true;
+bool XSourceConfig::Apply(XSatellites& set, const std::string& word, int position, const std::string& name) {
+    if (word == "Insert") return !name.empty() && set.ChangeLineCount(1, position, name);
+    if (word == "Delete") return set.ChangeLineCount(-1, position);
+    return false;
 }
 
 bool XSourceConfig::OnInsert() {
-    int p;
-    std::string name;
-    if (Batch().Executing()) {
-        p = int(Batch().ReadInt());
-        Selection = p;
-        name = Batch().ReadText();
-    } else {
-        p = Selection;
-        if (p < 0 || p >= set_.LineCount) return false;
-        auto typed = ui_.TextEntry("Type name of", "satellite line", set_.LineName(p));
-        if (!typed) return false;
-        name = *typed;
-    }
-    return Insert(p, name);
+    const int p = Selection;
+    if (p < 0 || p >= set_.LineCount) return false;
+    auto typed = ui_.TextEntry("Type name of", "satellite line", set_.LineName(p));
+    if (!typed || typed->empty()) return false;
+    const int before = set_.LineCount;
+    if (commands_.Configure) commands_.Configure({"Insert", std::to_string(p), *typed});
+    return set_.LineCount != before;
 }
 
 bool XSourceConfig::OnDelete() {
-    int p;
-    if (Batch().Executing()) {
-        p = int(Batch().ReadInt());
-        Selection = p;
-    } else {
-        p = Selection;
-    }
-    return Delete(p);
+    const int p = Selection;
+    if (p < 0 || p >= set_.LineCount) return false;
+    const int before = set_.LineCount;
+    if (commands_.Configure) commands_.Configure({"Delete", std::to_string(p)});
+    return set_.LineCount != before;
 }
 
-int XSourceConfig::OnAdjust() { return set_.Adjust(ui_, host_); }
+void XSourceConfig::OnAdjust() {
+    if (commands_.Adjust) commands_.Adjust();
+}
 
 int XSourceConfig::OnOk() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? DialogOk : 0; }
 
 int XSourceConfig::OnCancel() { return Confirm(ui_, 0, ConfirmText) == Answer::Ok ? DialogCancel : 0; }
-
-int XSourceConfig::Replay(const std::string& word) {
-    if (word == "Insert") OnInsert();
-    else if (word == "Delete") OnDelete();
-    else if (word == "Cancel") return DialogCancel;
-    return DialogOk;
-}
 
 }  // namespace kiv

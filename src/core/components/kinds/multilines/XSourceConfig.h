@@ -1,12 +1,13 @@
 #pragma once
 // The X source configuration dialog as data and handlers: the set's name,
 // the list of its lines and the Insert, Delete, Adjust, OK and Cancel
-// buttons. The GUI draws it; batch replay drives the same handlers.
+// buttons. The GUI draws it. The dialog only gathers answers: each button
+// hands them to the configure command (or the Adjust command), which
+// applies them and records its line, as a batch line would.
 //
-// Recorded lines: path|Insert|p|name and path|Delete|p. The configure command
-// reads one text field after the dialog; it is the action word, and the
-// handler of that button then reads its own fields, so a recorded line
-// replays exactly the action it records (see Replay).
+// Answers of the configure command: Insert|p|name and Delete|p; any other
+// word changes nothing.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,16 @@ namespace kiv {
 
 class XSatellites;
 class Ui;
-class AdjustHost;
-class CommandFrame;
 
 class XSourceConfig {
 public:
-    // frame: the frame whose menu path of the configure command is recorded.
-    XSourceConfig(XSatellites& set, Ui& ui, const CommandFrame* frame, AdjustHost* host = nullptr);
+    // What the buttons run: the configure command with its answers, and the
+    // Adjust command on the set (which asks its own dialog).
+    struct Commands {
+        std::function<void(std::vector<std::string> answers)> Configure;
+        std::function<void()> Adjust;
+    };
+    XSourceConfig(XSatellites& set, Ui& ui, Commands commands);
 
     // Dialog layout (pixels), as built by the GUI.
     struct Button {
@@ -37,31 +41,25 @@ public:
     std::vector<std::string> ListItems() const;
     int Selection = 0;  // the list's selection, -1 for none
 
-    // Buttons. Insert and Delete read their fields from the batch while it
-    // executes; otherwise they take the list's selection (and ask the name).
-    // Each answers whether it changed the set (and recorded a line).
+    // Buttons. Insert and Delete take the list's selection (Insert asks the
+    // name) and run the configure command; each answers whether the set changed.
     bool OnInsert();
     bool OnDelete();
-    int OnAdjust();
+    void OnAdjust();
     // OK (5100) or Cancel (5101) after the confirmation; 0 when the user
     // declined and the dialog stays open.
     int OnOk();
     int OnCancel();
 
-    // In batch execution: the action word read after the dialog. "Insert" and
-    // "Delete" run that button (which reads its fields); any other word, the
-    // empty one included, ends the dialog. Answers the end code.
-    int Replay(const std::string& word);
-
-    // The same changes without a batch or a person.
-    bool Insert(int position, const std::string& name);
-    bool Delete(int position);
+    // The configure command's change: word "Insert" puts a line named name
+    // before line position, "Delete" removes line position. False (nothing
+    // changed) for any other word, a position outside the list or an empty name.
+    static bool Apply(XSatellites& set, const std::string& word, int position, const std::string& name);
 
 private:
     XSatellites& set_;
     Ui& ui_;
-    const CommandFrame* frame_;
-    AdjustHost* host_;
+    Commands commands_;
 };
 
 }  // namespace kiv

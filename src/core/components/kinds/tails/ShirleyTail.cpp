@@ -7,8 +7,6 @@
 #include "components/kinds/Peak.h"
 #include "components/kinds/backgrounds/BackgroundSupport.h"
 #include "components/kinds/backgrounds/TermsDialogs.h"
-#include "menus/CommandFrame.h"
-#include "menus/CommandIds.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace kiv {
@@ -18,11 +16,6 @@ using namespace bgsupport;
 Tail::Tail() {
     ComponentClass = ClassTail;
     KindName = "Tail";
-}
-
-void Tail::UpdateMenus(CommandFrame& frame) {
-    ComponentSupplement1Dim::UpdateMenus(frame);
-    frame.Enable(kIdSubtract, false);
 }
 
 ShirleyTail::ShirleyTail() {

@@ -14,7 +14,6 @@ public:
     Tail(const Tail&) = default;
     const char* ClassName() const override { return "Tail"; }
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<Tail>(*this); }
-    void UpdateMenus(CommandFrame& frame) override;
 };
 
 class ShirleyTail : public Tail {

@@ -1,10 +1,7 @@
-#include "commands/KindLists.h"
+#include "commands/model/KindLists.h"
 
-#include "batch/BatchProcessor.h"
 #include "components/kinds/KindRegistry.h"
 #include "components/kinds/multilines/XSatellites.h"
-#include "components/kinds/multilines/XSourceConfig.h"
-#include "ui/Ui.h"
 
 namespace kiv {
 
@@ -28,17 +25,6 @@ std::vector<XSourceEntry> XSources() {
         sources.push_back({bar == std::string::npos ? tag : tag.substr(bar + 1), x->PhotonEnergy()});
     }
     return sources;
-}
-
-bool ConfigureXSourceOf(Component1Dim& component, Ui& ui, const CommandFrame* frame, AdjustHost* host) {
-    auto* set = dynamic_cast<XSatellites*>(&component);
-    if (!set) return false;
-    XSourceConfig dialog(*set, ui, frame, host);
-    if (Batch().Executing())
-        dialog.Replay(Batch().ReadText());
-    else
-        ui.ConfigureXSource(dialog);
-    return true;
 }
 
 }  // namespace kiv

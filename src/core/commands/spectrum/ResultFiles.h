@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+
 #include "menus/MenuTree.h"
 
 namespace kiv {
@@ -21,23 +23,23 @@ class Peak;
 std::string ResultPath(const std::string& dir, const std::string& name);
 
 // Writes lines (each followed by CR LF) to path through a temporary file;
-// false when the file could not be written (an existing file is then kept
-// whole), with the reason in *problem.
-bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines,
-                     std::string* problem = nullptr);
+// the reason when the file could not be written (an existing file is then
+// kept whole).
+Status WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines);
 // The same for a text written as it is.
-bool WriteTextWhole(const std::string& path, const std::string& text, std::string* problem = nullptr);
+Status WriteTextWhole(const std::string& path, const std::string& text);
 
 std::vector<std::string> ComponentTableLines(Spectrum1Dim& s);
 // rows receives the table rows without the header (for the Log page).
 std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows = nullptr);
 std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar);
 
-bool WriteComponentTable(Spectrum1Dim& s, const std::string& path, std::string* problem = nullptr);
-bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path,
-                    std::vector<std::string>* rows = nullptr, std::string* problem = nullptr);
-bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path,
-                        std::string* problem = nullptr);
+// The result files refuse to take the place of the batch file being
+// recorded or of kiv.log.
+Status WriteComponentTable(Spectrum1Dim& s, const std::string& path);
+Status WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path,
+                      std::vector<std::string>* rows = nullptr);
+Status WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path);
 
 // "model.lrn": a batch file that rebuilds the whole model of the current
 // dataset: the windows and their components as params.lrn has them, then
@@ -45,8 +47,7 @@ bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& 
 // ranges. ownDatasetEntry is this dataset's entry in the list of datasets a
 // link names in the modes that span spectra (-1 in the others).
 std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int ownDatasetEntry = -1);
-bool WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry = -1,
-                    std::string* problem = nullptr);
+Status WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry = -1);
 
 // The peaks the peak table lists, in list order: window index, the peak
 // (brought up to date) and its area.

@@ -1,7 +1,7 @@
-#include "commands/UndoHistory.h"
+#include "commands/model/UndoHistory.h"
 
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
@@ -67,7 +67,7 @@ void PutBack(ComponentBase& c, const ModelSnapshot::Window& w) {
 
 // Runs lines on the model as a batch file would; they are recorded as they run.
 bool Run(SpectrumFrameModel& model, std::vector<std::string> lines) {
-    BatchProcessor& batch = Batch();
+    BatchProcessor& batch = model.GetBatch();
     CommandFrame* target = batch.Target();
     batch.SetTarget(&model);
     const bool pushed = batch.PushInput("undo", std::move(lines));
@@ -95,7 +95,7 @@ ModelSnapshot TakeSnapshot(SpectrumFrameModel& model) {
 }
 
 bool RestoreSnapshot(SpectrumFrameModel& model, const ModelSnapshot& s) {
-    if (Batch().Executing()) return false;
+    if (model.GetBatch().Executing()) return false;
     SpectrumBase& spectrum = model.Spectrum();
     if (spectrum.ComponentLists.empty()) return false;
     if (spectrum.CurrentDataset != s.dataset) spectrum.SelectDataset(s.dataset);
@@ -110,12 +110,12 @@ bool RestoreSnapshot(SpectrumFrameModel& model, const ModelSnapshot& s) {
     }
     // Every window but the root goes, the last first, with the lines that
     // say so; then the parameter file's lines build the snapshot's windows.
-    const std::string select = Batch().MenuPath(&model, kIdSelectComponent) + "|";
-    const std::string remove = Batch().MenuPath(&model, kIdDeleteComponent);
+    const std::string select = model.GetBatch().MenuPath(&model, kIdSelectComponent) + "|";
+    const std::string remove = model.GetBatch().MenuPath(&model, kIdDeleteComponent);
     for (int i = int(spectrum.CurrentComponents().size()) - 1; i >= 1; --i) {
-        Batch().RecordLine(select + std::to_string(spectrum.CurrentComponents()[std::size_t(i)]->WindowNumber));
+        model.GetBatch().RecordLine(select + std::to_string(spectrum.CurrentComponents()[std::size_t(i)]->WindowNumber));
         RemoveComponent(spectrum, i);
-        Batch().RecordLine(remove);
+        model.GetBatch().RecordLine(remove);
     }
     std::vector<std::string> lines;
     for (const std::string& l : s.lines)
@@ -133,7 +133,7 @@ bool RestoreSnapshot(SpectrumFrameModel& model, const ModelSnapshot& s) {
     if (one) RebuildEnvelope(*one);
     if (s.current >= 0 && s.current < int(list.size())) {
         model.SetCurrentIndex(s.current);
-        Batch().RecordLine(select + std::to_string(list[std::size_t(s.current)]->WindowNumber));
+        model.GetBatch().RecordLine(select + std::to_string(list[std::size_t(s.current)]->WindowNumber));
     }
     model.RefreshView();
     return complete;
@@ -153,7 +153,7 @@ void UndoHistory::End(SpectrumFrameModel& model) {
 }
 
 bool UndoHistory::Undo(SpectrumFrameModel& model) {
-    if (undo_.empty() || Batch().Executing()) return false;
+    if (undo_.empty() || model.GetBatch().Executing()) return false;
     ModelSnapshot now = TakeSnapshot(model);
     const bool ok = RestoreSnapshot(model, undo_.back());
     undo_.pop_back();
@@ -162,7 +162,7 @@ bool UndoHistory::Undo(SpectrumFrameModel& model) {
 }
 
 bool UndoHistory::Redo(SpectrumFrameModel& model) {
-    if (redo_.empty() || Batch().Executing()) return false;
+    if (redo_.empty() || model.GetBatch().Executing()) return false;
     ModelSnapshot now = TakeSnapshot(model);
     const bool ok = RestoreSnapshot(model, redo_.back());
     redo_.pop_back();

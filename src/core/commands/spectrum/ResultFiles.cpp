@@ -1,4 +1,4 @@
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,20 +38,19 @@ std::string ResultPath(const std::string& dir, const std::string& name) {
     return (std::filesystem::path(dir) / name).string();
 }
 
-bool WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines,
-                     std::string* problem) {
+Status WriteLinesWhole(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
-    return WriteTextWhole(path, text, problem);
+    return WriteTextWhole(path, text);
 }
 
-bool WriteTextWhole(const std::string& path, const std::string& text, std::string* problem) {
+Status WriteTextWhole(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".tmp";
-    auto fail = [&](int error, int fd) {
-        if (problem) *problem = "Cannot write " + path + ": " + std::strerror(error);
+    auto fail = [&](int error, int fd) -> Status {
+        const std::string why = "Cannot write " + path + ": " + std::strerror(error);
         if (fd >= 0) ::close(fd);
         ::unlink(temporary.c_str());
-        return false;
+        return Error{why};
     };
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno, -1);
@@ -63,18 +62,17 @@ bool WriteTextWhole(const std::string& path, const std::string& text, std::strin
     }
     if (::close(fd) != 0) return fail(errno, -1);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, -1);
-    return true;
+    return {};
 }
 
 namespace {
 
 // A result file must not take the place of the recording (its later lines
 // would go to a file no longer in the folder) nor of kiv.log.
-bool MayWrite(const std::string& path, std::string* problem) {
+Status MayWrite(const std::string& path) {
     const std::string recording = Batch().RecordingAt(path);
-    if (recording.empty()) return true;
-    if (problem) *problem = "Cannot write " + path + " over " + recording;
-    return false;
+    if (recording.empty()) return {};
+    return Error{"Cannot write " + path + " over " + recording};
 }
 
 }  // namespace
@@ -115,9 +113,9 @@ std::vector<std::string> ComponentTableLines(Spectrum1Dim& s) {
     return lines;
 }
 
-bool WriteComponentTable(Spectrum1Dim& s, const std::string& path, std::string* problem) {
-    if (!MayWrite(path, problem)) return false;
-    return WriteLinesWhole(path, ComponentTableLines(s), problem);
+Status WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
+    if (Status may = MayWrite(path); !may) return may;
+    return WriteLinesWhole(path, ComponentTableLines(s));
 }
 
 // ------------------------------------------------------------- peaks.dat
@@ -162,10 +160,9 @@ std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std
     return lines;
 }
 
-bool WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows,
-                    std::string* problem) {
-    if (!MayWrite(path, problem)) return false;
-    return WriteLinesWhole(path, PeakTableLines(s, bar, rows), problem);
+Status WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows) {
+    if (Status may = MayWrite(path); !may) return may;
+    return WriteLinesWhole(path, PeakTableLines(s, bar, rows));
 }
 
 // ------------------------------------------------------------ params.lrn
@@ -187,10 +184,9 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
     return lines;
 }
 
-bool WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path,
-                        std::string* problem) {
-    if (!MayWrite(path, problem)) return false;
-    return WriteLinesWhole(path, ParameterFileLines(s, bar), problem);
+Status WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path) {
+    if (Status may = MayWrite(path); !may) return may;
+    return WriteLinesWhole(path, ParameterFileLines(s, bar));
 }
 
 // ------------------------------------------------------------- model.lrn
@@ -265,9 +261,9 @@ std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int
     return lines;
 }
 
-bool WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry,
-                    std::string* problem) {
-    return WriteLinesWhole(path, ModelFileLines(s, bar, ownDatasetEntry), problem);
+Status WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry) {
+    if (Status may = MayWrite(path); !may) return may;
+    return WriteLinesWhole(path, ModelFileLines(s, bar, ownDatasetEntry));
 }
 
 }  // namespace kiv

@@ -1,4 +1,4 @@
-#include "commands/QuantCommands.h"
+#include "commands/quant/QuantCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
-#include "commands/ResultFiles.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
@@ -54,7 +54,7 @@ std::vector<QuantRegion> QuantRegionsOf(SpectrumFrameModel& frame) {
     if (!Quantification().AllRegions) return {QuantRegion{frame.Name(), frame.Data()}};
     std::vector<QuantRegion> regions;
     const std::string file = SpectrumFileOf(frame.Name());
-    for (SpectrumFrameModel* f : SpectrumFrameModel::OpenFrames())
+    for (SpectrumFrameModel* f : frame.Context().SpectrumFrames())
         if (f->Data() && SpectrumFileOf(f->Name()) == file) regions.push_back({f->Name(), f->Data()});
     return regions;
 }
@@ -100,7 +100,7 @@ void SpectrumFrameModel::ApplyAssign(int id, Answers& answers) {
     }
     c.Assignment = text;
     // The level as understood ("o1s" becomes "O 1s").
-    Batch().Record(this, id, {text});
+    GetBatch().Record(this, id, {text});
     RefreshView();
 }
 
@@ -154,7 +154,7 @@ void SpectrumFrameModel::ApplyQuantSettings(int id, Answers& answers) {
     Quantification() = s;
     std::vector<std::string> line = {s.Table, SettingText(s.TransmissionExponent), SettingText(s.PathExponent)};
     if (s.AngleDegrees != kMagicAngle) line.push_back(SettingText(s.AngleDegrees));
-    Batch().Record(this, id, line);
+    GetBatch().Record(this, id, line);
 }
 
 bool SpectrumFrameModel::AskQuantAllRegions(int, Fields& fields) {
@@ -166,8 +166,8 @@ void SpectrumFrameModel::ApplyQuantAllRegions(int id, Answers& answers) {
     const int on = answers.Int();
     if (!answers.Ok()) return;
     Quantification().AllRegions = on != 0;
-    for (SpectrumFrameModel* f : OpenFrames()) f->Check(kIdQuantAllRegions, on != 0);
-    Batch().Record(this, id, {on != 0 ? "1" : "0"});
+    for (SpectrumFrameModel* f : context_.SpectrumFrames()) f->Check(kIdQuantAllRegions, on != 0);
+    GetBatch().Record(this, id, {on != 0 ? "1" : "0"});
 }
 
 void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
@@ -178,15 +178,17 @@ void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
         return;
     }
     const AxisCalibration& ea = spectrum_->EnergyAxis;
-    if (!WriteLinesWhole(ResultPath(resultDirectory, "quant.dat"), QuantTableLines(r, ea.Precision, ea.Width))) {
-        Refuse("Cannot write quant.dat");
+    if (const Status written =
+            WriteLinesWhole(ResultPath(resultDirectory, "quant.dat"), QuantTableLines(r, ea.Precision, ea.Width));
+        !written) {
+        Refuse(written.error());
         return;
     }
     for (const QuantRow& row : r.Peaks)
         if (row.Skip != QuantSkip::None)
             ui_.AppendLog("quant.dat: " + row.Assignment + " (" + row.Label + ") left out: " + SkipText(row.Skip) +
                           "\n");
-    Batch().Record(this, id);
+    GetBatch().Record(this, id);
 }
 
 // Display only: not recorded.

@@ -6,9 +6,6 @@
 namespace kiv {
 
 class Component1Dim;
-class Ui;
-class CommandFrame;
-class AdjustHost;
 
 // The prototypes of one component class (1 background, 2 peak, 3 multiline,
 // 4 tail) in registry order.
@@ -21,10 +18,5 @@ struct XSourceEntry {
     double energy = 0;
 };
 std::vector<XSourceEntry> XSources();
-
-// The X source configuration dialog on a component that is a source set
-// (batch: replays the action word read from the batch). False when the
-// component is no source set.
-bool ConfigureXSourceOf(Component1Dim& component, Ui& ui, const CommandFrame* frame, AdjustHost* host);
 
 }  // namespace kiv

@@ -1,4 +1,4 @@
-#include "commands/ModelTables.h"
+#include "commands/model/ModelTables.h"
 
 #include <algorithm>
 #include <cmath>

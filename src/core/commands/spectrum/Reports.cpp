@@ -1,6 +1,6 @@
-#include "commands/Reports.h"
+#include "commands/spectrum/Reports.h"
 
-#include "commands/ModelTables.h"
+#include "commands/model/ModelTables.h"
 
 #include <algorithm>
 #include <cstdio>
