@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cerrno>
 #include <climits>
@@ -35,6 +36,21 @@ constexpr size_t kShownChars = 300;
 std::string Shorten(const std::string& text) {
     if (text.size() <= kShownChars) return text;
     return text.substr(0, kShownChars) + "...";
+}
+
+// With KIV_LINE_TIMES naming a file, each line a batch steps to is appended
+// to it after the seconds of a steady clock: the difference to the next
+// line is the whole time of a command, window work included, the same way in
+// kiv and kiv-batch (bench/fit_in_window.sh compares the two).
+void StampLine(const std::string& line) {
+    static const char* path = std::getenv("KIV_LINE_TIMES");
+    if (!path || !*path) return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%.6f\t%s\n", seconds, line.c_str());
+        std::fclose(f);
+    }
 }
 
 // A batch file is something we can read to its end: a regular file or a pipe.
@@ -624,6 +640,7 @@ void BatchProcessor::Step() {
 
     Advance();
     if (currentText_.empty()) return;
+    StampLine(currentLine_);
     const char first = currentText_[0];
     if (first == '#' || first == '/' || first == ';') return;
 
