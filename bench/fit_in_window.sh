@@ -5,8 +5,10 @@
 # time is the stamp of the line after the fit minus the fit line's own. In
 # kiv that line is stepped at the next idle time, so the progress dialog,
 # the repaints and the table refreshes the fit leaves behind are counted.
-# Prints the median of REPEATS runs per program (milliseconds, wall clock),
-# kiv's extra time and the ratio kiv / kiv-batch.
+# Prints the median of REPEATS runs per program in milliseconds, by the
+# wall clock and in processor time of the program (the latter leaves out the
+# X server's share, but also the neighbours' on a busy machine), kiv's extra
+# time and the ratio kiv / kiv-batch.
 #
 #   bench/fit_in_window.sh [BUILD_DIR] [REPEATS]     (default: build 5)
 #
@@ -73,20 +75,25 @@ awk -v file="$work/large.txt" '
         print "Component|Advance|Root"
     }' "$work/large.truth" >"$work/large.model"
 
-# fit_ms PROGRAM BATCH -> the fit line's milliseconds, or "failed"
+# fit_ms PROGRAM BATCH -> "wall processor" milliseconds of the fit line, or
+# "failed"
 fit_ms() {
     rm -f "$work/times"
     if ! (cd "$work" && KIV_LINE_TIMES="$work/times" timeout 600 "$@" >"$work/out" 2>&1); then
         echo failed
         return
     fi
-    awk -F '\t' 'fit { printf "%.1f\n", ($1 - fit) * 1000; exit } $2 == "Spectrum|Evaluate|Fit" { fit = $1 }' \
-        "$work/times"
+    awk -F '\t' 'fit { printf "%.1f %.1f\n", ($1 - fit) * 1000, ($2 - cpu) * 1000; exit }
+                 $3 == "Spectrum|Evaluate|Fit" { fit = $1; cpu = $2 }' "$work/times"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# median COLUMN < FILE
+median() {
+    cut -d ' ' -f "$1" | sort -g |
+        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
-printf '%-36s %-20s %10s %10s %10s %7s\n' case method "batch ms" "kiv ms" "extra ms" ratio
+printf '%-26s %-20s %-9s %10s %10s %10s %7s\n' case method clock "batch ms" "kiv ms" "extra ms" ratio
 for case in small large; do
     for method in Levenberg-Marquardt Powell; do
         batch="$work/$case-$method.lrn"
@@ -109,11 +116,15 @@ for case in small large; do
             cat "$work/out" >&2
             exit 1
         fi
-        b=$(median <"$work/batch.ms")
-        k=$(median <"$work/kiv.ms")
         label="C 1s demo, 352 channels"
         [ "$case" = large ] && label="10 Voigt, 10000 channels"
-        awk -v l="$label" -v m="$method" -v b="$b" -v k="$k" \
-            'BEGIN { printf "%-36s %-20s %10.1f %10.1f %10.1f %7.2f\n", l, m, b, k, k - b, k / b }'
+        for column in 1 2; do
+            clock=wall
+            [ "$column" = 2 ] && clock=processor
+            b=$(median "$column" <"$work/batch.ms")
+            k=$(median "$column" <"$work/kiv.ms")
+            awk -v l="$label" -v m="$method" -v c="$clock" -v b="$b" -v k="$k" \
+                'BEGIN { printf "%-26s %-20s %-9s %10.1f %10.1f %10.1f %7.2f\n", l, m, c, b, k, k - b, k / b }'
+        done
     done
 done

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,16 +40,18 @@ std::string Shorten(const std::string& text) {
 }
 
 // With KIV_LINE_TIMES naming a file, each line a batch steps to is appended
-// to it after the seconds of a steady clock: the difference to the next
-// line is the whole time of a command, window work included, the same way in
-// kiv and kiv-batch (bench/fit_in_window.sh compares the two).
+// to it after the seconds of a steady clock and of the processor time: the
+// difference to the next line is the whole time of a command, window work
+// included, taken the same way in kiv and kiv-batch (bench/fit_in_window.sh
+// compares the two).
 void StampLine(const std::string& line) {
     static const char* path = std::getenv("KIV_LINE_TIMES");
     if (!path || !*path) return;
-    const double seconds =
+    const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double processor = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     if (std::FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%.6f\t%s\n", seconds, line.c_str());
+        std::fprintf(f, "%.6f\t%.6f\t%s\n", wall, processor, line.c_str());
         std::fclose(f);
     }
 }
