@@ -184,7 +184,19 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
 }
 
 void WxUi::AppendLog(const std::string& text) {
+    // A fit writes two lines per iteration: they reach the page in one go
+    // when the events are let through, and at the fit's end.
+    if (fitting_) {
+        pendingLog_ += text;
+        return;
+    }
     if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(text));
+}
+
+void WxUi::FlushLog() {
+    if (pendingLog_.empty()) return;
+    if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(pendingLog_));
+    pendingLog_.clear();
 }
 
 void WxUi::AppendPrint(const std::string& text) {
@@ -201,13 +213,13 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
     wxWindow* target = it->second.canvas ? it->second.canvas : it->second.frame;
     if (fitting_) {
         // While a fit runs, the plot only, at most ten times a second and
-        // for at most about a tenth of the time (a plot of many channels
+        // for at most about a sixteenth of the time (a plot of many channels
         // takes tens of milliseconds), and only once the progress dialog
         // shows: a short fit is seen at its end. The menus, the tables and
         // the composition follow the fit's end.
         const auto now = Clock::now();
         if (!progress_ || !target ||
-            now - lastFitRedraw_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 9 * redrawCost_))
+            now - lastFitRedraw_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 15 * redrawCost_))
             return;
         target->Refresh();
         target->Update();
@@ -232,13 +244,14 @@ bool WxUi::PumpEvents() {
     const auto now = Clock::now();
     if (fitting_) {
         // Input goes to the progress dialog alone, once it shows; before
-        // that a fit is too young to be stopped. Events let through 25
+        // that a fit is too young to be stopped. Events let through ten
         // times a second keep Abort and the repaints prompt without the
         // toolkit's cost on each step.
         ShowFitProgressWhenDue();
         if (!progress_) return true;
-        if (now - lastPump_ < std::chrono::milliseconds(40)) return !progress_->TakeAbort();
+        if (now - lastPump_ < std::chrono::milliseconds(100)) return !progress_->TakeAbort();
         lastPump_ = now;
+        FlushLog();
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
         return !(progress_ && progress_->TakeAbort());
@@ -277,7 +290,7 @@ void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
 void WxUi::ShowFitProgressWhenDue() {
     // A fit of a fraction of a second is over before a dialog could be read;
     // opening one (and greying the other windows) would cost more than it.
-    if (!fitting_ || progress_ || Clock::now() - fitStart_ < std::chrono::milliseconds(200)) return;
+    if (!fitting_ || progress_ || Clock::now() - fitStart_ < kProgressDelay) return;
     progress_ = new FitProgressDialog(DialogParent(), *this);
     progress_->ShowProgress(fitInfo_);
     progress_->Show(true);
@@ -295,6 +308,7 @@ void WxUi::FitUpdate(const kiv::FitProgressInfo& info) {
 
 void WxUi::FitEnd() {
     fitting_ = false;
+    FlushLog();
     fitInfo_ = {};
     fitDisabler_.reset();
     if (!progress_) return;

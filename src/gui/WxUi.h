@@ -49,12 +49,16 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A fit shorter than this shows no progress dialog.
+    static constexpr std::chrono::milliseconds kProgressDelay{500};
     // Opens the progress dialog once the fit has run long enough to need it.
     void ShowFitProgressWhenDue();
+    void FlushLog();
 
     bool fitting_ = false;
     // The fit's latest state (its histories belong to the fit).
     kiv::FitProgressInfo fitInfo_;
+    std::string pendingLog_;
     FitProgressDialog* progress_ = nullptr;
     // The other windows take no input while the progress dialog is up.
     std::unique_ptr<wxWindowDisabler> fitDisabler_;
