@@ -244,16 +244,20 @@ bool WxUi::PumpEvents() {
     const auto now = Clock::now();
     if (fitting_) {
         // Input goes to the progress dialog alone, once it shows; before
-        // that a fit is too young to be stopped. Events let through ten
-        // times a second keep Abort and the repaints prompt without the
-        // toolkit's cost on each step.
+        // that a fit is too young to be stopped. Events let through at most
+        // ten times a second, and for at most about a sixteenth of the time
+        // (each time the dialog repaints, waiting on the X server), keep
+        // Abort and the repaints prompt without the toolkit's cost on each
+        // step.
         ShowFitProgressWhenDue();
         if (!progress_) return true;
-        if (now - lastPump_ < std::chrono::milliseconds(100)) return !progress_->TakeAbort();
-        lastPump_ = now;
+        if (now - lastPump_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 15 * pumpCost_))
+            return !progress_->TakeAbort();
         FlushLog();
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        lastPump_ = Clock::now();
+        pumpCost_ = lastPump_ - now;
         return !(progress_ && progress_->TakeAbort());
     }
     lastPump_ = now;
@@ -284,7 +288,7 @@ void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
     fitting_ = true;
     fitInfo_ = info;
     fitStart_ = lastPump_ = Clock::now();
-    redrawCost_ = {};
+    redrawCost_ = pumpCost_ = {};
 }
 
 void WxUi::ShowFitProgressWhenDue() {

@@ -64,7 +64,7 @@ private:
     std::unique_ptr<wxWindowDisabler> fitDisabler_;
     // Throttles of the work a running fit asks of the window.
     Clock::time_point fitStart_{}, lastFitRedraw_{}, lastPump_{};
-    Clock::duration redrawCost_{};
+    Clock::duration redrawCost_{}, pumpCost_{};
 };
 
 // The one GUI user interface.
