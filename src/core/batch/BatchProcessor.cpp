@@ -210,7 +210,7 @@ void BatchProcessor::Shutdown() {
 }
 
 void BatchProcessor::FrameDeactivated(CommandFrame* frame) {
-    if (target_ == frame) target_ = nullptr;
+    if (target_ == frame && !Executing()) target_ = nullptr;
 }
 
 void BatchProcessor::FrameClosed(CommandFrame* frame) {
