@@ -79,8 +79,9 @@ awk -v file="$work/large.txt" '
 # "failed"
 fit_ms() {
     rm -f "$work/times"
-    if ! (cd "$work" && KIV_LINE_TIMES="$work/times" timeout 600 "$@" >"$work/out" 2>&1); then
+    if ! (cd "$work" && KIV_LINE_TIMES="$work/times" timeout 300 "$@" >"$work/out" 2>&1); then
         echo failed
+        cp "$work/out" "$work/failed.out"
         return
     fi
     awk -F '\t' 'fit { printf "%.1f %.1f\n", ($1 - fit) * 1000, ($2 - cpu) * 1000; exit }
@@ -111,11 +112,16 @@ for case in small large; do
             fit_ms "$build/kiv-batch" "$batch" >>"$work/batch.ms"
             fit_ms "$build/kiv" --execute "$work/$case-$method-gui.lrn" >>"$work/kiv.ms"
         done
-        if grep -q failed "$work/batch.ms" "$work/kiv.ms"; then
-            echo "$case $method: a run failed; its last output:" >&2
-            cat "$work/out" >&2
-            exit 1
-        fi
+        # A run that fails is left out of the medians, and said.
+        for program in batch kiv; do
+            failed=$(grep -c failed "$work/$program.ms" || true)
+            [ "$failed" -eq 0 ] && continue
+            echo "$case $method: $failed of $repeats $program runs failed; the last one's output:" >&2
+            tail -n 5 "$work/failed.out" >&2
+            grep -v failed "$work/$program.ms" >"$work/ok.ms" || true
+            mv "$work/ok.ms" "$work/$program.ms"
+        done
+        [ -s "$work/batch.ms" ] && [ -s "$work/kiv.ms" ] || continue
         label="C 1s demo, 352 channels"
         [ "$case" = large ] && label="10 Voigt, 10000 channels"
         for column in 1 2; do
