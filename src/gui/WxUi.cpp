@@ -45,6 +45,7 @@ namespace {
 struct Shown {
     wxFrame* frame = nullptr;
     wxWindow* canvas = nullptr;
+    bool paintDue = false;
 };
 
 std::map<kiv::CommandFrame*, Shown>& Frames() {
@@ -229,9 +230,21 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
     }
     // The menus follow the model here, once per change, not on every paint.
     if (it->second.frame && it->second.frame->GetMenuBar()) SyncMenuState(it->second.frame->GetMenuBar(), *frame);
-    // Painted when the events are next processed: several redraws of one
-    // command (a fit's end and the command's own) make one paint.
-    if (target) target->Refresh();
+    // Painted once the command is over, before the next batch line: the
+    // redraws of one command (a fit's end and the command's own) make one
+    // paint, and the status bar, which paints its text at once, does not
+    // paint the plot in between.
+    if (target && !it->second.paintDue) {
+        it->second.paintDue = true;
+        target->CallAfter([frame] {
+            auto shown = Frames().find(frame);
+            if (shown == Frames().end() || !shown->second.paintDue) return;
+            shown->second.paintDue = false;
+            wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
+            window->Refresh();
+            window->Update();
+        });
+    }
     if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
     QuantPanel::RefreshAll();
 }
