@@ -236,13 +236,16 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
     // paint the plot in between.
     if (target && !it->second.paintDue) {
         it->second.paintDue = true;
-        target->CallAfter([frame] {
+        target->CallAfter([this, frame] {
             auto shown = Frames().find(frame);
             if (shown == Frames().end() || !shown->second.paintDue) return;
             shown->second.paintDue = false;
             wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
+            const auto start = Clock::now();
             window->Refresh();
             window->Update();
+            // What the next fit's first redraw will cost.
+            redrawCost_ = Clock::now() - start;
         });
     }
     if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
@@ -301,7 +304,9 @@ void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
     fitting_ = true;
     fitInfo_ = info;
     fitStart_ = lastPump_ = Clock::now();
-    redrawCost_ = pumpCost_ = {};
+    // The redraw's cost is kept from the last paint: a plot of many
+    // channels is not redrawn right after the dialog opens.
+    pumpCost_ = {};
 }
 
 void WxUi::ShowFitProgressWhenDue() {
