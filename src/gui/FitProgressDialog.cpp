@@ -17,10 +17,12 @@ namespace kivgui {
 namespace {
 constexpr int kAbortId = 1108;
 
+// Only a change repaints the gauge.
 void SetGauge(wxGauge* gauge, int value, int range) {
     if (range < 1) range = 1;
     if (gauge->GetRange() != range) gauge->SetRange(range);
-    gauge->SetValue(std::max(0, std::min(value, range)));
+    value = std::max(0, std::min(value, range));
+    if (gauge->GetValue() != value) gauge->SetValue(value);
 }
 }  // namespace
 

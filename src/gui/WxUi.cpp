@@ -16,7 +16,9 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/evtloop.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 
@@ -43,6 +45,7 @@ namespace {
 struct Shown {
     wxFrame* frame = nullptr;
     wxWindow* canvas = nullptr;
+    bool paintDue = false;
 };
 
 std::map<kiv::CommandFrame*, Shown>& Frames() {
@@ -182,7 +185,19 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
 }
 
 void WxUi::AppendLog(const std::string& text) {
+    // A fit writes two lines per iteration: they reach the page in one go
+    // when the events are let through, and at the fit's end.
+    if (fitting_) {
+        pendingLog_ += text;
+        return;
+    }
     if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(text));
+}
+
+void WxUi::FlushLog() {
+    if (pendingLog_.empty()) return;
+    if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(pendingLog_));
+    pendingLog_.clear();
 }
 
 void WxUi::AppendPrint(const std::string& text) {
@@ -196,22 +211,45 @@ void WxUi::SetStatus(kiv::CommandFrame* frame, int field, const std::string& tex
 void WxUi::Redraw(kiv::CommandFrame* frame) {
     auto it = Frames().find(frame);
     if (it == Frames().end()) return;
-    // While a fit runs, about ten views a second; the fit redraws at its end.
-    if (progress_) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastFitRedraw_ < std::chrono::milliseconds(100)) return;
-        lastFitRedraw_ = now;
+    wxWindow* target = it->second.canvas ? it->second.canvas : it->second.frame;
+    if (fitting_) {
+        // While a fit runs, the plot only, at most ten times a second and
+        // for at most about a sixteenth of the time (a plot of many channels
+        // takes tens of milliseconds), and only once the progress dialog
+        // shows: a short fit is seen at its end. The menus, the tables and
+        // the composition follow the fit's end.
+        const auto now = Clock::now();
+        if (!progress_ || !target ||
+            now - lastFitRedraw_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 15 * redrawCost_))
+            return;
+        target->Refresh();
+        target->Update();
+        lastFitRedraw_ = Clock::now();
+        redrawCost_ = lastFitRedraw_ - now;
+        return;
     }
     // The menus follow the model here, once per change, not on every paint.
     if (it->second.frame && it->second.frame->GetMenuBar()) SyncMenuState(it->second.frame->GetMenuBar(), *frame);
-    wxWindow* target = it->second.canvas ? it->second.canvas : it->second.frame;
-    if (target) {
-        target->Refresh();
-        target->Update();
+    // Painted once the command is over, before the next batch line: the
+    // redraws of one command (a fit's end and the command's own) make one
+    // paint, and the status bar, which paints its text at once, does not
+    // paint the plot in between.
+    if (target && !it->second.paintDue) {
+        it->second.paintDue = true;
+        target->CallAfter([this, frame] {
+            auto shown = Frames().find(frame);
+            if (shown == Frames().end() || !shown->second.paintDue) return;
+            shown->second.paintDue = false;
+            wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
+            const auto start = Clock::now();
+            window->Refresh();
+            window->Update();
+            // What the next fit's first redraw will cost.
+            redrawCost_ = Clock::now() - start;
+        });
     }
     if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
-    // Not while a fit runs: the composition follows the fit's end.
-    if (!progress_) QuantPanel::RefreshAll();
+    QuantPanel::RefreshAll();
 }
 
 void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
@@ -219,14 +257,28 @@ void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
 }
 
 bool WxUi::PumpEvents() {
-    // Only the progress dialog takes input while a computation runs. A fit
-    // asks after every step; letting events through 25 times a second keeps
-    // Abort and the repaints prompt without the toolkit's cost on each step.
-    const auto now = std::chrono::steady_clock::now();
-    if (progress_ && now - lastPump_ < std::chrono::milliseconds(40)) return !progress_->TakeAbort();
+    const auto now = Clock::now();
+    if (fitting_) {
+        // Input goes to the progress dialog alone, once it shows; before
+        // that a fit is too young to be stopped. Events let through at most
+        // ten times a second, and for at most about a sixteenth of the time
+        // (each time the dialog repaints, waiting on the X server), keep
+        // Abort and the repaints prompt without the toolkit's cost on each
+        // step.
+        ShowFitProgressWhenDue();
+        if (!progress_) return true;
+        if (now - lastPump_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 15 * pumpCost_))
+            return !progress_->TakeAbort();
+        FlushLog();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        lastPump_ = Clock::now();
+        pumpCost_ = lastPump_ - now;
+        return !(progress_ && progress_->TakeAbort());
+    }
     lastPump_ = now;
-    if (wxTheApp) wxTheApp->SafeYieldFor(progress_, wxEVT_CATEGORY_ALL);
-    return !(progress_ && progress_->TakeAbort());
+    if (wxTheApp) wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_ALL);
+    return true;
 }
 
 int WxUi::ConfigureXSource(kiv::XSourceConfig& config) {
@@ -245,19 +297,42 @@ bool WxUi::ChooseAxisMode(std::uint16_t& energyFlags, std::uint16_t& intensityFl
     return true;
 }
 
+WxUi::~WxUi() = default;
+
 void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
     FitEnd();
+    fitting_ = true;
+    fitInfo_ = info;
+    fitStart_ = lastPump_ = Clock::now();
+    // The redraw's cost is kept from the last paint: a plot of many
+    // channels is not redrawn right after the dialog opens.
+    pumpCost_ = {};
+}
+
+void WxUi::ShowFitProgressWhenDue() {
+    // A fit of a fraction of a second is over before a dialog could be read;
+    // opening one (and greying the other windows) would cost more than it.
+    if (!fitting_ || progress_ || Clock::now() - fitStart_ < kProgressDelay) return;
     progress_ = new FitProgressDialog(DialogParent(), *this);
-    progress_->ShowProgress(info);
+    progress_->ShowProgress(fitInfo_);
     progress_->Show(true);
+    fitDisabler_ = std::make_unique<wxWindowDisabler>(progress_);
     wxBeginBusyCursor();
+    lastFitRedraw_ = Clock::now();
 }
 
 void WxUi::FitUpdate(const kiv::FitProgressInfo& info) {
+    if (!fitting_) return;
+    fitInfo_ = info;
+    ShowFitProgressWhenDue();
     if (progress_) progress_->ShowProgress(info);
 }
 
 void WxUi::FitEnd() {
+    fitting_ = false;
+    FlushLog();
+    fitInfo_ = {};
+    fitDisabler_.reset();
     if (!progress_) return;
     progress_->Destroy();
     progress_ = nullptr;

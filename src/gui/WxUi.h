@@ -1,9 +1,12 @@
 #pragma once
 // The core's user interface on wx dialogs and windows.
 #include <chrono>
+#include <memory>
 #include <wx/frame.h>
 
 #include "ui/Ui.h"
+
+class wxWindowDisabler;
 
 namespace kivgui {
 
@@ -42,10 +45,26 @@ public:
     bool Interactive() const override { return true; }
     void ShowQuantification(kiv::CommandFrame* frame) override;
 
+    ~WxUi() override;
+
 private:
+    using Clock = std::chrono::steady_clock;
+    // A fit shorter than this shows no progress dialog.
+    static constexpr std::chrono::milliseconds kProgressDelay{500};
+    // Opens the progress dialog once the fit has run long enough to need it.
+    void ShowFitProgressWhenDue();
+    void FlushLog();
+
+    bool fitting_ = false;
+    // The fit's latest state (its histories belong to the fit).
+    kiv::FitProgressInfo fitInfo_;
+    std::string pendingLog_;
     FitProgressDialog* progress_ = nullptr;
+    // The other windows take no input while the progress dialog is up.
+    std::unique_ptr<wxWindowDisabler> fitDisabler_;
     // Throttles of the work a running fit asks of the window.
-    std::chrono::steady_clock::time_point lastFitRedraw_{}, lastPump_{};
+    Clock::time_point fitStart_{}, lastFitRedraw_{}, lastPump_{};
+    Clock::duration redrawCost_{}, pumpCost_{};
 };
 
 // The one GUI user interface.

@@ -188,6 +188,21 @@ TEST_F(Execution, FrameEventsMoveTheTarget) {
     EXPECT_EQ(batch.Target(), nullptr);
 }
 
+TEST_F(Execution, WindowFocusDoesNotMoveARunningBatch) {
+    // Between two lines the window manager hands the focus around.
+    main.handlers[kIdAbout] = [this] {
+        batch.FrameDeactivated(&spectrum);
+        batch.FrameActivated(&main);
+    };
+    ASSERT_TRUE(Run("a.lrn", "Help|About\nSpectrum|Evaluate|Exclude|1|2\n", spectrum));
+    EXPECT_EQ(excluded, (std::vector<double>{1, 2}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(batch.Target(), &spectrum);
+    // After the batch the focus chooses again.
+    batch.FrameActivated(&main);
+    EXPECT_EQ(batch.Target(), &main);
+}
+
 TEST_F(Execution, GarbageAndLongLinesEndQuietly) {
     std::mt19937 rng(7);
     std::string garbage;

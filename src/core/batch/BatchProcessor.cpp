@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,23 @@ constexpr size_t kShownChars = 300;
 std::string Shorten(const std::string& text) {
     if (text.size() <= kShownChars) return text;
     return text.substr(0, kShownChars) + "...";
+}
+
+// With KIV_LINE_TIMES naming a file, each line a batch steps to is appended
+// to it after the seconds of a steady clock and of the processor time: the
+// difference to the next line is the whole time of a command, window work
+// included, taken the same way in kiv and kiv-batch (bench/fit_in_window.sh
+// compares the two).
+void StampLine(const std::string& line) {
+    static const char* path = std::getenv("KIV_LINE_TIMES");
+    if (!path || !*path) return;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double processor = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%.6f\t%.6f\t%s\n", wall, processor, line.c_str());
+        std::fclose(f);
+    }
 }
 
 // A batch file is something we can read to its end: a regular file or a pipe.
@@ -191,7 +210,7 @@ void BatchProcessor::Shutdown() {
 }
 
 void BatchProcessor::FrameDeactivated(CommandFrame* frame) {
-    if (target_ == frame) target_ = nullptr;
+    if (target_ == frame && !Executing()) target_ = nullptr;
 }
 
 void BatchProcessor::FrameClosed(CommandFrame* frame) {
@@ -625,6 +644,7 @@ void BatchProcessor::Step() {
     if (!CheckInput()) return;
     Advance();
     if (currentText_.empty()) return;
+    StampLine(currentLine_);
     const char first = currentText_[0];
     if (first == '#' || first == '/' || first == ';') return;
 

@@ -65,7 +65,12 @@ public:
     // (Select..., a window activated with the mouse), as a recording knows it.
     CommandFrame* Chosen() const { return chosen_; }
     void Choose(CommandFrame* frame) { target_ = chosen_ = frame; }
-    void FrameActivated(CommandFrame* frame) { target_ = frame; }
+    // Window focus moves the target only between batches: a running batch
+    // chooses its windows by its own lines, whatever the window manager
+    // activates meanwhile (a new window's focus may settle late).
+    void FrameActivated(CommandFrame* frame) {
+        if (!Executing()) target_ = frame;
+    }
     void FrameDeactivated(CommandFrame* frame);
     void FrameClosed(CommandFrame* frame);
 
