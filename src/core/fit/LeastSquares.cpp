@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <Eigen/Dense>
 #include <ceres/ceres.h>
@@ -99,7 +100,10 @@ public:
     Progress(MinimiserHooks& hooks, int m, int maximum) : hooks_(hooks), m_(m), maximum_(maximum) {}
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
-        if (summary.iteration == 0 || summary.step_is_successful) {
+        // A later round of the active set starts where the last one ended:
+        // its iteration 0 is no new iteration.
+        if ((summary.iteration == 0 && !started_) || summary.step_is_successful) {
+            started_ = true;
             if (summary.iteration > 0) ++accepted;
             // Ceres's cost is half the sum of squares.
             hooks_.IterationStarted(accepted, 2.0 * summary.cost / std::max(m_, 1));
@@ -121,7 +125,32 @@ public:
 private:
     MinimiserHooks& hooks_;
     int m_, maximum_;
+    bool started_ = false;
 };
+
+// The variables on a bound whose gradient of the sum of squares points out
+// of the box (a step down the gradient would leave it). Empty when the
+// Jacobian at p cannot be had.
+std::vector<int> HeldOnBounds(SharedModel& shared, std::span<const double> p, std::span<const double> lower,
+                              std::span<const double> upper, int m) {
+    std::vector<int> held;
+    const int n = static_cast<int>(p.size());
+    std::vector<int> onBound;
+    for (int k = 0; k < n; ++k)
+        if (p[k] <= lower[k] || p[k] >= upper[k]) onBound.push_back(k);
+    if (onBound.empty()) return held;
+    const double* r = shared.Residuals(p.data());
+    const double* j = shared.Jacobian(p.data());
+    if (!r || !j) return held;
+    for (int k : onBound) {
+        // d(sum of squares)/dp_k / 2
+        double g = 0.0;
+        for (int i = 0; i < m; ++i) g += j[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] * r[i];
+        if (lower[k] >= upper[k] || (p[k] <= lower[k] && g >= 0.0) || (p[k] >= upper[k] && g <= 0.0))
+            held.push_back(k);
+    }
+    return held;
+}
 
 }  // namespace
 
@@ -137,8 +166,11 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         if (std::isfinite(upper[k])) p[k] = std::min(p[k], upper[k]);
     }
 
+    // Outlive the problem, which only borrows them.
+    std::vector<std::unique_ptr<ceres::Manifold>> manifolds;
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
+    problemOptions.manifold_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
     SharedModel shared(model, m, n);
     for (int first = 0; first < m; first += kRowsPerBlock)
@@ -177,6 +209,27 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     // Ceres hands back the best point it accepted, whatever ended the run.
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
+
+    // A variable on a bound still takes part in every Levenberg-Marquardt
+    // step, which wants it beyond the bound; projected back, the step is
+    // short or no better, and the solver stops with the others short of
+    // their minimum. So the variables held on their bound by the gradient
+    // are fixed there and the others fitted again, and again with the set
+    // found at the new point (a variable the gradient now pulls inward is
+    // free again), until the set stays.
+    std::vector<int> held;
+    for (int round = 0; round < 4; ++round) {
+        if (progress.aborted || progress.itersOver || summary.termination_type != ceres::CONVERGENCE) break;
+        std::vector<int> next = HeldOnBounds(shared, p, lower, upper, m);
+        if (next == held || static_cast<int>(next.size()) >= n) break;
+        held = std::move(next);
+        manifolds.push_back(std::make_unique<ceres::SubsetManifold>(n, held));
+        problem.SetManifold(p.data(), manifolds.back().get());
+        ceres::Solver::Summary again;
+        ceres::Solve(solverOptions, &problem, &again);
+        if (again.termination_type == ceres::FAILURE) break;
+        summary = again;
+    }
 
     outcome.Iterations = progress.accepted;
     if (jacobianAtBest && !shared.TakeJacobian(p, *jacobianAtBest)) jacobianAtBest->clear();
