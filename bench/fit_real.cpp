@@ -25,6 +25,7 @@
 //                                      centres anywhere on the spectrum)
 //                  [--resolution R]   (the count resolution at which the peaks'
 //                                      walks end, instead of the data's)
+//                  [--walk-factor F]  (the data's count resolution times F)
 //   bench_fit_real --file F --list          (the spectra of a file: index, name, range)
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     std::string file, shape = "gauss", windows, dir = ".";
     int index = 0;
     bool list = false, log = false, powell = false, open = false;
-    double resolution = 0.0;
+    double resolution = 0.0, walkFactor = 1.0;
     int maxIterations = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         else if (key == "--dir") dir = value;
         else if (key == "--method") powell = value == "powell";
         else if (key == "--resolution") resolution = std::atof(value.c_str());
+        else if (key == "--walk-factor") walkFactor = std::atof(value.c_str());
         else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         ++i;
     }
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
     if (!spectrum) return 1;
     spectrum->EnsureEnvelope();
     if (resolution > 0) spectrum->MinCountStep = static_cast<float>(resolution);
+    if (walkFactor > 0 && spectrum->MinCountStep < 1e29f)
+        spectrum->MinCountStep = static_cast<float>(spectrum->MinCountStep * walkFactor);
     kiv::test::FitUi ui;
     const int n = spectrum->PointCount;
     kiv::Component1Dim* bg = kiv::test::AddComponent(*spectrum, kiv::BackgroundKinds(), "Polynom", 0, n - 1, ui, 0x0c);

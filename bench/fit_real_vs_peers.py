@@ -17,7 +17,8 @@ fityk's is the WSSR computed here, in double precision and without
 cut-offs, of the parameters each fitter ended with (fityk's are its own
 report, computed the same way); "ours (own)" is the chi-square of our fit
 times the channels, on our own model, whose peaks end below the count
-resolution. "ours-best %" compares ours with the better of the bounded
+resolution; "walk/1000" is ours (exact WSSR) when the walks end at a
+thousandth of that resolution, the model the peers fit. "ours-best %" compares ours with the better of the bounded
 peers (fityk mpfit, scipy); "fityk LM" does not keep the bounds and stands
 only for reference. "at limit" counts our values that ended on a limit.
 
@@ -154,9 +155,9 @@ def main():
     exe = os.path.join(build, "bench_fit_real")
     if not os.access(exe, os.X_OK):
         sys.exit("missing %s (build the bench_fit_real target)" % exe)
-    print("%-28s %6s %14s %14s %14s %14s %11s %8s %14s" % ("spectrum", "params", "ours (own)", "ours",
-                                                           "fityk mpfit", "scipy", "ours-best %", "at limit",
-                                                           "fityk LM"))
+    print("%-28s %6s %12s %12s %12s %12s %11s %8s %12s %11s %12s" % (
+        "spectrum", "params", "ours (own)", "ours", "fityk mpfit", "scipy", "ours-best %", "at limit",
+        "walk/1000", "w/1000-b %", "fityk LM"))
     with tempfile.TemporaryDirectory() as work:
         for i, (name, path, index, kind, windows) in enumerate(CASES):
             d = os.path.join(work, str(i))
@@ -169,13 +170,17 @@ def main():
             x, y, sigma = np.loadtxt(os.path.join(d, "data.dat"), unpack=True)
             start = read_model(os.path.join(d, "start.txt"))
             ours = wssr(start, flat(read_model(os.path.join(d, "ours.txt"))), x, y, sigma)
+            subprocess.run([exe, "--file", os.path.join(testdata, path), "--spectrum", str(index), "--shape", kind,
+                            "--windows", windows, "--dir", d, "--walk-factor", "1e-3"]
+                           + (["--open-limits"] if open_limits else []), capture_output=True, check=True)
+            fine = wssr(start, flat(read_model(os.path.join(d, "ours.txt"))), x, y, sigma)
             peer_mpfit = fityk(d, start, "mpfit")
             peer_lm = fityk(d, start, "levenberg_marquardt")
             peer_scipy = wssr(start, scipy_fit(start, x, y, sigma), x, y, sigma)
             best = np.nanmin([peer_mpfit, peer_scipy])
-            print("%-28s %6d %14.4f %14.4f %14.4f %14.4f %11.4f %8d %14.4f" % (
+            print("%-28s %6d %12.4f %12.4f %12.4f %12.4f %11.4f %8d %12.4f %11.4f %12.4f" % (
                 name, int(np.sum(flat(start, 2) < flat(start, 3))), own, ours, peer_mpfit, peer_scipy,
-                100.0 * (ours - best) / best, at_limit, peer_lm))
+                100.0 * (ours - best) / best, at_limit, fine, 100.0 * (fine - best) / best, peer_lm))
 
 
 if __name__ == "__main__":
