@@ -112,6 +112,21 @@ public:
             aborted = true;
             return ceres::SOLVER_ABORT;
         }
+        // The values are single precision: near the minimum a step of a
+        // position moves it by whole steps of the float, each of which costs
+        // more than the step gains, so the solver would refuse step after
+        // step, however small its trust region. Two refused steps in a row
+        // that change the sum of squares by less than 1e-5 of it end the fit
+        // as converged.
+        if (summary.iteration > 0 && !summary.step_is_successful &&
+            std::fabs(summary.cost_change) <= 1e-5 * summary.cost) {
+            if (++floorSteps_ >= 2) {
+                converged = true;
+                return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+            }
+        } else {
+            floorSteps_ = 0;
+        }
         if (accepted >= maximum_) {
             itersOver = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
@@ -120,12 +135,13 @@ public:
     }
 
     int accepted = 0;
-    bool aborted = false, itersOver = false;
+    bool aborted = false, itersOver = false, converged = false;
 
 private:
     MinimiserHooks& hooks_;
     int m_, maximum_;
     bool started_ = false;
+    int floorSteps_ = 0;
 };
 
 // The variables on a bound whose gradient of the sum of squares points out
@@ -217,18 +233,24 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     // are fixed there and the others fitted again, and again with the set
     // found at the new point (a variable the gradient now pulls inward is
     // free again), until the set stays.
+    auto converged = [&progress](const ceres::Solver::Summary& run) {
+        return run.termination_type == ceres::CONVERGENCE ||
+               (run.termination_type == ceres::USER_SUCCESS && progress.converged);
+    };
+    bool done = converged(summary);
     std::vector<int> held;
-    for (int round = 0; round < 4; ++round) {
-        if (progress.aborted || progress.itersOver || summary.termination_type != ceres::CONVERGENCE) break;
+    for (int round = 0; round < 4 && done && !progress.aborted && !progress.itersOver; ++round) {
         std::vector<int> next = HeldOnBounds(shared, p, lower, upper, m);
         if (next == held || static_cast<int>(next.size()) >= n) break;
         held = std::move(next);
         manifolds.push_back(std::make_unique<ceres::SubsetManifold>(n, held));
         problem.SetManifold(p.data(), manifolds.back().get());
+        progress.converged = false;
         ceres::Solver::Summary again;
         ceres::Solve(solverOptions, &problem, &again);
         if (again.termination_type == ceres::FAILURE) break;
         summary = again;
+        done = converged(summary);
     }
 
     outcome.Iterations = progress.accepted;
@@ -239,7 +261,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         outcome.Status = kFitAborted;
     else if (progress.itersOver || summary.termination_type == ceres::NO_CONVERGENCE)
         outcome.Status = kFitItersOver;
-    else if (summary.termination_type == ceres::CONVERGENCE)
+    else if (done)
         outcome.Status = kFitConverged;
     else
         outcome.Status = kFitNumericalError;
