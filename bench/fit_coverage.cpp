@@ -16,6 +16,7 @@
 //                                       truth, fit and uncertainty of the
 //                                       Lorentz and Gauss widths, whether a
 //                                       value ended on a limit)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,11 @@ int main(int argc, char** argv) {
             s.FirstEnergy = 280;
             s.EnergyStep = 0.05;
             s.BaseLevel = random.Uniform(20, 200);
-            s.Slope = random.Uniform(-5, 5);
+            // A background that stays above half its level over the 20 eV:
+            // a steeper slope took it below zero counts at one end, where the
+            // counts are cut at 0 and a linear background cannot follow them
+            // (those cases were most of the misses of the Lorentz width).
+            s.Slope = std::clamp(random.Uniform(-5, 5), -s.BaseLevel / 20, s.BaseLevel / 20);
             s.SlopeOrigin = 290;
             kiv::SyntheticPeak p;
             p.Shape = voigt ? kiv::SyntheticShape::Voigt : kiv::SyntheticShape::Gauss;
