@@ -12,9 +12,15 @@
 //
 //   bench_fit_coverage [--cases N] [--channels N]     (default 250 per shape)
 //                      [--weights observed|expected] [--resolution R]
+//                      [--dump FILE]   (one line per Voigt case: seed, status,
+//                                       truth, fit and uncertainty of the
+//                                       Lorentz and Gauss widths, whether a
+//                                       value ended on a limit)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
@@ -45,14 +51,21 @@ int main(int argc, char** argv) {
     int cases = 250, channels = 400;
     double resolution = 0.0;
     bool expectedWeights = false;
+    std::string dumpPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--cases") cases = std::atoi(argv[i + 1]);
         else if (key == "--channels") channels = std::atoi(argv[i + 1]);
         else if (key == "--resolution") resolution = std::atof(argv[i + 1]);
         else if (key == "--weights") expectedWeights = std::string(argv[i + 1]) == "expected";
+        else if (key == "--dump") dumpPath = argv[i + 1];
     }
     std::map<std::string, Tally> table;
+    std::ofstream dump;
+    if (!dumpPath.empty()) {
+        dump.open(dumpPath);
+        dump << "seed status wL wL_fit wL_sigma wG wG_fit wG_sigma at_limit\n";
+    }
     int failed = 0;
     for (int shape = 0; shape < 2; ++shape) {
         const bool voigt = shape == 1;
@@ -64,7 +77,11 @@ int main(int argc, char** argv) {
             s.FirstEnergy = 280;
             s.EnergyStep = 0.05;
             s.BaseLevel = random.Uniform(20, 200);
-            s.Slope = random.Uniform(-5, 5);
+            // A background that stays above half its level over the 20 eV:
+            // a steeper slope took it below zero counts at one end, where the
+            // counts are cut at 0 and a linear background cannot follow them
+            // (those cases were most of the misses of the Lorentz width).
+            s.Slope = std::clamp(random.Uniform(-5, 5), -s.BaseLevel / 20, s.BaseLevel / 20);
             s.SlopeOrigin = 290;
             kiv::SyntheticPeak p;
             p.Shape = voigt ? kiv::SyntheticShape::Voigt : kiv::SyntheticShape::Gauss;
@@ -125,6 +142,16 @@ int main(int argc, char** argv) {
             kiv::RebuildEnvelope(*spectrum);
 
             const kiv::FitResult r = kiv::RunFit(*spectrum, ui);
+            if (voigt && dump.is_open()) {
+                int atLimit = 0;
+                for (int i = 0; i < peak->Count(); ++i) {
+                    const kiv::Parameter& q = (*peak)[i];
+                    if (q.Value <= q.LowLimit || q.Value >= q.HighLimit) atLimit |= 1 << i;
+                }
+                dump << seed << " " << r.Status << " " << truth[2] << " " << (*peak)[2].Value << " "
+                     << (*peak)[2].Step << " " << truth[3] << " " << (*peak)[3].Value << " " << (*peak)[3].Step << " "
+                     << atLimit << "\n";
+            }
             if (r.Status != kiv::kFitConverged ||
                 !spectrum->CurrentComponents()[0]->LastFitCovariance) {
                 ++failed;

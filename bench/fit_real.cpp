@@ -2,25 +2,30 @@
 // with fityk and scipy (bench/fit_real_vs_peers.py). Loads one spectrum of a
 // file through the program's readers, puts a linear background (offset and
 // slope) over all channels and one peak of the given kind in each energy
-// window (the program's own estimates), and writes into DIR:
+// window (the program's own estimates, limits included), and writes into DIR:
 //   data.dat    energy (the peaks' scale), count, uncertainty per channel
-//   start.txt   the starting model in the peers' terms, one function a line:
-//                 linear a0 a1                      a0 + a1 E
-//                 gauss height center hwhm lo hi    (lo, hi: our limits of the
-//                 voigt height center gwidth shape  centre)
-//               where the Voigt is height V(x, shape) / V(0, shape),
-//               x = (E - center) / gwidth
+//   start.txt   the starting model in the program's own parameters, one
+//               function a line, each parameter as value, low and high limit
+//               (equal limits: a fixed value):
+//                 linear a0 lo hi  a1 lo hi              a0 + a1 E
+//                 gauss  E0 lo hi  h lo hi  fwhm lo hi   h exp(-ln 2 (2 (E - E0) / fwhm)^2)
+//                 voigt  E0 lo hi  I lo hi  wL lo hi  wG lo hi  area
+//               the Voigt with Lorentz and Gauss widths (FWHM) wL and wG,
+//               intensity I its area (area 1) or its height (area 0)
 //   ours.txt    the fitted model in the same terms
-// The limits are opened (the background's entirely; a peak's intensity from
-// 0, widths 1e-7 to 100 eV, centres anywhere on the spectrum).
 // then prints one line:
 //   ours <wssr> <channels> <free parameters> <status> <iterations> <values at a limit>
 //
 //   bench_fit_real --file F [--spectrum N] --shape gauss|voigt
 //                  --windows E1:E2[,E3:E4...] --dir DIR [--log]   (the fit's log to stderr)
 //                  [--method powell] [--max-iterations N (200)]
+//                  [--open-limits]    (limits that hold no value: the
+//                                      background's none, a peak's intensity
+//                                      from 0, widths 1e-7 to 100 eV,
+//                                      centres anywhere on the spectrum)
 //                  [--resolution R]   (the count resolution at which the peaks'
 //                                      walks end, instead of the data's)
+//                  [--walk-factor F]  (the data's count resolution times F)
 //   bench_fit_real --file F --list          (the spectra of a file: index, name, range)
 #include <algorithm>
 #include <cmath>
@@ -39,8 +44,6 @@
 
 namespace {
 
-constexpr double kS = 0.832554611157698;  // sqrt(ln 2)
-
 std::string Real(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.12g", v);
@@ -55,17 +58,18 @@ int ChannelAt(const kiv::Component1Dim& c, int channels, double e) {
     return best;
 }
 
-// One line of the model in the peers' terms.
+// One line of the model: kind, then value, low and high limit of each
+// parameter.
 std::string Describe(kiv::Component1Dim& c, bool background) {
-    auto value = [&](int i) { return c[i].EffectiveValue(); };
-    if (background) return "linear " + Real(value(0)) + " " + Real(value(1));
-    const std::string limits = " " + Real(c[0].LowLimit) + " " + Real(c[0].HighLimit);
-    if (auto* v = dynamic_cast<kiv::Voigt2Peak*>(&c)) {
-        const double wl = value(2), wg = value(3);
-        return "voigt " + Real(v->ProfileHeight()) + " " + Real(value(0)) + " " + Real(wg / (2 * kS)) + " " +
-               Real(kS * wl / wg) + limits;
+    std::string line = background ? "linear" : dynamic_cast<kiv::Voigt2Peak*>(&c) ? "voigt" : "gauss";
+    for (int i = 0; i < c.Count(); ++i) {
+        const kiv::Parameter& p = c[i];
+        const double v = p.EffectiveValue();
+        const bool fixed = (p.Flags & kiv::FixedValue) != 0;
+        line += " " + Real(v) + " " + Real(fixed ? v : p.LowLimit) + " " + Real(fixed ? v : p.HighLimit);
     }
-    return "gauss " + Real(value(1)) + " " + Real(value(0)) + " " + Real(value(2) / 2) + limits;
+    if (dynamic_cast<kiv::Voigt2Peak*>(&c)) line += (c.Terms & kiv::PeakTermHeight) ? " 0" : " 1";
+    return line;
 }
 
 }  // namespace
@@ -73,14 +77,15 @@ std::string Describe(kiv::Component1Dim& c, bool background) {
 int main(int argc, char** argv) {
     std::string file, shape = "gauss", windows, dir = ".";
     int index = 0;
-    bool list = false, log = false, powell = false;
-    double resolution = 0.0;
+    bool list = false, log = false, powell = false, open = false;
+    double resolution = 0.0, walkFactor = 1.0;
     int maxIterations = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const std::string value = i + 1 < argc ? argv[i + 1] : "";
         if (key == "--list") { list = true; continue; }
         if (key == "--log") { log = true; continue; }
+        if (key == "--open-limits") { open = true; continue; }
         if (key == "--file") file = value;
         else if (key == "--spectrum") index = std::atoi(value.c_str());
         else if (key == "--shape") shape = value;
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
         else if (key == "--dir") dir = value;
         else if (key == "--method") powell = value == "powell";
         else if (key == "--resolution") resolution = std::atof(value.c_str());
+        else if (key == "--walk-factor") walkFactor = std::atof(value.c_str());
         else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         ++i;
     }
@@ -112,13 +118,13 @@ int main(int argc, char** argv) {
     if (!spectrum) return 1;
     spectrum->EnsureEnvelope();
     if (resolution > 0) spectrum->MinCountStep = static_cast<float>(resolution);
+    if (walkFactor > 0 && spectrum->MinCountStep < 1e29f)
+        spectrum->MinCountStep = static_cast<float>(spectrum->MinCountStep * walkFactor);
     kiv::test::FitUi ui;
     const int n = spectrum->PointCount;
     kiv::Component1Dim* bg = kiv::test::AddComponent(*spectrum, kiv::BackgroundKinds(), "Polynom", 0, n - 1, ui, 0x0c);
     if (!bg || bg->Count() != 2) return 1;
-    // The background's limits from its estimate (half to one and a half
-    // times the offset) would keep it from the peers' solutions.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; open && i < 2; ++i) {
         (*bg)[i].LowLimit = -1e30f;
         (*bg)[i].HighLimit = 1e30f;
     }
@@ -133,15 +139,13 @@ int main(int argc, char** argv) {
         kiv::Component1Dim* p =
             kiv::test::AddComponent(*spectrum, kiv::PeakKinds(), shape == "voigt" ? "Voigt-4" : "Gauss", a, b, ui);
         if (!p) return 1;
-        // Limits that hold no value: fityk's Levenberg-Marquardt takes none,
-        // and the estimate's own (a third to three times a width, a fifth to
-        // five times the intensity) would make the problems differ. The
-        // centre may go anywhere on the spectrum (scipy gets that bound too).
-        (*p)[0].LowLimit = static_cast<float>(std::min(bg->GetEnergy(0), bg->GetEnergy(n - 1)));
-        (*p)[0].HighLimit = static_cast<float>(std::max(bg->GetEnergy(0), bg->GetEnergy(n - 1)));
-        for (int i = 1; i < p->Count(); ++i) {
-            (*p)[i].LowLimit = i == 1 ? 0.0f : 1e-7f;
-            (*p)[i].HighLimit = i == 1 ? 1e12f : 100.0f;
+        if (open) {
+            (*p)[0].LowLimit = static_cast<float>(std::min(bg->GetEnergy(0), bg->GetEnergy(n - 1)));
+            (*p)[0].HighLimit = static_cast<float>(std::max(bg->GetEnergy(0), bg->GetEnergy(n - 1)));
+            for (int i = 1; i < p->Count(); ++i) {
+                (*p)[i].LowLimit = i == 1 ? 0.0f : 1e-7f;
+                (*p)[i].HighLimit = i == 1 ? 1e12f : 100.0f;
+            }
         }
         peaks.push_back(p);
     }

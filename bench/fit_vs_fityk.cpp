@@ -9,6 +9,7 @@
 //                      --dir DIR [--max-iterations N] [--repeat N] [--method powell|lm]
 //                      [--reuse 1]   (the spectrum file of an earlier run: no synthesis,
 //                                     so the process is load, estimates and fit alone)
+//                      [--log 1]     (the fit's log to stderr)
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     std::string shapeName = "gauss", dir = ".";
     int peaks = 3, channels = 1000, maxIterations = 30, repeat = 1;
     int method = kiv::FitMethodPowell;
-    bool reuse = false;
+    bool reuse = false, log = false;
     std::uint64_t seed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         else if (key == "--max-iterations") maxIterations = std::atoi(value.c_str());
         else if (key == "--repeat") repeat = std::atoi(value.c_str());
         else if (key == "--reuse") reuse = value == "1";
+        else if (key == "--log") log = value == "1";
         else if (key == "--method") method = value == "lm" ? kiv::FitMethodLevenbergMarquardt : kiv::FitMethodPowell;
     }
     const bool voigt = shapeName == "voigt";
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
         // wall time measures the neighbours.
         const std::clock_t start = std::clock();
         result = kiv::RunFit(*spectrum, ui);
+        if (log)
+            for (const std::string& line : ui.log) std::fprintf(stderr, "%s\n", line.c_str());
         const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         bestSeconds = std::min(bestSeconds, seconds);
     }

@@ -321,6 +321,73 @@ TEST(LeastSquares, OnlyAcceptedStepsCountAsIterations) {
     }
 }
 
+// Two nearly equal columns and an offset, the first variable bounded below
+// by 0. When the data want it negative the fit ends on the bound with the
+// others at their least squares given that value; when they want it
+// positive, a start on the bound does not keep it there.
+TEST(LeastSquares, ReachesTheMinimumWithAVariableOnItsBound) {
+    constexpr int m = 60;
+    auto column0 = [](int i) { return i / (m - 1.0); };
+    auto column1 = [&](int i) { return column0(i) + 0.02 * column0(i) * column0(i); };
+    struct Line : ResidualModel {
+        std::function<double(int)> f0, f1;
+        std::vector<double> y;
+        bool Residuals(std::span<const double> p, std::span<double> r) override {
+            for (int i = 0; i < m; ++i) r[i] = p[0] * f0(i) + p[1] * f1(i) + p[2] - y[static_cast<std::size_t>(i)];
+            return true;
+        }
+        bool Jacobian(std::span<const double>, std::span<const double>, std::span<double> j) override {
+            for (int i = 0; i < m; ++i) {
+                j[static_cast<std::size_t>(3 * i)] = f0(i);
+                j[static_cast<std::size_t>(3 * i + 1)] = f1(i);
+                j[static_cast<std::size_t>(3 * i + 2)] = 1.0;
+            }
+            return true;
+        }
+    };
+    struct Case {
+        double truth0, start0, expected0;
+    };
+    for (const Case c : {Case{-1.0, 0.5, 0.0}, Case{-1.0, 0.0, 0.0}, Case{1.0, 0.0, 1.0}}) {
+        SCOPED_TRACE(c.truth0);
+        SCOPED_TRACE(c.start0);
+        Line model;
+        model.f0 = column0;
+        model.f1 = column1;
+        for (int i = 0; i < m; ++i)
+            model.y.push_back(c.truth0 * column0(i) + 2.0 * column1(i) + 0.5 + 0.01 * std::sin(7.0 * i));
+        // The least squares of the free variables with p0 held at expected0.
+        double s11 = 0, s12 = 0, s22 = m, b1 = 0, b2 = 0;
+        for (int i = 0; i < m; ++i) {
+            const double y = model.y[static_cast<std::size_t>(i)] - c.expected0 * column0(i);
+            s11 += column1(i) * column1(i);
+            s12 += column1(i);
+            b1 += column1(i) * y;
+            b2 += y;
+        }
+        const double det = s11 * s22 - s12 * s12;
+        const double p1 = (b1 * s22 - b2 * s12) / det, p2 = (s11 * b2 - s12 * b1) / det;
+
+        std::vector<double> p = {c.start0, 1.0, 0.0};
+        const double inf = std::numeric_limits<double>::infinity();
+        const std::vector<double> lower = {0.0, -inf, -inf}, upper(3, inf);
+        MinimiserHooks hooks;
+        LeastSquaresOptions options;
+        options.MaxIterations = 200;
+        const LeastSquaresOutcome o = MinimiseLeastSquares(model, m, p, lower, upper, options, hooks);
+        EXPECT_EQ(o.Status, kFitConverged) << o.Message;
+        if (c.expected0 == 0.0) {
+            EXPECT_EQ(p[0], 0.0);
+            EXPECT_NEAR(p[1], p1, 1e-6);
+            EXPECT_NEAR(p[2], p2, 1e-6);
+        } else {
+            // Free of its bound: the unconstrained truth, to the noise.
+            EXPECT_NEAR(p[0], c.expected0, 0.5);
+            EXPECT_GT(p[0], 0.0);
+        }
+    }
+}
+
 TEST(LeastSquares, CovarianceOfAStraightLine) {
     // y = a + b x with unit weights: the textbook covariance of a and b.
     const double xs[] = {0, 1, 2, 3, 4};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <Eigen/Dense>
 #include <ceres/ceres.h>
@@ -99,7 +100,10 @@ public:
     Progress(MinimiserHooks& hooks, int m, int maximum) : hooks_(hooks), m_(m), maximum_(maximum) {}
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
-        if (summary.iteration == 0 || summary.step_is_successful) {
+        // A later round of the active set starts where the last one ended:
+        // its iteration 0 is no new iteration.
+        if ((summary.iteration == 0 && !started_) || summary.step_is_successful) {
+            started_ = true;
             if (summary.iteration > 0) ++accepted;
             // Ceres's cost is half the sum of squares.
             hooks_.IterationStarted(accepted, 2.0 * summary.cost / std::max(m_, 1));
@@ -107,6 +111,21 @@ public:
         if (hooks_.AfterLineMinimisation()) {
             aborted = true;
             return ceres::SOLVER_ABORT;
+        }
+        // The values are single precision: near the minimum a step of a
+        // position moves it by whole steps of the float, each of which costs
+        // more than the step gains, so the solver would refuse step after
+        // step, however small its trust region. Two refused steps in a row
+        // that change the sum of squares by less than 1e-5 of it end the fit
+        // as converged.
+        if (summary.iteration > 0 && !summary.step_is_successful &&
+            std::fabs(summary.cost_change) <= 1e-5 * summary.cost) {
+            if (++floorSteps_ >= 2) {
+                converged = true;
+                return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+            }
+        } else {
+            floorSteps_ = 0;
         }
         if (accepted >= maximum_) {
             itersOver = true;
@@ -116,12 +135,38 @@ public:
     }
 
     int accepted = 0;
-    bool aborted = false, itersOver = false;
+    bool aborted = false, itersOver = false, converged = false;
 
 private:
     MinimiserHooks& hooks_;
     int m_, maximum_;
+    bool started_ = false;
+    int floorSteps_ = 0;
 };
+
+// The variables on a bound whose gradient of the sum of squares points out
+// of the box (a step down the gradient would leave it). Empty when the
+// Jacobian at p cannot be had.
+std::vector<int> HeldOnBounds(SharedModel& shared, std::span<const double> p, std::span<const double> lower,
+                              std::span<const double> upper, int m) {
+    std::vector<int> held;
+    const int n = static_cast<int>(p.size());
+    std::vector<int> onBound;
+    for (int k = 0; k < n; ++k)
+        if (p[k] <= lower[k] || p[k] >= upper[k]) onBound.push_back(k);
+    if (onBound.empty()) return held;
+    const double* r = shared.Residuals(p.data());
+    const double* j = shared.Jacobian(p.data());
+    if (!r || !j) return held;
+    for (int k : onBound) {
+        // d(sum of squares)/dp_k / 2
+        double g = 0.0;
+        for (int i = 0; i < m; ++i) g += j[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] * r[i];
+        if (lower[k] >= upper[k] || (p[k] <= lower[k] && g >= 0.0) || (p[k] >= upper[k] && g <= 0.0))
+            held.push_back(k);
+    }
+    return held;
+}
 
 }  // namespace
 
@@ -137,8 +182,11 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         if (std::isfinite(upper[k])) p[k] = std::min(p[k], upper[k]);
     }
 
+    // Outlive the problem, which only borrows them.
+    std::vector<std::unique_ptr<ceres::Manifold>> manifolds;
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
+    problemOptions.manifold_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
     SharedModel shared(model, m, n);
     for (int first = 0; first < m; first += kRowsPerBlock)
@@ -178,6 +226,33 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solver::Summary summary;
     ceres::Solve(solverOptions, &problem, &summary);
 
+    // A variable on a bound still takes part in every Levenberg-Marquardt
+    // step, which wants it beyond the bound; projected back, the step is
+    // short or no better, and the solver stops with the others short of
+    // their minimum. So the variables held on their bound by the gradient
+    // are fixed there and the others fitted again, and again with the set
+    // found at the new point (a variable the gradient now pulls inward is
+    // free again), until the set stays.
+    auto converged = [&progress](const ceres::Solver::Summary& run) {
+        return run.termination_type == ceres::CONVERGENCE ||
+               (run.termination_type == ceres::USER_SUCCESS && progress.converged);
+    };
+    bool done = converged(summary);
+    std::vector<int> held;
+    for (int round = 0; round < 4 && done && !progress.aborted && !progress.itersOver; ++round) {
+        std::vector<int> next = HeldOnBounds(shared, p, lower, upper, m);
+        if (next == held || static_cast<int>(next.size()) >= n) break;
+        held = std::move(next);
+        manifolds.push_back(std::make_unique<ceres::SubsetManifold>(n, held));
+        problem.SetManifold(p.data(), manifolds.back().get());
+        progress.converged = false;
+        ceres::Solver::Summary again;
+        ceres::Solve(solverOptions, &problem, &again);
+        if (again.termination_type == ceres::FAILURE) break;
+        summary = again;
+        done = converged(summary);
+    }
+
     outcome.Iterations = progress.accepted;
     if (jacobianAtBest && !shared.TakeJacobian(p, *jacobianAtBest)) jacobianAtBest->clear();
     outcome.SumOfSquares = 2.0 * summary.final_cost;
@@ -186,7 +261,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         outcome.Status = kFitAborted;
     else if (progress.itersOver || summary.termination_type == ceres::NO_CONVERGENCE)
         outcome.Status = kFitItersOver;
-    else if (summary.termination_type == ceres::CONVERGENCE)
+    else if (done)
         outcome.Status = kFitConverged;
     else
         outcome.Status = kFitNumericalError;

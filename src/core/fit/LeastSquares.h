@@ -27,10 +27,12 @@ struct LeastSquaresOptions {
     // Relative change of the sum of squares below which the iteration stops.
     // A peak's values end where they drop below the count resolution, so
     // the model moves in small steps wherever a width or height moves the
-    // ends of a walk: about 1e-5 of the sum of squares on 10,000 channels,
-    // a twentieth of a chi-square unit. Below that a step's gain is lost in
-    // the steps, and the solver would only refuse step after step.
-    double FunctionTolerance = 1e-5;
+    // ends of a walk: about 1e-5 of the sum of squares on 10,000 channels.
+    // Well below that a step's gain is lost in the steps and the solver only
+    // refuses step after step; at 1e-5 it stops on spectra of a few hundred
+    // channels while a slow valley still gains a tenth of a chi-square unit
+    // (a C 1s of three Gaussians ended 1.6 above its minimum, 0.3 at 1e-6).
+    double FunctionTolerance = 1e-6;
     double ParameterTolerance = 1e-10;
     double GradientTolerance = 1e-12;
 };
