@@ -616,7 +616,11 @@ TEST_F(FrameTest, SubtractLowersTheCountsByThePeak) {
     EXPECT_EQ(frame->Spectrum().CurrentComponents().size(), 3u);
     for (int ch = first; ch <= last; ++ch)
         EXPECT_NEAR(s.GetCount(ch), before[ch] - values[ch - first], 1e-3) << ch;
-    EXPECT_EQ(s.GetCount(0), before[0]);
+    for (int ch = 0; ch < s.PointCount; ++ch) {
+        if (ch < first || ch > last) {
+            EXPECT_EQ(s.GetCount(ch), before[ch]) << ch;
+        }
+    }
 }
 
 TEST_F(FrameTest, ExcitationEnergyCommands) {

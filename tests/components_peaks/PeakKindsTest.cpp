@@ -204,7 +204,7 @@ TEST_F(PeakFixture, AsymmetryTermFromABatchLine) {
 
 TEST_F(PeakFixture, WalkBelowTheCountResolutionKeepsTwoChannels) {
     Peak* p = Make("Gauss|0x0|0x0");
-    s->MinCountStep = 1.0f;
+    s->MinCountStep = 1.0f / peakconst::WalkResolution;
     Set(p, {50.0, 0.5, 2.0});
     EXPECT_EQ(p->FirstChannel, 500);
     EXPECT_EQ(p->LastChannel, 501);
@@ -470,7 +470,7 @@ TEST(VoigtFunctions, PairsGiveTheSingleResults) {
 
 TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
     // The walk's values are those of the Voigt function itself.
-    s->MinCountStep = 0.01f;
+    s->MinCountStep = 0.01f / peakconst::WalkResolution;
     for (const char* fields : {"Voigt-6|0x12|0x0", "Voigt-4|0x12|0x0"}) {
         Peak* p = Make(fields);
         Set(p, {50.03, 100.0, 0.5, 1.0});
@@ -480,11 +480,13 @@ TEST_F(PeakFixture, VoigtWalksMatchTheirFunctions) {
             const double v = voigt::Voigt(x, y) / voigt::Voigt(0.0, y);
             EXPECT_FLOAT_EQ(p->GetValue(c), float(100.0 * v)) << fields << " channel " << c;
         }
-        // Each direction ends at the first channel below the count resolution.
-        EXPECT_LT(std::fabs(p->GetValue(p->FirstChannel)), 0.01) << fields;
-        EXPECT_GE(std::fabs(p->GetValue(p->FirstChannel + 1)), 0.01) << fields;
-        EXPECT_LT(std::fabs(p->GetValue(p->LastChannel)), 0.01) << fields;
-        EXPECT_GE(std::fabs(p->GetValue(p->LastChannel - 1)), 0.01) << fields;
+        // Each direction ends at the first channel below the walk's share of
+        // the count resolution.
+        const double end = 0.01;
+        EXPECT_LT(std::fabs(p->GetValue(p->FirstChannel)), end) << fields;
+        EXPECT_GE(std::fabs(p->GetValue(p->FirstChannel + 1)), end) << fields;
+        EXPECT_LT(std::fabs(p->GetValue(p->LastChannel)), end) << fields;
+        EXPECT_GE(std::fabs(p->GetValue(p->LastChannel - 1)), end) << fields;
     }
 }
 

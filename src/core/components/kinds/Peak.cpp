@@ -230,9 +230,12 @@ bool Peak::BeginWalk() {
     EnergyMapping(energyOffset_, energySign_);
     kineticSign_ = KineticSign();
     energies_ = s->EnergyTable.data();
+    // The walk runs on to a thousandth of the count resolution: a Lorentz
+    // tail cut at one count leaves out 2/(pi sqrt(H)) of a height H's area
+    // (6 % at 100 counts), which the fit would put back into the height.
     // Counts without any step (a flat or empty spectrum) give no resolution
     // to stop at: the walk then runs to a millionth of the peak's size.
-    minCountStep_ = s->MinCountStep < 1e29f ? s->MinCountStep
+    minCountStep_ = s->MinCountStep < 1e29f ? peakconst::WalkResolution * s->MinCountStep
                                             : static_cast<float>(1e-6 * std::fabs(ParameterValue(1)));
 
     CentreEnergy = ParameterValue(0);

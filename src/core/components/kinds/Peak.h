@@ -18,6 +18,8 @@ namespace peakconst {
 inline constexpr double K = 1.6651097890139386;  // 2 sqrt(ln 2): Gaussian FWHM factor
 inline constexpr double S = 0.832554611157698;   // K / 2
 inline constexpr double GaussCutOff = 3.4;
+// Walks end below this share of the spectrum's count resolution.
+inline constexpr float WalkResolution = 1e-3f;
 // Area of a profile of height 1 and FWHM 1: sqrt(pi / (4 ln 2)) and pi / 2.
 inline constexpr double GaussAreaFactor = 1.064467;
 inline constexpr double LorentzAreaFactor = 1.570796;
