@@ -1,4 +1,5 @@
 #include "QuantPanel.h"
+#include "KIVApp.h"
 
 #include <wx/bookctrl.h>
 #include <wx/listctrl.h>
@@ -28,7 +29,7 @@ const char* const kColumns[] = {"Assignment", "Energy", "Area", "+/-", "RSF", "C
 std::string Cell(double v, int precision, int width) { return kiv::FormatNumber(v, precision, width, false); }
 
 bool IsOpen(const kiv::SpectrumFrameModel* model) {
-    const auto& frames = kiv::SpectrumFrameModel::OpenFrames();
+    const auto frames = TheContext().SpectrumFrames();
     return std::find(frames.begin(), frames.end(), model) != frames.end();
 }
 

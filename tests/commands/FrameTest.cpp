@@ -48,7 +48,7 @@ protected:
     }
 
     std::unique_ptr<SpectrumFrameModel> Open() {
-        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
         if (frames.size() != 1) return nullptr;
         return std::move(frames.front());
     }
@@ -545,7 +545,7 @@ TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
     matrix->PointCount = 4;
     matrix->Rows = matrix->Columns = 2;
     ASSERT_TRUE(matrix->Allocate(nullptr));
-    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui);
+    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui, nullptr, DefaultContext());
     Batch().ClearProblems();
     Run(flat, {"Batch|Execute|" + write("model1d.lrn", model)});
     EXPECT_EQ(flat.Spectrum().CurrentComponents().size(), 1u);
@@ -668,7 +668,7 @@ TEST(TwoDimFrame, ComponentCommandsWithoutFunctions) {
     s->PointCount = 4;
     s->Rows = s->Columns = 2;
     ASSERT_TRUE(s->Allocate(nullptr));
-    SpectrumFrameModel frame(std::move(s), "matrix.bin", ui);
+    SpectrumFrameModel frame(std::move(s), "matrix.bin", ui, nullptr, DefaultContext());
     EXPECT_FALSE(frame.IsOneDim());
     EXPECT_FALSE(frame.HandleCommand(kIdExclude));          // not in this frame's menus
     EXPECT_FALSE(frame.HandleCommand(kIdBindingEnergyScale));
