@@ -79,7 +79,7 @@ void QuantPanel::Refill() {
     };
     for (const kiv::QuantRow& row : r.Peaks) add(row);
     for (const kiv::QuantRow& row : r.Elements) add(row);
-    std::string notes = r.Ok() ? std::string() : r.Problem;
+    std::string notes = r.error();
     for (const std::string& n : r.Notes) notes += (notes.empty() ? "" : "\n") + n;
     notes_->SetLabel(Wx(notes));
     for (int c = 0; c < 9; ++c) list_->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);

@@ -219,7 +219,7 @@ TEST_F(QuantCommandsTest, AllRegionsOfOneFileCombine) {
     Run(carbon, {"Settings|XPS|Quantify all regions|1"});
     ASSERT_EQ(QuantRegionsOf(carbon).size(), 5u);
     const QuantResult r = QuantifyFrame(oxygen);
-    ASSERT_TRUE(r.Ok()) << r.Problem;
+    ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r.Elements.size(), 2u);
     EXPECT_EQ(r.Elements[0].Assignment, "C");
     EXPECT_EQ(r.Elements[1].Assignment, "O");

@@ -772,11 +772,8 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     }
     // Assigned into a copy: a refused answer leaves the component as it was.
     Parameter assigned = c[index];
-    if (const std::string problem = assigned.Assign(flags, low, value, high, step, diffBase, width, precision);
-        !problem.empty()) {
-        Refuse(problem);
-        return;
-    }
+    if (Status s = assigned.Assign(flags, low, value, high, step, diffBase, width, precision); !s)
+        return Refuse(s.error());
     c[index] = assigned;
     RenewEnvelope(c);
     Record(id, answers);

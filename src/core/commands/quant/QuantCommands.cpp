@@ -175,8 +175,8 @@ void SpectrumFrameModel::ApplyQuantAllRegions(int id, Answers& answers) {
 void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
     if (!Data()) return;
     const QuantResult r = QuantifyFrame(*this);
-    if (!r.Ok()) {
-        Refuse(r.Problem);
+    if (!r.ok()) {
+        Refuse(r.error());
         return;
     }
     const AxisCalibration& ea = spectrum_->EnergyAxis;
