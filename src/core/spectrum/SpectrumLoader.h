@@ -17,8 +17,8 @@ struct LoadedSpectrum {
     std::unique_ptr<SpectrumBase> Spectrum;
 };
 
-// Not a Result: a failure carries the caption of its message box beside the
-// message, and the GUI's document framework reads the view kind either way.
+// Not a Result: a failure carries its message box's caption beside the
+// message, a success the directory and extension to remember.
 struct LoadOutcome {
     bool Ok = false;
     ViewKind View = ViewKind::OneDim;  // which template shows the spectra
