@@ -24,7 +24,6 @@
 #include "app/HeadlessUi.h"
 #include "app/Session.h"
 #include "batch/BatchProcessor.h"
-#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
@@ -105,7 +104,7 @@ World& Setup() {
                          "peaks.dat", "kiv.log", "rec.lrn", "plot.png", "plot.svg", "plot.pdf", "x"};
         kiv::PrepareSpectrumCommands();
         for (int cls = 1; cls <= 4; ++cls)
-            for (kiv::Component1Dim* p : kiv::KindPrototypes(cls)) {
+            for (kiv::Component1Dim* p : kiv::DefaultContext().KindPrototypes(cls)) {
                 const std::string& kind = p->KindName;
                 const auto bar = kind.find('|');
                 if (bar != std::string::npos) world.answers.push_back(kind.substr(bar + 1));
@@ -170,10 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     batch.ClearProblems();
     kiv::HeadlessUi ui(Null(), Null());
     {
-        kiv::Session session(ui, batch);
+        kiv::Session session(ui, kiv::DefaultContext());
         session.MainFrame().runCommand = [](const std::string&) { return 0; };
         session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
-            auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+            auto frames = kiv::OpenSpectrumFrames(s.Context(), path, s.GetUi(), &s.MainFrame());
             for (auto& f : frames) {
                 kiv::SpectrumFrameModel* frame = f.get();
                 frame->onClose = [&s, frame] { s.CloseFrame(frame); };

@@ -194,7 +194,7 @@ void SetUpHeadlessSession(kiv::HeadlessUi& ui, kiv::BatchProcessor& batch, kiv::
     ui.locator = [&batch] { return batch.Where(); };
     batch.SetDefaultExtension("LRN");
     session.spectrumOpener = [](const std::string& path, kiv::Session& s) {
-        auto frames = kiv::OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+        auto frames = kiv::OpenSpectrumFrames(s.Context(), path, s.GetUi(), &s.MainFrame());
         for (auto& f : frames) {
             kiv::SpectrumFrameModel* frame = f.get();
             frame->onClose = [&s, frame] { s.CloseFrame(frame); };
@@ -213,8 +213,8 @@ int EvaluateSpectrum(const WorkerTask& task) {
         for (;;) pause();
 
     kiv::HeadlessUi ui(std::cout, std::cerr);
-    kiv::BatchProcessor& batch = kiv::Batch();
-    kiv::Session session(ui, batch);
+    kiv::Session session(ui, kiv::DefaultContext());
+    kiv::BatchProcessor& batch = session.GetBatch();
     SetUpHeadlessSession(ui, batch, session);
     const bool opened = session.OpenSpectrum(task.Spectrum);
     std::vector<kiv::SpectrumFrameModel*> frames;

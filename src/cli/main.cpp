@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     }
 
     kiv::HeadlessUi ui(std::cout, std::cerr);
-    kiv::BatchProcessor& batch = kiv::Batch();
-    kiv::Session session(ui, batch);
+    kiv::Session session(ui, kiv::DefaultContext());
+    kiv::BatchProcessor& batch = session.GetBatch();
     kivcli::SetUpHeadlessSession(ui, batch, session);
 
     kiv::CommandFrame* target = &session.MainFrame();

@@ -47,10 +47,12 @@ bool KIVApp::OnCmdLineParsed(wxCmdLineParser& parser) {
     return true;
 }
 
+kiv::CommandContext& TheContext() { return kiv::DefaultContext(); }
+
 bool KIVApp::OnInit() {
     if (!wxApp::OnInit()) return false;
     SetAppName("kiv");
-    kiv::Batch().SetUi(&TheUi());
+    TheContext().Batch().SetUi(&TheUi());
     kiv::AboutToolkitText() = Std(wxGetLibraryVersionInfo().GetVersionString());
 
     // 2.-3. Document manager and the two templates: 0 one-dimensional, 1 two-dimensional.
@@ -82,7 +84,7 @@ bool KIVApp::OnInit() {
 
 void KIVApp::RunCommandLine() {
     if (!executeFile_.empty() && MainFrame() && MainFrame()->Model()) {
-        if (!kiv::Batch().ExecuteFile(*MainFrame()->Model(), Std(executeFile_)))
+        if (!TheContext().Batch().ExecuteFile(*MainFrame()->Model(), Std(executeFile_)))
             wxLogError("No such batch file: %s", executeFile_);
     }
     for (const wxString& file : spectrumFiles_) docManager_->CreateDocument(file, wxDOC_SILENT);
@@ -109,7 +111,7 @@ private:
             (id == kiv::kIdPrint || id == kiv::kIdPreview || id == kiv::kIdPrintSetup)) {
             auto* view = dynamic_cast<SpectrumView*>(GetView());
             if (view && view->Model() && MainFrame()) {
-                kiv::Batch().FrameActivated(view->Model());
+                TheContext().Batch().FrameActivated(view->Model());
                 MainFrame()->ForwardToFramework(id);
                 return true;
             }

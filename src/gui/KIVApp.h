@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace kiv {
+class CommandContext;
+}
+
 namespace kivgui {
 
 class KIVDocManager;
@@ -27,6 +31,10 @@ private:
     wxString executeFile_;
     std::vector<wxString> spectrumFiles_;
 };
+
+// The commands' context of this run: the batch processor, settings, kind
+// registries and open frames every window shares.
+kiv::CommandContext& TheContext();
 
 // Main frame size for a display of the given width.
 wxSize MainFrameSizeFor(int displayWidth);

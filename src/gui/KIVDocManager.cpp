@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "KIVApp.h"
 #include "WxText.h"
 #include "WxUi.h"
+#include "commands/CommandContext.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/FileTypes.h"
 
@@ -72,7 +74,7 @@ std::unique_ptr<wxFileConfig> HistoryConfig() {
 wxDocTemplate* KIVDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path,
                                                  long, bool) {
     if (noTemplates <= 0) return nullptr;
-    const kiv::FileFilter filter = kiv::SpectrumFileFilter(kiv::Settings().DataExtension);
+    const kiv::FileFilter filter = kiv::SpectrumFileFilter(TheContext().Settings().DataExtension);
     wxFileDialog dialog(DialogParent(), "Load spectrum data file", GetLastDirectory(), wxEmptyString,
                         Wx(filter.wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     dialog.SetFilterIndex(filter.defaultIndex);

@@ -1,4 +1,5 @@
 #include "KIVFrame.h"
+#include "KIVApp.h"
 #include "HelpWindow.h"
 #include "KIVDocManager.h"
 #include "WxText.h"
@@ -38,7 +39,7 @@ KIVFrame* MainFrame() { return gMainFrame; }
 // The main frame as the core sees it: the target of its menu commands and of
 // batch lines. Ids the core leaves alone go to the document framework.
 struct KIVFrame::Core : kiv::MainFrameModel {
-    explicit Core(KIVFrame* f) : kiv::MainFrameModel(TheUi()), frame(f) {
+    explicit Core(KIVFrame* f) : kiv::MainFrameModel(TheUi(), TheContext()), frame(f) {
         interactiveLoad = [f] { f->ForwardToFramework(wxID_OPEN); };
         openSpectrum = [f](const std::string& path) { return f->OpenSpectrum(path); };
         editCommand = [f](int id) { f->EditCommand(id); };
@@ -110,7 +111,7 @@ void KIVFrame::SetupPages() {
     batchText_->SetForegroundColour(wxColour("YELLOW"));
     batchText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
 
-    kiv::Batch().SetDefaultExtension("LRN");
+    core_->GetBatch().SetDefaultExtension("LRN");
     pageLog_ = new wxLogTextCtrl(logText_);
     previousLog_ = wxLog::SetActiveTarget(pageLog_);
 
@@ -126,7 +127,7 @@ void KIVFrame::SetupPages() {
 
 void KIVFrame::BuildMenuBar() {
     wxMenuBar* bar = kivgui::BuildMenuBar(kiv::MainFrameMenuBar());
-    kiv::Batch().InitBatchMenu(*core_);
+    core_->GetBatch().InitBatchMenu(*core_);
     SetMenuBar(bar);
     SyncMenuState(bar, *core_);
     const int help = bar->FindMenu("&Help");
@@ -142,8 +143,8 @@ void KIVFrame::BuildMenuBar() {
             manager->FileHistoryAddFilesToMenu(bar->GetMenu(0));
     }
     RegisterFrame(core_.get(), this, nullptr);
-    kiv::Batch().SetMainFrame(core_.get());
-    kiv::Batch().SetTarget(core_.get());
+    core_->GetBatch().SetMainFrame(core_.get());
+    core_->GetBatch().SetTarget(core_.get());
 }
 
 void KIVFrame::BuildToolBar() {
@@ -206,7 +207,7 @@ bool KIVFrame::ForwardToFramework(int id) {
     if (!manager) return false;
     // A command of a spectrum window (or batch line aimed at one) means that
     // window's view, whatever the window manager last activated.
-    SpectrumView* target = SpectrumView::ViewOf(kiv::Batch().Target());
+    SpectrumView* target = SpectrumView::ViewOf(core_->GetBatch().Target());
     if (target) target->Activate(true);
     wxView* view = target ? target : manager->GetCurrentView();
     switch (id) {
@@ -279,8 +280,8 @@ void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
 
 void KIVFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (kiv::Batch().Executing() && !closing_) {
-        kiv::Batch().Step();
+    if (core_->GetBatch().Executing() && !closing_) {
+        core_->GetBatch().Step();
         if (GetMenuBar()) SyncMenuState(GetMenuBar(), *core_);
         event.RequestMore();
     }
@@ -288,9 +289,9 @@ void KIVFrame::OnIdle(wxIdleEvent& event) {
 
 void KIVFrame::OnActivate(wxActivateEvent& event) {
     if (event.GetActive())
-        kiv::Batch().FrameActivated(core_.get());
+        core_->GetBatch().FrameActivated(core_.get());
     else
-        kiv::Batch().FrameDeactivated(core_.get());
+        core_->GetBatch().FrameDeactivated(core_.get());
     event.Skip();
 }
 
@@ -303,8 +304,8 @@ void KIVFrame::OnClose(wxCloseEvent& event) {
     // Views first: their documents go with them, without questions.
     if (wxDocManager* manager = GetDocumentManager()) manager->CloseDocuments(true);
     UnregisterFrame(core_.get());
-    if (kiv::Batch().MainFrame() == core_.get()) kiv::Batch().SetMainFrame(nullptr);
-    kiv::Batch().FrameClosed(core_.get());
+    if (core_->GetBatch().MainFrame() == core_.get()) core_->GetBatch().SetMainFrame(nullptr);
+    core_->GetBatch().FrameClosed(core_.get());
     Destroy();
 }
 

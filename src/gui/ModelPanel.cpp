@@ -164,7 +164,7 @@ void ModelPanel::OnParameterChanged(wxGridEvent& event) {
     if (row.component >= int(list.size()) || row.index >= list[std::size_t(row.component)]->Count()) return;
     const kiv::ComponentBase& component = *list[std::size_t(row.component)];
     const kiv::Parameter& p = component[row.index];
-    const std::string path = kiv::Batch().MenuPath(&model_, kiv::kIdAdjust);
+    const std::string path = model_.GetBatch().MenuPath(&model_, kiv::kIdAdjust);
     const std::string text = Std(parameters_->GetCellValue(r, c).Trim().Trim(false));
 
     std::string line;
@@ -202,7 +202,7 @@ void ModelPanel::OnParameterChanged(wxGridEvent& event) {
 
     // The Adjust command acts on the current component: reach the edited one
     // and come back, each step a recorded line.
-    const std::string select = kiv::Batch().MenuPath(&model_, kiv::kIdSelectComponent) + "|";
+    const std::string select = model_.GetBatch().MenuPath(&model_, kiv::kIdSelectComponent) + "|";
     const int current = model_.CurrentIndex();
     std::vector<std::string> lines;
     if (row.component != current) lines.push_back(select + std::to_string(component.WindowNumber));
@@ -216,7 +216,7 @@ void ModelPanel::OnParameterChanged(wxGridEvent& event) {
 }
 
 void RunBatchLines(kiv::SpectrumFrameModel& model, std::vector<std::string> lines) {
-    kiv::BatchProcessor& batch = kiv::Batch();
+    kiv::BatchProcessor& batch = model.GetBatch();
     if (batch.Executing()) return;  // a running batch file owns the window
     kiv::CommandFrame* target = batch.Target();
     batch.SetTarget(&model);

@@ -1,4 +1,5 @@
 #include "QuantPanel.h"
+#include "KIVApp.h"
 
 #include <wx/bookctrl.h>
 #include <wx/listctrl.h>
@@ -28,7 +29,7 @@ const char* const kColumns[] = {"Assignment", "Energy", "Area", "+/-", "RSF", "C
 std::string Cell(double v, int precision, int width) { return kiv::FormatNumber(v, precision, width, false); }
 
 bool IsOpen(const kiv::SpectrumFrameModel* model) {
-    const auto& frames = kiv::SpectrumFrameModel::OpenFrames();
+    const auto frames = TheContext().SpectrumFrames();
     return std::find(frames.begin(), frames.end(), model) != frames.end();
 }
 
@@ -78,7 +79,7 @@ void QuantPanel::Refill() {
     };
     for (const kiv::QuantRow& row : r.Peaks) add(row);
     for (const kiv::QuantRow& row : r.Elements) add(row);
-    std::string notes = r.Ok() ? std::string() : r.Problem;
+    std::string notes = r.error();
     for (const std::string& n : r.Notes) notes += (notes.empty() ? "" : "\n") + n;
     notes_->SetLabel(Wx(notes));
     for (int c = 0; c < 9; ++c) list_->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);

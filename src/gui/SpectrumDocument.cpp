@@ -1,4 +1,5 @@
 #include "SpectrumDocument.h"
+#include "KIVApp.h"
 #include "WxText.h"
 
 #include "KIVDocManager.h"
@@ -26,7 +27,7 @@ bool SpectrumDocument::OnCreate(const wxString& path, long flags) {
     if (model_) return CreateViewFor(flags);
     kiv::CommandFrame* parent = MainFrame() ? MainFrame()->Model() : nullptr;
     // Reads the file, says why when it cannot, records the load line.
-    auto frames = kiv::OpenSpectrumFrames(Std(path), TheUi(), parent);
+    auto frames = kiv::OpenSpectrumFrames(TheContext(), Std(path), TheUi(), parent);
     if (frames.empty()) return false;
     model_ = std::move(frames.front());
     if (!CreateViewFor(flags)) return false;

@@ -134,7 +134,7 @@ SpectrumView::~SpectrumView() {
     if (canvas_) canvas_ = nullptr;
     if (model_) {
         UnregisterFrame(model_.get());
-        kiv::Batch().FrameClosed(model_.get());
+        model_->GetBatch().FrameClosed(model_.get());
     }
 }
 
@@ -205,7 +205,7 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     frame_->SetMenuBar(BuildMenuBar(menus));
     delete old;
     AddEditAndHelp();
-    kiv::Batch().InitBatchMenu(*model_);
+    model_->GetBatch().InitBatchMenu(*model_);
 
     frame_->Bind(wxEVT_MENU, &SpectrumView::OnMenu, this);
     frame_->Bind(wxEVT_MENU_OPEN, &SpectrumView::OnMenuOpen, this);
@@ -216,7 +216,7 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     };
 
     RegisterFrame(model_.get(), frame_, canvas_);
-    kiv::Batch().FrameOpened(model_.get());
+    model_->GetBatch().FrameOpened(model_.get());
     model_->RefreshView();
     UpdateStatus();
     PlaceFrame();
@@ -334,15 +334,15 @@ void SpectrumView::OnUpdate(wxView*, wxObject*) {
 }
 
 void SpectrumView::OnActivateView(bool activate, wxView*, wxView*) {
-    if (activate && model_) kiv::SpectrumFrameActivated(kiv::Batch(), *model_);
+    if (activate && model_) kiv::SpectrumFrameActivated(model_->GetBatch(), *model_);
 }
 
 void SpectrumView::OnFrameActivate(wxActivateEvent& event) {
     if (model_) {
         if (event.GetActive())
-            kiv::SpectrumFrameActivated(kiv::Batch(), *model_);
+            kiv::SpectrumFrameActivated(model_->GetBatch(), *model_);
         else
-            kiv::Batch().FrameDeactivated(model_.get());
+            model_->GetBatch().FrameDeactivated(model_.get());
     }
     event.Skip();
 }
@@ -436,7 +436,7 @@ void SpectrumView1Dim::AddPanes(wxWindow* panel, wxSizer* sizer) {
 void SpectrumView1Dim::CanvasWheel(wxMouseEvent& event) {
     kiv::Component1Dim* c = model_ ? model_->Current1D() : nullptr;
     kiv::Spectrum1Dim* s = model_ ? model_->Data() : nullptr;
-    if (!c || !s || !canvas_ || data_.textMode || event.GetWheelRotation() == 0 || kiv::Batch().Executing()) return;
+    if (!c || !s || !canvas_ || data_.textMode || event.GetWheelRotation() == 0 || model_->GetBatch().Executing()) return;
     const wxPoint p = canvas_->CalcUnscrolledPosition(event.GetPosition());
     if (!layout_.Region().Contains(p.x, p.y)) return;
     const double at = layout_.EnergyAt(p.x);
@@ -451,7 +451,7 @@ void SpectrumView1Dim::CanvasWheel(wxMouseEvent& event) {
     if (std::fabs(e2 - e1) < 1e-6 * std::max(1.0, std::fabs(hi - lo))) return;
     const kiv::AxisCalibration& ea = s->EnergyAxis;
     const kiv::AxisCalibration& ca = s->CountAxis;
-    const std::string line = kiv::Batch().MenuPath(model_.get(), kiv::kIdAxisRange) + "|" +
+    const std::string line = model_->GetBatch().MenuPath(model_.get(), kiv::kIdAxisRange) + "|" +
                              kiv::FormatNumber(e1, ea.Precision + 2, ea.Width + 2, false) + "|" +
                              kiv::FormatNumber(e2, ea.Precision + 2, ea.Width + 2, false) + "|" +
                              kiv::FormatNumber(c->IntensityAxisStart, ca.Precision, ca.Width, false) + "|" +

@@ -1,4 +1,5 @@
 #include "WxUi.h"
+#include "KIVApp.h"
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
@@ -75,7 +76,7 @@ wxFrame* FrameOf(kiv::CommandFrame* model) {
 wxWindow* DialogParent() {
     // The window whose command asks: dialogs open over it, not over
     // whichever window the system last activated.
-    if (kiv::CommandFrame* target = kiv::Batch().Target())
+    if (kiv::CommandFrame* target = TheContext().Batch().Target())
         if (wxFrame* frame = FrameOf(target); frame && frame->IsShown()) return frame;
     wxWindow* active = wxGetActiveWindow();
     if (active) return wxGetTopLevelParent(active);

@@ -25,7 +25,8 @@ protected:
     test::TempDir dir;
     BatchProcessor batch{dir.Path()};
     PageUi ui;
-    Session session{ui, batch};
+    CommandContext context{batch};
+    Session session{ui, context};
     MainFrameModel& main = session.MainFrame();
     std::vector<std::string> commands;
     void SetUp() override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,8 @@ protected:
     }
 
     std::unique_ptr<SpectrumFrameModel> Open() {
-        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui,
+                                         nullptr);
         if (frames.size() != 1) return nullptr;
         return std::move(frames.front());
     }
@@ -92,6 +94,24 @@ const std::vector<std::string> kModel = {
     "Settings|Display|Marker...|286|283",
     "Component|Change|Peak|Lorentz|0x0|0x0",
 };
+
+// A run's windows are those of its context: another context (another
+// session's batch processor) neither sees them nor counts them in Select.
+TEST_F(FrameTest, AContextCountsOnlyItsOwnFrames) {
+    BatchProcessor batch(fs::current_path().string());
+    CommandContext own(batch);
+    auto frames = OpenSpectrumFrames(own, std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+    ASSERT_EQ(frames.size(), 1u);
+    SpectrumFrameModel* mine = frames.front().get();
+    EXPECT_EQ(&mine->GetBatch(), &batch);
+    EXPECT_EQ(FindSpectrumFrame(own, "1"), mine);
+    EXPECT_EQ(FindSpectrumFrame(own, "2"), nullptr);
+    EXPECT_EQ(SpectrumFrameNumber(*mine), 1);
+    const auto others = DefaultContext().SpectrumFrames();
+    EXPECT_EQ(std::count(others.begin(), others.end(), mine), 0);
+    EXPECT_EQ(std::count(others.begin(), others.end(), frame.get()), 1);
+    EXPECT_EQ(own.SpectrumFrames().size(), 1u);
+}
 
 TEST_F(FrameTest, NavigationWrapsAround) {
     Run({"Component|Change|New|1", "Component|Change|New|2"});
@@ -545,7 +565,7 @@ TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
     matrix->PointCount = 4;
     matrix->Rows = matrix->Columns = 2;
     ASSERT_TRUE(matrix->Allocate(nullptr));
-    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui);
+    SpectrumFrameModel flat(std::move(matrix), "matrix.bin", ui, nullptr, DefaultContext());
     Batch().ClearProblems();
     Run(flat, {"Batch|Execute|" + write("model1d.lrn", model)});
     EXPECT_EQ(flat.Spectrum().CurrentComponents().size(), 1u);
@@ -672,7 +692,7 @@ TEST(TwoDimFrame, ComponentCommandsWithoutFunctions) {
     s->PointCount = 4;
     s->Rows = s->Columns = 2;
     ASSERT_TRUE(s->Allocate(nullptr));
-    SpectrumFrameModel frame(std::move(s), "matrix.bin", ui);
+    SpectrumFrameModel frame(std::move(s), "matrix.bin", ui, nullptr, DefaultContext());
     EXPECT_FALSE(frame.IsOneDim());
     EXPECT_FALSE(frame.HandleCommand(kIdExclude));          // not in this frame's menus
     EXPECT_FALSE(frame.HandleCommand(kIdBindingEnergyScale));

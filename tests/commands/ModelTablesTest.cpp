@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         ResetSettings();
         Batch().SetUi(&ui);
-        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
+        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
         ASSERT_EQ(frames.size(), 1u);
         frame = std::move(frames.front());
         Run(kTwoPeaks);

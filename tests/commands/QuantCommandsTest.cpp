@@ -72,7 +72,7 @@ protected:
     }
 
     std::unique_ptr<SpectrumFrameModel> Open(const std::string& file) {
-        auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/" + file, ui, nullptr);
+        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/" + file, ui, nullptr);
         if (frames.empty()) return nullptr;
         return std::move(frames.front());
     }
@@ -207,7 +207,7 @@ TEST_F(QuantCommandsTest, SavedParameterFileKeepsTheAssignments) {
 // The regions of one file: with "Quantify all regions" the peaks of every
 // open window of the file make one composition.
 TEST_F(QuantCommandsTest, AllRegionsOfOneFileCombine) {
-    auto frames = OpenSpectrumFrames(std::string(KIV_TEST_DATA) + "/vamas/Mutlipak_vms.npl", ui, nullptr);
+    auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/vamas/Mutlipak_vms.npl", ui, nullptr);
     ASSERT_EQ(frames.size(), 5u);
     SpectrumFrameModel& carbon = *frames[0];
     SpectrumFrameModel& oxygen = *frames[1];
@@ -219,7 +219,7 @@ TEST_F(QuantCommandsTest, AllRegionsOfOneFileCombine) {
     Run(carbon, {"Settings|XPS|Quantify all regions|1"});
     ASSERT_EQ(QuantRegionsOf(carbon).size(), 5u);
     const QuantResult r = QuantifyFrame(oxygen);
-    ASSERT_TRUE(r.Ok()) << r.Problem;
+    ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r.Elements.size(), 2u);
     EXPECT_EQ(r.Elements[0].Assignment, "C");
     EXPECT_EQ(r.Elements[1].Assignment, "O");

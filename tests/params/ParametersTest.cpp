@@ -232,8 +232,8 @@ TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
     for (int i = 0; i < set.Count(); ++i) {
         const Parameter before = set[i];
         const std::vector<std::string> f = AdjustFields(set, i);
-        set[i].Assign(std::stoi(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4]), std::stod(f[5]),
-                      std::stod(f[6]), std::stoi(f[7]), std::stoi(f[8]));
+        ASSERT_TRUE(set[i].Assign(std::stoi(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4]),
+                                  std::stod(f[5]), std::stod(f[6]), std::stoi(f[7]), std::stoi(f[8])).ok());
         EXPECT_EQ(set[i].Value, before.Value) << i;
         EXPECT_EQ(set[i].LowLimit, before.LowLimit) << i;
         EXPECT_EQ(set[i].Step, before.Step) << i;
@@ -262,7 +262,8 @@ TEST(Parameter, AssignOrdersLimitsAndFillsZeroSteps) {
         Parameter p;
         p.Name = "Keep";
         EXPECT_EQ(p.Assign(b.IntOf(f[0]), b.RealOf(f[1]), b.RealOf(f[2]), b.RealOf(f[3]), b.RealOf(f[4]),
-                           b.RealOf(f[5]), b.IntOf(f[6]), b.IntOf(f[7])),
+                           b.RealOf(f[5]), b.IntOf(f[6]), b.IntOf(f[7]))
+                      .error(),
                   "");
         EXPECT_EQ(p.Name, "Keep");
         EXPECT_EQ(p.Flags, c.flags) << c.line;

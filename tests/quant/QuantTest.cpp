@@ -115,7 +115,7 @@ TEST(Composition, ReproducesAKnownComposition) {
         peaks.push_back(Peak(p.level, p.amount * rsf * std::pow(ek, 0.6), ek));
     }
     const QuantResult r = Quantify(peaks, table, QuantOptions{});
-    ASSERT_TRUE(r.Ok()) << r.Problem;
+    ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r.Elements.size(), 3u);
     EXPECT_NEAR(Element(r, "C")->AtomicPercent, 42.5, 0.1);
     EXPECT_NEAR(Element(r, "O")->AtomicPercent, 37.5, 0.1);
@@ -133,7 +133,7 @@ TEST(Composition, UncertaintiesFollowFromTheAreas) {
     const std::vector<QuantPeak> peaks{Peak("C 1s", a1, 0, s1), Peak("O 1s", a2, 0, s2)};
     // Independent areas: x = 100 a1 / (a1 + a2).
     QuantResult r = Quantify(peaks, unit, plain);
-    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.ok());
     const double expected = 100 * std::sqrt(a2 * a2 * s1 * s1 + a1 * a1 * s2 * s2) / ((a1 + a2) * (a1 + a2));
     EXPECT_NEAR(r.Elements[0].AtomicPercent, 75.0, 1e-12);
     EXPECT_NEAR(r.Elements[0].AtomicPercentUncertainty, expected, 1e-12);
@@ -169,7 +169,7 @@ TEST(Composition, BadPeaksAreMarkedAndLeftOut) {
     QuantPeak noRsf = Peak("H 1s", 50);
     const QuantResult r =
         Quantify({Peak("C 1s", 100), unknown, noRsf, Peak("O 1s", 0), Peak("N 1s", 90, 0)}, table, QuantOptions{});
-    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.Peaks[1].Skip, QuantSkip::UnknownLevel);
     EXPECT_EQ(r.Peaks[2].Skip, QuantSkip::NoSensitivity);
     EXPECT_EQ(r.Peaks[3].Skip, QuantSkip::NoArea);
@@ -180,8 +180,8 @@ TEST(Composition, BadPeaksAreMarkedAndLeftOut) {
 
 TEST(Composition, NothingToQuantifySaysWhy) {
     const SensitivityTable& table = ScofieldTable(XRaySource::AlKAlpha);
-    EXPECT_EQ(Quantify({}, table, QuantOptions{}).Problem, "No peak is assigned to a core level");
-    EXPECT_FALSE(Quantify({Peak("C 1s", 0)}, table, QuantOptions{}).Ok());
+    EXPECT_EQ(Quantify({}, table, QuantOptions{}).error(), "No peak is assigned to a core level");
+    EXPECT_FALSE(Quantify({Peak("C 1s", 0)}, table, QuantOptions{}).ok());
 }
 
 TEST(SensitivityFile, ReadsLevelsFactorsAndBeta) {

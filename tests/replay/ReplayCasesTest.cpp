@@ -33,13 +33,13 @@ std::string Data(const std::string& name) { return std::string(KIV_TEST_DATA) + 
 // A session like kiv-batch's, result files in its own folder.
 class Headless {
 public:
-    explicit Headless(const fs::path& dir) : dir_(dir), session_(ui) {
+    explicit Headless(const fs::path& dir) : dir_(dir), session_(ui, DefaultContext()) {
         fs::create_directories(dir);
         ResetSettings();
         Batch().ClearProblems();
         fs::resize_file(Batch().LogFilePath(), 0);
         session_.spectrumOpener = [this](const std::string& path, Session& s) {
-            auto frames = OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+            auto frames = OpenSpectrumFrames(s.Context(), path, s.GetUi(), &s.MainFrame());
             for (auto& f : frames) {
                 f->resultDirectory = dir_.string();
                 frames_.push_back(f.get());
@@ -247,7 +247,7 @@ TEST_F(ReplayCases, NumbersAreRecordedWithEveryDigitAndOverflowIsRefused) {
 TEST_F(ReplayCases, EveryRegionOfAVamasFileIsReachable) {
     Headless h(Dir("a"));
     h.Execute({"File|Spectrum|Load...|" + Data("vamas/0-150W.vms")});
-    const auto& frames = SpectrumFrameModel::OpenFrames();
+    const auto& frames = DefaultContext().SpectrumFrames();
     ASSERT_GE(frames.size(), 2u);
     std::set<std::string> titles;
     for (const SpectrumFrameModel* f : frames) titles.insert(f->Title());

@@ -163,14 +163,14 @@ const char* const kResultFiles[] = {"comps.dat", "peaks.dat", "params.lrn", "mod
 // One session over a fresh folder; the opener puts result files there.
 class Run {
 public:
-    Run(Ui& ui, const fs::path& dir) : dir_(dir), session_(ui) {
+    Run(Ui& ui, const fs::path& dir) : dir_(dir), session_(ui, DefaultContext()) {
         // kiv.log is written in append mode: emptied, it holds this run's lines.
         fs::resize_file(Batch().LogFilePath(), 0);
         ResetSettings();
         Batch().ClearProblems();
         fs::create_directories(dir);
         session_.spectrumOpener = [this](const std::string& path, Session& s) {
-            auto frames = OpenSpectrumFrames(path, s.GetUi(), &s.MainFrame());
+            auto frames = OpenSpectrumFrames(s.Context(), path, s.GetUi(), &s.MainFrame());
             for (auto& f : frames) {
                 f->resultDirectory = dir_.string();
                 frame_ = f.get();
@@ -255,7 +255,7 @@ Outcome Interactive(unsigned seed, const fs::path& dir, const std::string& spect
     Outcome out = run.Result();
     // Whatever model a person makes, its model file fits a fresh window of
     // the same spectrum: the check before a model file runs refuses no such file.
-    if (auto fresh = OpenSpectrumFrames(spectrum, ui, nullptr); !fresh.empty()) {
+    if (auto fresh = OpenSpectrumFrames(DefaultContext(), spectrum, ui, nullptr); !fresh.empty()) {
         std::vector<std::string> lines;
         std::istringstream model(out.files["model.lrn"]);
         for (std::string l; std::getline(model, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));

@@ -43,7 +43,8 @@ int RunShellCommand(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-MainFrameModel::MainFrameModel(Ui& ui, BatchProcessor& batch) : ui_(ui), batch_(batch) {
+MainFrameModel::MainFrameModel(Ui& ui, CommandContext& context)
+    : ui_(ui), context_(context), batch_(context.Batch()) {
     batch_.InitBatchMenu(*this);
     ShowFitMethod();
 }
@@ -111,8 +112,8 @@ bool MainFrameModel::AskLoad(int, std::vector<std::string>& fields) {
         interactiveLoad();
         return false;
     }
-    auto chosen = ui_.FileChoice("Load spectrum data file", Settings().DataDirectory, "", Settings().DataExtension,
-                                 "*.dat", false);
+    const EvaluationSettings& s = context_.Settings();
+    auto chosen = ui_.FileChoice("Load spectrum data file", s.DataDirectory, "", s.DataExtension, "*.dat", false);
     if (!chosen || chosen->empty()) return false;
     fields.push_back(*chosen);
     return true;
@@ -136,7 +137,7 @@ void MainFrameModel::ApplyLoad(int, Answers& answers) {
 
 bool MainFrameModel::AskSelectSpectrum(int, std::vector<std::string>& fields) {
     std::vector<std::string> titles;
-    for (const SpectrumFrameModel* f : SpectrumFrameModel::OpenFrames()) titles.push_back(f->Title());
+    for (const SpectrumFrameModel* f : context_.SpectrumFrames()) titles.push_back(f->Title());
     const int k = ui_.SingleChoice("Open spectrum windows", "Select spectrum window", titles, 0);
     if (k < 0 || k >= static_cast<int>(titles.size())) return false;
     fields.push_back(std::to_string(k + 1));
@@ -146,7 +147,7 @@ bool MainFrameModel::AskSelectSpectrum(int, std::vector<std::string>& fields) {
 void MainFrameModel::ApplySelectSpectrum(int id, Answers& answers) {
     const std::string which = answers.Text();
     if (!answers.Ok()) return;
-    SpectrumFrameModel* frame = FindSpectrumFrame(which);
+    SpectrumFrameModel* frame = FindSpectrumFrame(context_, which);
     if (!frame) {
         const std::string problem = "No open spectrum window '" + which + "'";
         Refuse(ui_, problem);
@@ -219,8 +220,7 @@ struct SettingChoice {
     std::vector<std::string> labels;
 };
 
-SettingChoice ChoiceOf(int id) {
-    EvaluationSettings& s = Settings();
+SettingChoice ChoiceOf(EvaluationSettings& s, int id) {
     auto labels = [](const auto& table) { return std::vector<std::string>(std::begin(table), std::end(table)); };
     switch (id) {
         case kIdEvaluationMode: return {&s.EvaluationMode, "Evaluation mode", labels(kEvaluationModeLabels)};
@@ -234,7 +234,7 @@ SettingChoice ChoiceOf(int id) {
 }  // namespace
 
 bool MainFrameModel::AskSetting(int id, std::vector<std::string>& fields) {
-    const SettingChoice c = ChoiceOf(id);
+    const SettingChoice c = ChoiceOf(context_.Settings(), id);
     int initial = *c.value;
     if (initial < 0 || initial >= static_cast<int>(c.labels.size())) initial = 0;
     const int chosen = ui_.RadioChoice(c.title, "Current/requested", c.labels, initial);
@@ -248,7 +248,7 @@ bool MainFrameModel::AskSetting(int id, std::vector<std::string>& fields) {
 void MainFrameModel::ApplySetting(int id, Answers& answers) {
     const int value = answers.Int();
     if (!answers.Ok()) return;
-    const SettingChoice c = ChoiceOf(id);
+    const SettingChoice c = ChoiceOf(context_.Settings(), id);
     if (value < 0 || value >= static_cast<int>(c.labels.size())) {
         Refuse(ui_, std::string(c.title) + " must be from 0 to " + std::to_string(c.labels.size() - 1));
         return;
@@ -258,7 +258,7 @@ void MainFrameModel::ApplySetting(int id, Answers& answers) {
 }
 
 bool MainFrameModel::AskFitParameters(int, std::vector<std::string>& fields) {
-    EvaluationSettings& s = Settings();
+    EvaluationSettings& s = context_.Settings();
     wxParameters set(3, "Parameters affecting fitting");
     set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
                             .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
@@ -285,7 +285,7 @@ void MainFrameModel::ApplyFitParameters(int id, Answers& answers) {
         Refuse(ui_, problem);
         return;
     }
-    EvaluationSettings& s = Settings();
+    EvaluationSettings& s = context_.Settings();
     s.MaxIterations = iterations;
     s.DisplayFrequency = frequency;
     s.RequestedPrecision = static_cast<float>(precision);
@@ -293,20 +293,20 @@ void MainFrameModel::ApplyFitParameters(int id, Answers& answers) {
 }
 
 void MainFrameModel::ApplyFitMethod(int id, Answers&) {
-    Settings().FitMethod = id == kIdFitMethodPowell ? FitMethodPowell : FitMethodLevenbergMarquardt;
+    context_.Settings().FitMethod = id == kIdFitMethodPowell ? FitMethodPowell : FitMethodLevenbergMarquardt;
     ShowFitMethod();
     batch_.Record(this, id);
 }
 
 void MainFrameModel::ShowFitMethod() {
-    Check(kIdFitMethodPowell, Settings().FitMethod == FitMethodPowell);
-    Check(kIdFitMethodLevenbergMarquardt, Settings().FitMethod != FitMethodPowell);
+    Check(kIdFitMethodPowell, context_.Settings().FitMethod == FitMethodPowell);
+    Check(kIdFitMethodLevenbergMarquardt, context_.Settings().FitMethod != FitMethodPowell);
 }
 
 bool MainFrameModel::AskPowellTolerance(int, std::vector<std::string>& fields) {
     wxParameters set(1, "Powell's stopping");
     set.DefineParameter(0, {.Name = "Relative decrease",
-                            .Value = Settings().PowellTolerance, .Low = 1e-12,
+                            .Value = context_.Settings().PowellTolerance, .Low = 1e-12,
                             .High = 0.1, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
                             .Flags = LogMode});
     if (ui_.AdjustParameters(set, nullptr, "Adjust Powell tolerance") != DialogOk) return false;
@@ -317,14 +317,14 @@ bool MainFrameModel::AskPowellTolerance(int, std::vector<std::string>& fields) {
 void MainFrameModel::ApplyPowellTolerance(int id, Answers& answers) {
     const double tolerance = answers.Real();
     if (!answers.Ok()) return;
-    Settings().PowellTolerance = tolerance;
+    context_.Settings().PowellTolerance = tolerance;
     Record(id, answers);
 }
 
 bool MainFrameModel::AskUncertaintyPercentage(int, std::vector<std::string>& fields) {
     wxParameters set(1, "Percentage uncertainty");
     set.DefineParameter(0, {.Name = "Rel. uncertainty %",
-                            .Value = Settings().UncertaintyPercentage, .Low = 0.01,
+                            .Value = context_.Settings().UncertaintyPercentage, .Low = 0.01,
                             .High = 100, .Step = 0.001, .DiffBase = 0.001, .Width = 6, .Precision = 3,
                             .Flags = FixedLow | FixedHigh | LogMode});
     if (ui_.AdjustParameters(set, nullptr, "Adjust uncertainty percentage") != DialogOk) return false;
@@ -339,12 +339,12 @@ void MainFrameModel::ApplyUncertaintyPercentage(int id, Answers& answers) {
         Refuse(ui_, problem);
         return;
     }
-    Settings().UncertaintyPercentage = static_cast<float>(percentage);
+    context_.Settings().UncertaintyPercentage = static_cast<float>(percentage);
     Record(id, answers);
 }
 
 bool MainFrameModel::AskExtension(int id, std::vector<std::string>& fields) {
-    const std::string current = id == kIdDatafileType ? Settings().DataExtension : batch_.DefaultExtension();
+    const std::string current = id == kIdDatafileType ? context_.Settings().DataExtension : batch_.DefaultExtension();
     auto answer = ui_.TextEntry("Type in new extension", "Datafile extension", current);
     if (!answer) return false;
     fields.push_back(*answer);
@@ -354,7 +354,7 @@ bool MainFrameModel::AskExtension(int id, std::vector<std::string>& fields) {
 void MainFrameModel::ApplyExtension(int id, Answers& answers) {
     const std::string ext = answers.Text();
     if (!answers.Ok()) return;
-    if (id == kIdDatafileType) Settings().DataExtension = ext;
+    if (id == kIdDatafileType) context_.Settings().DataExtension = ext;
     else batch_.SetDefaultExtension(ext);
     Record(id, answers);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/BatchProcessor.h"
+#include "commands/CommandContext.h"
 #include "menus/CommandFrame.h"
 #include "ui/Ui.h"
 
@@ -25,7 +26,7 @@ int RunShellCommand(const std::string& command);
 
 class MainFrameModel : public CommandFrame {
 public:
-    explicit MainFrameModel(Ui& ui, BatchProcessor& batch = Batch());
+    MainFrameModel(Ui& ui, CommandContext& context);
 
     const MenuBar& Menus() const override;
     bool HandleCommand(int id) override;
@@ -50,6 +51,7 @@ public:
 
     Ui& GetUi() const { return ui_; }
     BatchProcessor& GetBatch() const { return batch_; }
+    CommandContext& Context() const { return context_; }
 
 private:
     using Fields = std::vector<std::string>;
@@ -91,6 +93,7 @@ private:
     void ApplyExtension(int id, Answers& answers);
 
     Ui& ui_;
+    CommandContext& context_;
     BatchProcessor& batch_;
     bool exitRequested_ = false;
 };

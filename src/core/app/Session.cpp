@@ -6,8 +6,8 @@
 
 namespace kiv {
 
-Session::Session(Ui& ui, BatchProcessor& batch, CommandContext& context)
-    : ui_(ui), batch_(batch), main_(ui, batch), context_(context) {
+Session::Session(Ui& ui, CommandContext& context)
+    : ui_(ui), context_(context), batch_(context.Batch()), main_(ui, context) {
     batch_.SetUi(&ui_);
     batch_.SetMainFrame(&main_);
     batch_.SetTarget(&main_);

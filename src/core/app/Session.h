@@ -18,8 +18,9 @@ namespace kiv {
 
 class Session {
 public:
-    // Wires batch to ui and to the main frame model, which becomes the target.
-    explicit Session(Ui& ui, BatchProcessor& batch = Batch(), CommandContext& context = DefaultContext());
+    // Wires the context's batch processor to ui and to the main frame model,
+    // which becomes the target.
+    Session(Ui& ui, CommandContext& context);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -58,9 +59,9 @@ private:
     void CollectClosed();
 
     Ui& ui_;
+    CommandContext& context_;
     BatchProcessor& batch_;
     MainFrameModel main_;
-    CommandContext& context_;
     std::vector<std::unique_ptr<CommandFrame>> owned_;
     std::vector<std::unique_ptr<CommandFrame>> closed_;
 };

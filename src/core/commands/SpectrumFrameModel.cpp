@@ -13,7 +13,6 @@
 #include "commands/model/ComponentCommands.h"
 #include "commands/spectrum/Corrections.h"
 #include "commands/quant/QuantCommands.h"
-#include "commands/model/KindLists.h"
 #include "commands/model/ModelFileCheck.h"
 #include "commands/spectrum/Reports.h"
 #include "commands/spectrum/ResultFiles.h"
@@ -88,8 +87,6 @@ SpectrumFrameModel::~SpectrumFrameModel() {
     context_.RemoveFrame(this);
     GetBatch().FrameClosed(this);
 }
-
-std::vector<SpectrumFrameModel*> SpectrumFrameModel::OpenFrames() { return DefaultContext().SpectrumFrames(); }
 
 const MenuBar& SpectrumFrameModel::Menus() const {
     return IsOneDim() ? Spectrum1DimMenuBar() : Spectrum2DimMenuBar();
@@ -540,10 +537,7 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
         if (answers.FromBatch()) Refuse("No file named to export the plot to");
         return;
     }
-    if (const std::string recording = GetBatch().RecordingAt(path); !recording.empty()) {
-        Refuse("Cannot write " + path + " over " + recording);
-        return;
-    }
+    if (Status may = MayWriteOver(GetBatch(), path); !may) return Refuse(may.error());
     ExportResult r = ExportSpectrumPlot(path, *spectrum_);
     if (!r.ok()) {
         Refuse(r.error().empty() ? "Cannot export the plot" : r.error());
@@ -554,30 +548,35 @@ void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
 
 // A result file that could not be written is refused and not recorded.
 void SpectrumFrameModel::ApplySave(int id, Answers&) {
-    Status written;
+    const char* name = id == kIdSaveComponents ? "comps.dat"
+                       : id == kIdSaveParameters ? "params.lrn"
+                       : id == kIdSaveModel      ? "model.lrn"
+                                                 : "peaks.dat";
+    const std::string path = ResultPath(resultDirectory, name);
+    Status written = MayWriteOver(GetBatch(), path);
+    if (!written) return Refuse(written.error());
     switch (id) {
         case kIdSaveComponents:
-            if (Spectrum1Dim* s = Data())
-                written = WriteComponentTable(*s, ResultPath(resultDirectory, "comps.dat"));
+            if (Spectrum1Dim* s = Data()) written = WriteComponentTable(*s, path);
             break;
         case kIdSaveParameters:
-            written = WriteParameterFile(*spectrum_, Menus(), ResultPath(resultDirectory, "params.lrn"));
+            written = WriteParameterFile(*spectrum_, Menus(), path);
             break;
         case kIdSaveModel: {
             // In the modes that span spectra a link names the dataset too.
             int own = -1;
-            if (Settings().EvaluationMode >= 2) {
+            if (context_.Settings().EvaluationMode >= 2) {
                 const auto lists = LinkDatasets(nullptr);
                 const auto it = std::find(lists.begin(), lists.end(), &spectrum_->CurrentComponents());
                 if (it != lists.end()) own = static_cast<int>(it - lists.begin());
             }
-            written = WriteModelFile(*spectrum_, Menus(), ResultPath(resultDirectory, "model.lrn"), own);
+            written = WriteModelFile(*spectrum_, Menus(), path, own);
             break;
         }
         case kIdSavePeaks: {
             std::vector<std::string> rows;
             if (Spectrum1Dim* s = Data())
-                written = WritePeakTable(*s, Menus(), ResultPath(resultDirectory, "peaks.dat"), &rows);
+                written = WritePeakTable(*s, Menus(), path, &rows);
             if (!written) break;
             for (const std::string& r : rows) ui_.AppendLog(r + "\n");
             break;
@@ -773,11 +772,8 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
     }
     // Assigned into a copy: a refused answer leaves the component as it was.
     Parameter assigned = c[index];
-    if (const std::string problem = assigned.Assign(flags, low, value, high, step, diffBase, width, precision);
-        !problem.empty()) {
-        Refuse(problem);
-        return;
-    }
+    if (Status s = assigned.Assign(flags, low, value, high, step, diffBase, width, precision); !s)
+        return Refuse(s.error());
     c[index] = assigned;
     RenewEnvelope(c);
     Record(id, answers);
@@ -868,7 +864,7 @@ bool SpectrumFrameModel::AskLink(int, Fields& fields) {
     fields = {std::to_string(slave), std::string(1, kLinkMarks[mode])};
     if (mode == 0) return true;
     SpectrumBase::ComponentList* candidates = &spectrum_->CurrentComponents();
-    if (Settings().EvaluationMode >= 2) {
+    if (context_.Settings().EvaluationMode >= 2) {
         std::vector<std::string> names;
         const auto lists = LinkDatasets(&names);
         const int d = ui_.SingleChoice("Available datasets", "Select dataset", names, 0);
@@ -920,7 +916,7 @@ void SpectrumFrameModel::ApplyLink(int id, Answers& answers) {
     int masterIndex = 0;
     if (mode != 0) {
         SpectrumBase::ComponentList* candidates = &spectrum_->CurrentComponents();
-        if (Settings().EvaluationMode >= 2) {
+        if (context_.Settings().EvaluationMode >= 2) {
             const auto lists = LinkDatasets(nullptr);
             const int d = answers.Int();
             if (!answers.Ok()) return;
@@ -1235,7 +1231,7 @@ bool SpectrumFrameModel::AskSelectXEnergy(int, Fields& fields) {
     if (!c) return true;
     std::vector<std::string> names{"None", "Continuous"};
     std::vector<double> energies;
-    for (const XSourceEntry& x : XSources()) {
+    for (const XSourceEntry& x : context_.XSources()) {
         names.push_back(x.name);
         energies.push_back(x.energy);
     }
@@ -1276,32 +1272,30 @@ void PrepareSpectrumCommands() {
     done = true;
     RegisterKinds();
     InstallSpectrumReport();
-    Batch().fileCheck = [](CommandFrame& target, const std::vector<std::string>& lines) {
-        return IsModelFile(lines) ? ModelFileMismatch(target, lines) : std::string();
-    };
 }
 
-std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,
-                                                                    CommandFrame* parent) {
+std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(CommandContext& context, const std::string& path,
+                                                                    Ui& ui, CommandFrame* parent) {
     PrepareSpectrumCommands();
     std::vector<std::unique_ptr<SpectrumFrameModel>> frames;
     LoadOutcome outcome = LoadSpectrumFile(path, &ui);
     if (!outcome.Ok) return frames;
     for (LoadedSpectrum& loaded : outcome.Spectra) {
         if (!loaded.Spectrum) continue;
-        frames.push_back(std::make_unique<SpectrumFrameModel>(std::move(loaded.Spectrum), loaded.Name, ui, parent));
+        frames.push_back(std::make_unique<SpectrumFrameModel>(std::move(loaded.Spectrum), loaded.Name, ui, parent,
+                                                                    context));
         frames.back()->sourcePath = path;
     }
     if (!frames.empty()) {
         CommandFrame* where = parent ? parent : frames.front().get();
-        Batch().Record(where, kIdSpectrumLoad, {LoadBatchAnswer(path)});
+        context.Batch().Record(where, kIdSpectrumLoad, {LoadBatchAnswer(path)});
     }
     for (auto& f : frames) f->RefreshView();
     return frames;
 }
 
-SpectrumFrameModel* FindSpectrumFrame(const std::string& answer) {
-    const auto& frames = SpectrumFrameModel::OpenFrames();
+SpectrumFrameModel* FindSpectrumFrame(const CommandContext& context, const std::string& answer) {
+    const auto frames = context.SpectrumFrames();
     int number = 0;
     std::string rest;
     if (!answer.empty() && ParseIntField(answer, number, rest))
@@ -1313,7 +1307,7 @@ SpectrumFrameModel* FindSpectrumFrame(const std::string& answer) {
 }
 
 int SpectrumFrameNumber(const SpectrumFrameModel& frame) {
-    const auto& frames = SpectrumFrameModel::OpenFrames();
+    const auto frames = frame.Context().SpectrumFrames();
     const auto it = std::find(frames.begin(), frames.end(), &frame);
     return it == frames.end() ? 0 : static_cast<int>(it - frames.begin()) + 1;
 }

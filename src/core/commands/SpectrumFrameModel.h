@@ -33,7 +33,7 @@ public:
     // name: the document's printable name (the path as loaded). The frame
     // lists itself among the context's open frames while it lives.
     SpectrumFrameModel(std::unique_ptr<SpectrumBase> spectrum, std::string name, Ui& ui,
-                       CommandFrame* parent = nullptr, CommandContext& context = DefaultContext());
+                       CommandFrame* parent, CommandContext& context);
     ~SpectrumFrameModel() override;
     SpectrumFrameModel(const SpectrumFrameModel&) = delete;
     SpectrumFrameModel& operator=(const SpectrumFrameModel&) = delete;
@@ -65,10 +65,6 @@ public:
     std::string resultDirectory;
     // The document framework's Close (5001); unset: not handled here.
     std::function<void()> onClose;
-
-    // Every open spectrum frame of the program's run, in opening order (the
-    // link command lists their datasets).
-    static std::vector<SpectrumFrameModel*> OpenFrames();
 
     // --- Commands ---------------------------------------------------------------
     // Carries out command id with the given answers, exactly as a batch line
@@ -201,8 +197,8 @@ namespace kiv {
 // Reads the spectrum file at path and makes one frame per spectrum it holds
 // (children of parent); records the load line in parent's menus. Empty when
 // the file could not be read (the loader said why through ui).
-std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(const std::string& path, Ui& ui,
-                                                                    CommandFrame* parent);
+std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(CommandContext& context, const std::string& path,
+                                                                    Ui& ui, CommandFrame* parent);
 
 // Registers the component kinds and the spectrum report once per process.
 void PrepareSpectrumCommands();
@@ -210,7 +206,7 @@ void PrepareSpectrumCommands();
 // The open spectrum frame a Select... answer names: N counts the open frames
 // from 1 in the order they opened; any other text is a frame's title.
 // nullptr when no frame fits.
-SpectrumFrameModel* FindSpectrumFrame(const std::string& answer);
+SpectrumFrameModel* FindSpectrumFrame(const CommandContext& context, const std::string& answer);
 // The frame's N in that count (0 when it is not open).
 int SpectrumFrameNumber(const SpectrumFrameModel& frame);
 // Makes frame the target of the batch lines that follow (Select..., and the

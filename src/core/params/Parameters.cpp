@@ -151,17 +151,18 @@ std::string Parameter::GetFieldText(int field, bool raw) const {
     }
 }
 
-std::string Parameter::Assign(int flags, double low, double value, double high, double step, double diffBase,
-                              int width, int precision) {
+Status Parameter::Assign(int flags, double low, double value, double high, double step, double diffBase,
+                         int width, int precision) {
     // Everything is kept as float or 16 bits: what does not fit is refused
     // rather than cut to another number.
     for (double x : {low, value, high, step, diffBase})
         if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
-            return "Parameter values must be finite numbers";
-    if (flags < 0 || flags > 0xFFFF) return "Parameter flags must be from 0 to 0xffff";
-    if (width < 0 || width > kMaxWidth) return "Parameter width must be from 0 to " + std::to_string(kMaxWidth);
+            return Error{"Parameter values must be finite numbers"};
+    if (flags < 0 || flags > 0xFFFF) return Error{"Parameter flags must be from 0 to 0xffff"};
+    if (width < 0 || width > kMaxWidth)
+        return Error{"Parameter width must be from 0 to " + std::to_string(kMaxWidth)};
     if (precision < -1 || precision > kMaxPrecision)
-        return "Parameter precision must be from -1 to " + std::to_string(kMaxPrecision);
+        return Error{"Parameter precision must be from -1 to " + std::to_string(kMaxPrecision)};
     Flags = static_cast<std::uint16_t>(flags);
     Width = static_cast<std::int16_t>(width);
     Precision = static_cast<std::int16_t>(precision);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+
 namespace kiv {
 
 class wxParameters;
@@ -106,9 +108,9 @@ public:
     // Sets flags, limits, value, step, DiffBase, width and precision at once
     // as an Adjust line gives them: limits in order,
     // an unlinked value inside them, a zero step or DiffBase from the value.
-    // Answers what is wrong with them (nothing changed then), or empty.
-    std::string Assign(int flags, double low, double value, double high, double step, double diffBase, int width,
-                       int precision);
+    // Refused with what is wrong with them: nothing changed then.
+    Status Assign(int flags, double low, double value, double high, double step, double diffBase, int width,
+                  int precision);
     // Bounds of the display width and precision a batch may give.
     static constexpr int kMaxWidth = 64;
     static constexpr int kMaxPrecision = 30;

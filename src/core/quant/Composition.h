@@ -73,9 +73,12 @@ struct QuantResult {
     std::vector<QuantRow> Elements;
     // What the reader must know (an assumed source, levels without beta).
     std::vector<std::string> Notes;
-    // Set when there is no composition at all; the message says why.
+    // Set when there is no composition at all; the message says why. Not a
+    // Result: the peak rows, with the reason each one is left out, are the
+    // answer a person needs most exactly then. Tested and read as a Result is.
     std::string Problem;
-    bool Ok() const { return Problem.empty(); }
+    bool ok() const { return Problem.empty(); }
+    const std::string& error() const { return Problem; }
 };
 
 // areaCovariance: the full covariance of the peaks' areas (n x n, row

@@ -144,8 +144,8 @@ std::vector<std::string> QuantTableLines(const QuantResult& result, int energyPr
 
 std::vector<std::string> QuantReportLines(const QuantResult& result, int energyPrecision, int energyWidth) {
     std::vector<std::string> lines{"\nQuantification"};
-    if (!result.Ok()) {
-        lines.push_back(result.Problem);
+    if (!result.ok()) {
+        lines.push_back(result.error());
         return lines;
     }
     auto pad = [](std::string s, std::size_t w) {
@@ -179,7 +179,7 @@ std::string QuantSummaryHeader() { return "assignment,at_percent,at_percent_unce
 std::string QuantSummaryFields(const QuantResult& result, const ComponentBase* peak) {
     for (const QuantRow& r : result.Peaks) {
         if (r.Component != peak) continue;
-        if (r.Skip != QuantSkip::None || !result.Ok()) return r.Assignment + ",,,";
+        if (r.Skip != QuantSkip::None || !result.ok()) return r.Assignment + ",,,";
         double element = 0.0;
         for (const QuantRow& e : result.Elements)
             if (r.Level && e.Assignment == r.Level->Element) element = e.AtomicPercent;

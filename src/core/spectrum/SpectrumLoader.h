@@ -17,6 +17,8 @@ struct LoadedSpectrum {
     std::unique_ptr<SpectrumBase> Spectrum;
 };
 
+// Not a Result: a failure carries its message box's caption beside the
+// message, a success the directory and extension to remember.
 struct LoadOutcome {
     bool Ok = false;
     ViewKind View = ViewKind::OneDim;  // which template shows the spectra

@@ -4,7 +4,6 @@
 
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
-#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"
@@ -60,7 +59,7 @@ int CreatedClass(int id) {
 // The kind chooser and the terms dialog give the answers a creation line
 // carries: subtype, terms, option.
 bool SpectrumFrameModel::AskCreate(int id, Fields& fields) {
-    const std::vector<Component1Dim*> prototypes = KindPrototypes(CreatedClass(id));
+    const std::vector<Component1Dim*> prototypes = context_.KindPrototypes(CreatedClass(id));
     // Refusals come from the command itself, without a question first.
     if (!Current1D() || prototypes.empty() || !CreationRefusal(*spectrum_, prototypes).empty()) return true;
     const std::optional<KindChoice> choice = AskKind(*spectrum_, prototypes, ui_);
@@ -74,7 +73,7 @@ void SpectrumFrameModel::ApplyCreate(int id, Answers& answers) {
         NotImplemented();  // two-dimensional components hold no function
         return;
     }
-    const std::vector<Component1Dim*> prototypes = KindPrototypes(CreatedClass(id));
+    const std::vector<Component1Dim*> prototypes = context_.KindPrototypes(CreatedClass(id));
     if (prototypes.empty()) {
         NotImplemented();
         return;

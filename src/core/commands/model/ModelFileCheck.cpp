@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "batch/Fields.h"
-#include "commands/model/KindLists.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"
@@ -139,7 +138,7 @@ private:
     std::string Create(int id, const std::vector<std::string>& f, std::size_t a) {
         if (!frame_.IsOneDim()) return "component kinds need a one-dimensional spectrum";
         if (current_ == 0) return "it creates a component in the root window";
-        const std::vector<Component1Dim*> prototypes = KindPrototypes(CreatedClass(id));
+        const std::vector<Component1Dim*> prototypes = frame_.Context().KindPrototypes(CreatedClass(id));
         const std::vector<std::string> names = Subtypes(prototypes);
         const std::string subtype = FieldAt(f, a);
         for (std::size_t k = 0; k < names.size(); ++k) {
@@ -167,7 +166,7 @@ private:
         if (mark.empty() || mark[0] == '@') return {};
         std::size_t k = a + 2;
         // A link to another dataset or spectrum is checked when it runs.
-        if (Settings().EvaluationMode >= 2) return {};
+        if (frame_.Context().Settings().EvaluationMode >= 2) return {};
         const int window = IntField(f, k, ok);
         const int index = IntField(f, k + 1, ok);
         if (!ok || !windows_.count(window)) return "there is no master window";

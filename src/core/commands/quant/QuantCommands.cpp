@@ -51,7 +51,7 @@ std::string SpectrumFileOf(const std::string& frameName) {
 }
 
 std::vector<QuantRegion> QuantRegionsOf(SpectrumFrameModel& frame) {
-    if (!Quantification().AllRegions) return {QuantRegion{frame.Name(), frame.Data()}};
+    if (!frame.Context().Quant().AllRegions) return {QuantRegion{frame.Name(), frame.Data()}};
     std::vector<QuantRegion> regions;
     const std::string file = SpectrumFileOf(frame.Name());
     for (SpectrumFrameModel* f : frame.Context().SpectrumFrames())
@@ -59,13 +59,15 @@ std::vector<QuantRegion> QuantRegionsOf(SpectrumFrameModel& frame) {
     return regions;
 }
 
-QuantResult QuantifyFrame(SpectrumFrameModel& frame) { return QuantifyRegions(QuantRegionsOf(frame)); }
+QuantResult QuantifyFrame(SpectrumFrameModel& frame) {
+    return QuantifyRegions(QuantRegionsOf(frame), frame.Context().Quant());
+}
 
 void AppendQuantReport(SpectrumFrameModel& frame, std::vector<std::string>& lines) {
     const std::vector<QuantRegion> regions = QuantRegionsOf(frame);
     if (!AnyAssigned(regions)) return;
     const AxisCalibration& ea = frame.Spectrum().EnergyAxis;
-    for (std::string& l : QuantReportLines(QuantifyRegions(regions), ea.Precision, ea.Width))
+    for (std::string& l : QuantReportLines(QuantifyRegions(regions, frame.Context().Quant()), ea.Precision, ea.Width))
         lines.push_back(std::move(l));
 }
 
@@ -105,7 +107,7 @@ void SpectrumFrameModel::ApplyAssign(int id, Answers& answers) {
 }
 
 bool SpectrumFrameModel::AskQuantSettings(int, Fields& fields) {
-    const QuantSettings& s = Quantification();
+    const QuantSettings& s = context_.Quant();
     std::optional<std::string> table = ui_.TextEntry(
         "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification", s.Table);
     if (!table) return false;
@@ -123,7 +125,7 @@ bool SpectrumFrameModel::AskQuantSettings(int, Fields& fields) {
 }
 
 void SpectrumFrameModel::ApplyQuantSettings(int id, Answers& answers) {
-    QuantSettings s = Quantification();
+    QuantSettings s = context_.Quant();
     s.Table = TrimText(answers.Text());
     s.TransmissionExponent = answers.Real();
     s.PathExponent = answers.Real();
@@ -151,21 +153,21 @@ void SpectrumFrameModel::ApplyQuantSettings(int id, Answers& answers) {
             return;
         }
     }
-    Quantification() = s;
+    context_.Quant() = s;
     std::vector<std::string> line = {s.Table, SettingText(s.TransmissionExponent), SettingText(s.PathExponent)};
     if (s.AngleDegrees != kMagicAngle) line.push_back(SettingText(s.AngleDegrees));
     GetBatch().Record(this, id, line);
 }
 
 bool SpectrumFrameModel::AskQuantAllRegions(int, Fields& fields) {
-    fields.push_back(Quantification().AllRegions ? "0" : "1");
+    fields.push_back(context_.Quant().AllRegions ? "0" : "1");
     return true;
 }
 
 void SpectrumFrameModel::ApplyQuantAllRegions(int id, Answers& answers) {
     const int on = answers.Int();
     if (!answers.Ok()) return;
-    Quantification().AllRegions = on != 0;
+    context_.Quant().AllRegions = on != 0;
     for (SpectrumFrameModel* f : context_.SpectrumFrames()) f->Check(kIdQuantAllRegions, on != 0);
     GetBatch().Record(this, id, {on != 0 ? "1" : "0"});
 }
@@ -173,8 +175,8 @@ void SpectrumFrameModel::ApplyQuantAllRegions(int id, Answers& answers) {
 void SpectrumFrameModel::ApplySaveQuantification(int id, Answers&) {
     if (!Data()) return;
     const QuantResult r = QuantifyFrame(*this);
-    if (!r.Ok()) {
-        Refuse(r.Problem);
+    if (!r.ok()) {
+        Refuse(r.error());
         return;
     }
     const AxisCalibration& ea = spectrum_->EnergyAxis;

@@ -10,6 +10,8 @@
 
 namespace kiv {
 
+// Three outcomes rather than a Status: a skipped correction is no error
+// (nothing to say, nothing to record), yet it did not happen either.
 enum class CorrectionStatus {
     Done,     // data changed, comment added: record the batch line
     Skipped,  // the value asks for nothing (for example a dead time <= 0): record nothing

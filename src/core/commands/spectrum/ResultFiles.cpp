@@ -65,17 +65,13 @@ Status WriteTextWhole(const std::string& path, const std::string& text) {
     return {};
 }
 
-namespace {
-
-// A result file must not take the place of the recording (its later lines
-// would go to a file no longer in the folder) nor of kiv.log.
-Status MayWrite(const std::string& path) {
-    const std::string recording = Batch().RecordingAt(path);
+// Over the recording its later lines would go to a file no longer in the
+// folder.
+Status MayWriteOver(const BatchProcessor& batch, const std::string& path) {
+    const std::string recording = batch.RecordingAt(path);
     if (recording.empty()) return {};
     return Error{"Cannot write " + path + " over " + recording};
 }
-
-}  // namespace
 
 // ------------------------------------------------------------- comps.dat
 
@@ -114,7 +110,6 @@ std::vector<std::string> ComponentTableLines(Spectrum1Dim& s) {
 }
 
 Status WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
-    if (Status may = MayWrite(path); !may) return may;
     return WriteLinesWhole(path, ComponentTableLines(s));
 }
 
@@ -161,7 +156,6 @@ std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std
 }
 
 Status WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path, std::vector<std::string>* rows) {
-    if (Status may = MayWrite(path); !may) return may;
     return WriteLinesWhole(path, PeakTableLines(s, bar, rows));
 }
 
@@ -185,7 +179,6 @@ std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar)
 }
 
 Status WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string& path) {
-    if (Status may = MayWrite(path); !may) return may;
     return WriteLinesWhole(path, ParameterFileLines(s, bar));
 }
 
@@ -262,7 +255,6 @@ std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int
 }
 
 Status WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry) {
-    if (Status may = MayWrite(path); !may) return may;
     return WriteLinesWhole(path, ModelFileLines(s, bar, ownDatasetEntry));
 }
 

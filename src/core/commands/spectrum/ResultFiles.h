@@ -17,6 +17,7 @@ namespace kiv {
 class Component1Dim;
 class SpectrumBase;
 class Spectrum1Dim;
+class BatchProcessor;
 class Peak;
 
 // dir/name, or name alone when dir is empty.
@@ -34,8 +35,10 @@ std::vector<std::string> ComponentTableLines(Spectrum1Dim& s);
 std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows = nullptr);
 std::vector<std::string> ParameterFileLines(SpectrumBase& s, const MenuBar& bar);
 
-// The result files refuse to take the place of the batch file being
-// recorded or of kiv.log.
+// Refuses path when it is the batch file batch records or kiv.log; the
+// commands ask this before they write a result file.
+Status MayWriteOver(const BatchProcessor& batch, const std::string& path);
+
 Status WriteComponentTable(Spectrum1Dim& s, const std::string& path);
 Status WritePeakTable(Spectrum1Dim& s, const MenuBar& bar, const std::string& path,
                       std::vector<std::string>* rows = nullptr);
