@@ -259,11 +259,18 @@ TEST_F(ReplayCases, EveryRegionOfAVamasFileIsReachable) {
     EXPECT_EQ(frames[1]->Current().WindowNumber, 5);
     EXPECT_EQ(frames[0]->Current().WindowNumber, 7);
     EXPECT_TRUE(Batch().Problems().empty());
-    // A window chosen with the mouse is recorded as its Select... line.
+    // A window chosen with the mouse is recorded as its Select... line just
+    // before the next line; focus passing to and fro records nothing.
+    const std::size_t before = h.Recorded().size();
     SpectrumFrameActivated(Batch(), *frames[1]);
-    EXPECT_EQ(h.Recorded().back(), "File|Spectrum|Select...|2");
+    SpectrumFrameActivated(Batch(), *frames[0]);
+    EXPECT_EQ(h.Recorded().size(), before);
+    SpectrumFrameActivated(Batch(), *frames[1]);
     SpectrumFrameActivated(Batch(), *frames[1]);  // focus back after a dialog: nothing new
-    EXPECT_EQ(h.Recorded().back(), "File|Spectrum|Select...|2");
+    h.Execute({"Component|Change|New|3"});
+    const std::vector<std::string> recorded = h.Recorded();
+    const std::vector<std::string> tail(recorded.begin() + static_cast<std::ptrdiff_t>(before), recorded.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"File|Spectrum|Select...|2", "Component|Change|New|3"}));
 }
 
 TEST_F(ReplayCases, SelectingAWindowThatIsNotOpenStopsTheBatch) {

@@ -216,6 +216,7 @@ void BatchProcessor::FrameDeactivated(CommandFrame* frame) {
 void BatchProcessor::FrameClosed(CommandFrame* frame) {
     if (target_ == frame) target_ = nullptr;
     if (chosen_ == frame) chosen_ = nullptr;
+    if (pendingSelect_.frame == frame) pendingSelect_ = {};
     if (mainFrame_ == frame) mainFrame_ = nullptr;
 }
 
@@ -235,7 +236,22 @@ std::string BatchProcessor::MenuPath(const CommandFrame* frame, int id) const {
     return frame ? kiv::MenuPath(frame->Menus(), id) : std::string();
 }
 
+void BatchProcessor::ChooseLater(CommandFrame* frame, std::function<std::string()> selectLine) {
+    target_ = frame;
+    if (frame == chosen_)
+        pendingSelect_ = {};
+    else
+        pendingSelect_ = {frame, std::move(selectLine)};
+}
+
 void BatchProcessor::RecordLine(const std::string& text) {
+    if (pendingSelect_.frame) {
+        PendingSelect pending = std::move(pendingSelect_);
+        pendingSelect_ = {};
+        chosen_ = pending.frame;
+        const std::string select = pending.line();
+        if (select != text) RecordLine(select);
+    }
     // One record is one line of the file, whatever a dialog let through.
     std::string line = text;
     for (char& c : line)

@@ -60,11 +60,21 @@ public:
     CommandFrame* Target() const { return target_; }
     // Frame events: a frame that opens or becomes active becomes the target;
     // a deactivated or closed frame stops being it.
-    void FrameOpened(CommandFrame* frame) { target_ = chosen_ = frame; }
+    void FrameOpened(CommandFrame* frame) {
+        target_ = chosen_ = frame;
+        pendingSelect_ = {};
+    }
     // The frame last made the target by opening or by a choice of its own
     // (Select..., a window activated with the mouse), as a recording knows it.
     CommandFrame* Chosen() const { return chosen_; }
-    void Choose(CommandFrame* frame) { target_ = chosen_ = frame; }
+    void Choose(CommandFrame* frame) {
+        target_ = chosen_ = frame;
+        pendingSelect_ = {};
+    }
+    // A window chosen with the mouse becomes the target at once, but its
+    // line (selectLine()) is recorded only before the next recorded line:
+    // focus passing back and forth while windows open is no choice.
+    void ChooseLater(CommandFrame* frame, std::function<std::string()> selectLine);
     // Window focus moves the target only between batches: a running batch
     // chooses its windows by its own lines, whatever the window manager
     // activates meanwhile (a new window's focus may settle late).
@@ -209,6 +219,10 @@ private:
     CommandFrame* mainFrame_ = nullptr;
     CommandFrame* target_ = nullptr;
     CommandFrame* chosen_ = nullptr;
+    struct PendingSelect {
+        CommandFrame* frame = nullptr;
+        std::function<std::string()> line;
+    } pendingSelect_;
     LineFile output_;
     LineFile log_;
     std::string outputPath_;

@@ -1321,9 +1321,10 @@ void SpectrumFrameActivated(BatchProcessor& batch, SpectrumFrameModel& frame) {
         batch.FrameActivated(&frame);
         return;
     }
-    batch.Choose(&frame);
-    batch.RecordLine(MenuPath(MainFrameMenuBar(), kIdSelectSpectrum) + "|" +
-                     std::to_string(SpectrumFrameNumber(frame)));
+    // Numbered when recorded: windows closed meanwhile shift the numbers.
+    batch.ChooseLater(&frame, [&frame] {
+        return MenuPath(MainFrameMenuBar(), kIdSelectSpectrum) + "|" + std::to_string(SpectrumFrameNumber(frame));
+    });
 }
 
 }  // namespace kiv
