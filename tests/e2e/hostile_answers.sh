@@ -5,13 +5,7 @@
 # (the saved parameter file and component table equal those of the same
 # batch without the line). The cases live in tests/data/hostile/cases.txt.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-BIN=$BUILD/kiv-batch
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 SPECTRUM=$SOURCE/tests/data/columns/C1s_sample.csv
 MODEL=$SOURCE/tests/data/hostile/model.lrn

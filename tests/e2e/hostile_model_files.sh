@@ -4,13 +4,7 @@
 # the model does not have) is refused before its first line: kiv-batch
 # exits 1 with the reason, and no result file of the model is written.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-BIN=$BUILD/kiv-batch
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 SPECTRUM=$SOURCE/tests/data/columns/C1s_sample.csv
 { cat "$SOURCE/tests/data/hostile/model.lrn"; printf 'Spectrum|Save|Model\n'; } > make.lrn

@@ -6,13 +6,7 @@
 # without stopping the others (exit status 1). Also --summary for one
 # spectrum and --merge-summaries.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-BIN=$BUILD/kiv-batch
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 DEMO=$SOURCE/demo
 mkdir in

@@ -6,13 +6,7 @@
 # summary as an uninterrupted one; --summary-only keeps only what failed;
 # the rows equal those of one spectrum at a time.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-BIN=$BUILD/kiv-batch
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 MODEL=$SOURCE/demo/many.lrn
 mkdir in

@@ -4,13 +4,7 @@
 # --region picks some (the same rows as in the run over all of them), and a
 # file without the region asked for is failed with the names it has.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-BIN=$BUILD/kiv-batch
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 VMS=$SOURCE/tests/data/vamas/0-150W.vms   # regions: wide, Ni 2p, O 1s, C 1s, W 4f
 printf 'Component|Change|New|1\nComponent|Change|Peak|Gauss|0x0|0x0\nSpectrum|Save|Peaks\n' > peak.lrn
