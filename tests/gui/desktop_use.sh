@@ -8,34 +8,10 @@
 # the recorded Adjust line of the edit, the peak table before, after and
 # after undo and redo, the wheel zoom's recorded line.
 set -eu
-BUILD=$1
-SOURCE=$2
-KIV="$BUILD/kiv"
+NAME=gui_desktop_use WM=openbox
+. "$2/tests/support/gui_setup.sh"
 DATA="$SOURCE/tests/data/columns/C1s_sample.csv"
-OUT="$BUILD/test-output/gui_desktop_use"
-rm -rf "$OUT"
-mkdir -p "$OUT"
-WORK=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-cd "$WORK"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f kiv.out ] && tail -n 20 kiv.out >&2
-    exit 1
-}
 command -v xdotool >/dev/null || fail "xdotool is needed to drive the windows"
-
-if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    pids="$pids $!"
-    sleep 1
-fi
 
 shot() {
     import -window root "$OUT/$1.png"

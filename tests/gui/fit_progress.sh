@@ -5,33 +5,10 @@
 # ask, then stop the fit at once, and the batch must go on to its end.
 # A short fit before it (352 channels) must end without a progress dialog.
 set -eu
-BUILD=$1
-SOURCE=$2
-KIV="$BUILD/kiv"
+NAME=gui_fit_progress WM=openbox
+. "$2/tests/support/gui_setup.sh"
 DATA="$SOURCE/tests/data/columns/C1s_sample.csv"
-OUT="$BUILD/test-output/gui_fit_progress"
-rm -rf "$OUT"
-mkdir -p "$OUT"
-WORK=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-cd "$WORK"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f kiv.out ] && tail -n 20 kiv.out >&2
-    exit 1
-}
 command -v xdotool >/dev/null || fail "xdotool is needed to press Abort"
-if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    pids="$pids $!"
-    sleep 1
-fi
 
 # Waits up to $2 tenths of a second for a visible window titled $1; prints its id.
 wait_window() {

@@ -5,19 +5,8 @@
 # fit. Checks: the command changes what the window shows, no separate window
 # opens, the screenshots are not blank, the program ends by itself.
 set -eu
-BUILD=$1
-SOURCE=$2
-KIV="$BUILD/kiv"
-OUT="$BUILD/test-output/gui_quant_panel"
-rm -rf "$OUT"
-mkdir -p "$OUT"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+NAME=gui_quant_panel
+. "$2/tests/support/gui_setup.sh"
 command -v xdotool >/dev/null || fail "xdotool is needed to look at the windows"
 
 {

@@ -5,21 +5,9 @@
 # Checks: the spectrum window exists, its status fields read as specified,
 # the screenshots are not blank, the program ends by itself.
 set -eu
-BUILD=$1
-SOURCE=$2
-KIV="$BUILD/kiv"
+NAME=gui_spectrum_fit
+. "$2/tests/support/gui_setup.sh"
 DATA="$SOURCE/tests/data/columns/C1s_sample.csv"
-OUT="$BUILD/test-output/gui_spectrum_fit"
-rm -rf "$OUT"
-mkdir -p "$OUT"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 shot() { echo "File|Execute|import -window root $OUT/$1.png"; }
 
