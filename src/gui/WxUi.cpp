@@ -188,11 +188,8 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
 void WxUi::AppendLog(const std::string& text) {
     // A fit writes two lines per iteration: they reach the page in one go
     // when the events are let through, and at the fit's end.
-    if (fitting_) {
-        pendingLog_ += text;
-        return;
-    }
-    if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(text));
+    pendingLog_ += text;
+    if (!fitting_) FlushLog();
 }
 
 void WxUi::FlushLog() {
@@ -325,8 +322,10 @@ void WxUi::ShowFitProgressWhenDue() {
 void WxUi::FitUpdate(const kiv::FitProgressInfo& info) {
     if (!fitting_) return;
     fitInfo_ = info;
-    ShowFitProgressWhenDue();
-    if (progress_) progress_->ShowProgress(info);
+    if (progress_)
+        progress_->ShowProgress(info);
+    else
+        ShowFitProgressWhenDue();  // shows fitInfo_ when it opens
 }
 
 void WxUi::FitEnd() {

@@ -4,12 +4,7 @@
 # ends its time), "wall seconds<TAB>processor seconds<TAB>line", both clocks
 # never going back; without the variable nothing is written.
 set -u
-BUILD=$(cd "$1" && pwd)
-SOURCE=$(cd "$2" && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$2/tests/support/e2e_setup.sh"
 
 cat > fit.lrn <<LRN
 File|Spectrum|Load...|$SOURCE/tests/data/columns/C1s_sample.csv
@@ -19,7 +14,7 @@ Component|Change|Peak|Gauss|0x0|0x0
 Spectrum|Evaluate|Fit
 # the fit ends here
 LRN
-KIV_LINE_TIMES="$WORK/times" "$BUILD/kiv-batch" fit.lrn > out.txt 2>&1 || fail "batch exited $?"
+KIV_LINE_TIMES="$WORK/times" "$BIN" fit.lrn > out.txt 2>&1 || fail "batch exited $?"
 [ "$(wc -l < times)" -eq 6 ] || fail "expected 6 stamped lines: $(cat times)"
 cut -f 3 times | cmp -s - fit.lrn || fail "stamped lines differ from the batch: $(cut -f 3 times)"
 awk -F '\t' 'NF != 3 || $1 !~ /^[0-9]+\.[0-9]+$/ || $2 !~ /^[0-9]+\.[0-9]+$/ { exit 1 }
@@ -27,6 +22,6 @@ awk -F '\t' 'NF != 3 || $1 !~ /^[0-9]+\.[0-9]+$/ || $2 !~ /^[0-9]+\.[0-9]+$/ { e
     fail "stamps malformed or going back: $(cat times)"
 
 rm -f times
-"$BUILD/kiv-batch" fit.lrn > /dev/null 2>&1 || fail "batch without the variable exited $?"
+"$BIN" fit.lrn > /dev/null 2>&1 || fail "batch without the variable exited $?"
 [ ! -e times ] || fail "stamps written without KIV_LINE_TIMES"
 echo "line_times: ok"

@@ -26,8 +26,6 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
 
 namespace {
 
-ExportResult Failure(const std::string& text) { return Error{text}; }
-
 void Paint(cairo_t* cr, double scale, int width, int height, const std::function<void(Canvas&)>& draw) {
     cairo_scale(cr, scale, scale);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -42,9 +40,9 @@ void Paint(cairo_t* cr, double scale, int width, int height, const std::function
 ExportResult ExportDrawing(const std::string& path, const ExportOptions& options,
                            const std::function<void(Canvas&)>& draw) {
     const std::optional<ExportFormat> format = ExportFormatOf(path);
-    if (!format) return Failure("unknown plot file type (use .png, .svg or .pdf)");
+    if (!format) return Error{"unknown plot file type (use .png, .svg or .pdf)"};
     if (options.width <= 0 || options.height <= 0 || !(options.pixelScale > 0) || options.pixelScale > 16)
-        return Failure("invalid plot size");
+        return Error{"invalid plot size"};
 
     const std::string temporary = path + ".tmp";
     cairo_surface_t* surface = nullptr;
@@ -66,7 +64,7 @@ ExportResult ExportDrawing(const std::string& path, const ExportOptions& options
         const std::string why = cairo_status_to_string(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
         std::remove(temporary.c_str());
-        return Failure("cannot create " + path + ": " + why);
+        return Error{"cannot create " + path + ": " + why};
     }
     cairo_t* cr = cairo_create(surface);
     Paint(cr, scale, options.width, options.height, draw);
@@ -79,13 +77,13 @@ ExportResult ExportDrawing(const std::string& path, const ExportOptions& options
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         std::remove(temporary.c_str());
-        return Failure("cannot write " + path + ": " + cairo_status_to_string(status));
+        return Error{"cannot write " + path + ": " + cairo_status_to_string(status)};
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         std::remove(temporary.c_str());
-        return Failure("cannot write " + path + ": " + ec.message());
+        return Error{"cannot write " + path + ": " + ec.message()};
     }
     return {};
 }
