@@ -594,7 +594,7 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     if (!InputFits(run, result.Points)) {
         status = kFitNumericalError;
         run.Evaluate(p);
-        Settings().MaxIterations = 0;
+        result.Iterations = 0;
         run.root->LastFitCovariance.reset();
     } else if (Settings().FitMethod == FitMethodPowell) {
         Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };

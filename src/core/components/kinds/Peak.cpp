@@ -54,7 +54,7 @@ void Peak::InitTermsDialog() {
 
 void Peak::ReadTermsDialog() {
     Terms = termsdlg::ReadBoxes(TermsDialog.get());
-    Asymmetric = (Terms & PeakTermAsymmetry) != 0;
+    TermsChosen();
     Terms &= ~7u;
 }
 

@@ -102,11 +102,6 @@ protected:
     // Runs the walk with value = shape(energy of the walk channel).
     template <class Shape>
     void Walk(Shape&& shape);
-    // The same walk computing two channels at a time with pair(e0, e1, v0, v1)
-    // (single(e) where only one is left); a value computed beyond the end of
-    // a walk direction is dropped.
-    template <class Single, class Pair>
-    void WalkPairs(Single&& single, Pair&& pair);
 
     // Bounds of the walk (the root's computed range) and the energy mapping.
     std::int32_t walkLow_ = 0, walkHigh_ = 0;
@@ -163,33 +158,6 @@ void Peak::Walk(Shape&& shape) {
         }
         const double e = energyOffset_ + energySign_ * energies_[WalkChannel];
         Step(shape(e));
-        if (WalkDone) break;
-    }
-}
-
-template <class Single, class Pair>
-void Peak::WalkPairs(Single&& single, Pair&& pair) {
-    for (;;) {
-        if (WalkChannel > walkHigh_ || WalkChannel < walkLow_) {
-            if (WalkStep > 0) LastChannel = WalkChannel - 1;
-            WalkDone = true;
-            break;
-        }
-        const std::int32_t channel = WalkChannel, next = WalkChannel + WalkStep;
-        const std::int16_t step = WalkStep;
-        const double e0 = energyOffset_ + energySign_ * energies_[channel];
-        if (next < walkLow_ || next > walkHigh_) {
-            Step(single(e0));
-            if (WalkDone) break;
-            continue;
-        }
-        const double e1 = energyOffset_ + energySign_ * energies_[next];
-        double v0, v1;
-        pair(e0, e1, v0, v1);
-        Step(v0);
-        if (WalkDone) break;
-        if (WalkStep != step || WalkChannel != next) continue;
-        Step(v1);
         if (WalkDone) break;
     }
 }

@@ -217,7 +217,7 @@ void PolesOrDraysonPair(double x0, double x1, double y, double& v0, double& v1) 
 
 namespace {
 
-// 28 terms keep Weideman's series within 1e-11 of |w| and 1e-6 of Re w
+// 28 terms keep Weideman's series within 1e-9 of |w| and 1e-6 of Re w
 // (checked against libcerf down to y = 1e-4) inside the radius below.
 constexpr int kWeidemanTerms = 28;
 constexpr int kHalfTerms = kWeidemanTerms / 2;
@@ -257,7 +257,8 @@ const WeidemanSeries kWeideman;
 
 // i / (sqrt(pi) z) * sum (2k-1)!! / (2 z^2)^k, in real arithmetic:
 // q = 1 / (2 z^2) = conj(z)^2 / (2 |z|^4). Eight terms at |z| = 6, five
-// beyond |z| = 12 and three beyond 40 keep the dropped terms below 1e-12:
+// beyond |z| = 12 and three beyond 40 keep the sum within the accuracy of
+// the near series (the header's figures):
 // most channels of a peak lie far out.
 constexpr double kSeries[] = {1.0, 1.0, 3.0, 15.0, 105.0, 945.0, 10395.0, 135135.0, 2027025.0};
 
