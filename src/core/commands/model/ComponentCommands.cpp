@@ -43,18 +43,15 @@ void UpdateComponentMenus(CommandFrame& frame, const ComponentBase& c) {
     if (tail) frame.Enable(kIdLinkTail, true);
 }
 
-namespace {
-
 int CreatedClass(int id) {
     switch (id) {
+        case kIdBackground: return ClassBackground;
         case kIdPeak: return ClassPeak;
         case kIdMultiLine: return ClassMultiline;
         case kIdTail: return ClassTail;
-        default: return ClassBackground;
+        default: return -1;
     }
 }
-
-}  // namespace
 
 // The kind chooser and the terms dialog give the answers a creation line
 // carries: subtype, terms, option.

@@ -10,4 +10,8 @@ class ComponentBase;
 // component c (two-dimensional components change none).
 void UpdateComponentMenus(CommandFrame& frame, const ComponentBase& c);
 
+// The component class a creation command (Background, Peak, MultiLine,
+// Tail) makes; -1 for any other command.
+int CreatedClass(int id);
+
 }  // namespace kiv

@@ -5,6 +5,7 @@
 
 #include "batch/Fields.h"
 #include "commands/SpectrumFrameModel.h"
+#include "commands/model/ComponentCommands.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"
 #include "menus/CommandIds.h"
@@ -41,8 +42,12 @@ std::vector<std::string> SplitFields(const std::string& line) {
 int Resolve(CommandFrame& frame, const std::vector<std::string>& fields, std::size_t& answers) {
     for (CommandFrame* w = &frame; w; w = w->Parent()) {
         const MenuEntry* menu = nullptr;
+        // The first menu of that title, as the batch's own lookup takes.
         for (const MenuEntry& m : w->Menus().menus)
-            if (!fields.empty() && StripLabel(m.label) == fields[0]) menu = &m;
+            if (!fields.empty() && StripLabel(m.label) == fields[0]) {
+                menu = &m;
+                break;
+            }
         if (!menu) continue;
         const std::vector<MenuEntry>* entries = &menu->children;
         for (std::size_t k = 1; k < fields.size(); ++k) {
@@ -56,16 +61,6 @@ int Resolve(CommandFrame& frame, const std::vector<std::string>& fields, std::si
         }
     }
     return -1;
-}
-
-int CreatedClass(int id) {
-    switch (id) {
-        case kIdBackground: return ClassBackground;
-        case kIdPeak: return ClassPeak;
-        case kIdMultiLine: return ClassMultiline;
-        case kIdTail: return ClassTail;
-        default: return -1;
-    }
 }
 
 std::string FieldAt(const std::vector<std::string>& fields, std::size_t k) {

@@ -193,9 +193,13 @@ bool ParseSesText(std::string_view text, std::vector<SesRegion>& regions, std::s
                 error = Quoted(r) + " has " + std::to_string(r.Dimensions) + " dimensions; one or two are read";
                 return false;
             }
+            if (r.Dimensions >= 2 && r.Size2 > Spectrum2Dim::MaxSide) {
+                error = Quoted(r) + " is larger than this program takes";
+                return false;
+            }
             if (r.Dimensions >= 2 && r.Scale2.empty() && r.Size2 > 0) {
                 // No scale given: the channel numbers stand in for it.
-                for (int64_t k = 0; k < r.Size2 && k <= Spectrum2Dim::MaxSide; ++k) r.Scale2.push_back(static_cast<double>(k));
+                for (int64_t k = 0; k < r.Size2; ++k) r.Scale2.push_back(static_cast<double>(k));
             }
             if (r.Dimensions >= 2 && r.Size2 >= 0 && static_cast<int64_t>(r.Scale2.size()) != r.Size2) {
                 error = Quoted(r) + ": Dimension 2 size " + std::to_string(r.Size2) + " but " + std::to_string(r.Scale2.size()) +
