@@ -393,8 +393,9 @@ TEST(LeastSquares, ReachesTheMinimumWithAVariableOnItsBound) {
 // minimum 0 at p0 = 0.8; p1 follows p0. A start below the hump at 0.35 ends
 // on the limit, and a restart from the opposite limit finds the lower
 // minimum; a start beyond the hump needs no restart. The restart's steps
-// are reported only once they are below the first minimum, and the
-// Jacobian handed back is that of the returned point.
+// are reported only once they are below the first minimum, an abort there
+// keeps the restart's point, and the Jacobian handed back is that of the
+// returned point.
 TEST(LeastSquares, RestartsFromAHeldValueWhenThatFindsALowerMinimum) {
     struct Well : ResidualModel {
         bool Residuals(std::span<const double> p, std::span<double> r) override {
@@ -419,15 +420,19 @@ TEST(LeastSquares, RestartsFromAHeldValueWhenThatFindsALowerMinimum) {
             values.push_back(value);
         }
         void Log(const std::string& text) override { log.push_back(text); }
+        bool AfterLineMinimisation() override { return abortOnLog && !log.empty(); }
+        bool abortOnLog = false;
     };
     struct Case {
         double start0;
-        bool restarted;
+        bool restarted, abortOnLog;
     };
-    for (const Case c : {Case{0.2, true}, Case{0.95, false}}) {
+    for (const Case c : {Case{0.2, true, false}, Case{0.95, false, false}, Case{0.2, true, true}}) {
         SCOPED_TRACE(c.start0);
+        SCOPED_TRACE(c.abortOnLog);
         Well model;
         Hooks hooks;
+        hooks.abortOnLog = c.abortOnLog;
         std::vector<double> p = {c.start0, 0.0};
         const double inf = std::numeric_limits<double>::infinity();
         const std::vector<double> lower = {0.0, -inf}, upper = {1.0, inf};
@@ -435,10 +440,17 @@ TEST(LeastSquares, RestartsFromAHeldValueWhenThatFindsALowerMinimum) {
         options.MaxIterations = 200;
         std::vector<double> jacobian;
         const LeastSquaresOutcome o = MinimiseLeastSquares(model, 2, p, lower, upper, options, hooks, &jacobian);
-        EXPECT_EQ(o.Status, kFitConverged) << o.Message;
-        EXPECT_NEAR(p[0], 0.8, 1e-4);
-        EXPECT_NEAR(p[1], 0.22, 1e-4);
-        EXPECT_LT(o.SumOfSquares, 1e-8);
+        if (c.abortOnLog) {
+            // Stopped at the restart's first step below the first minimum.
+            EXPECT_EQ(o.Status, kFitAborted);
+            EXPECT_GT(p[0], 0.35);
+            EXPECT_LT(o.SumOfSquares, 0.0064);
+        } else {
+            EXPECT_EQ(o.Status, kFitConverged) << o.Message;
+            EXPECT_NEAR(p[0], 0.8, 1e-4);
+            EXPECT_NEAR(p[1], 0.22, 1e-4);
+            EXPECT_LT(o.SumOfSquares, 1e-8);
+        }
         EXPECT_EQ(hooks.log, c.restarted ? std::vector<std::string>{"Restart with variable 1 off its low limit: lower minimum"}
                                          : std::vector<std::string>{});
         // Iterations 0 .. o.Iterations, each lower than the one before.

@@ -118,6 +118,8 @@ public:
                 if (!announce.empty()) hooks_.Log(announce);
                 announce.clear();
                 if (started_) ++reported;
+                reportedPoint.assign(state.begin(), state.end());
+                reportedSum = sum;
                 hooks_.IterationStarted(reported, sum / std::max(m_, 1));
             }
             started_ = true;
@@ -152,6 +154,12 @@ public:
     int reported = 0;  // the number of the last iteration the hooks saw
     double reportBelow = std::numeric_limits<double>::infinity();
     std::string announce;  // logged before the first step reported
+    // The variables as the solver updates them before each callback; the
+    // last reported point and its sum of squares, which an abort keeps (the
+    // solver puts back the start of its run).
+    std::span<const double> state;
+    std::vector<double> reportedPoint;
+    double reportedSum = 0.0;
     bool aborted = false, itersOver = false, converged = false;
 
 private:
@@ -241,6 +249,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
 
     const int maximum = std::max(options.MaxIterations, 0);
     Progress progress(hooks, m, maximum);
+    progress.state = p;
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -325,12 +334,15 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
             progress.announce = "Restart with " + hooks.VariableName(k) + " off its " + (r.FromLow ? "low" : "high") +
                                 " limit: lower minimum";
             progress.converged = false;
+            const int reportedBefore = progress.reported;
             ceres::Solver::Summary run;
             ceres::Solve(solverOptions, &problem, &run);
             const bool runDone = run.termination_type != ceres::FAILURE && settle(run);
-            if (run.termination_type != ceres::FAILURE && 2.0 * run.final_cost < progress.reportBelow) {
+            if (progress.reported > reportedBefore) {
                 summary = run;
+                summary.final_cost = 0.5 * progress.reportedSum;
                 done = runDone;
+                std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
                 best.assign(p.begin(), p.end());
                 if (!done || progress.itersOver) break;
                 queue = Restarts(HeldOnBounds(shared, p, lower, upper, m), p, lower, upper, tried);
@@ -345,6 +357,11 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         }
         // The solver's last Jacobian may belong to a restart that lost.
         if (!tried.empty() && jacobianAtBest) shared.Jacobian(p.data());
+    }
+    if (progress.aborted && static_cast<int>(progress.reportedPoint.size()) == n) {
+        std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
+        summary.final_cost = 0.5 * progress.reportedSum;
+        if (jacobianAtBest) shared.Jacobian(p.data());
     }
 
     outcome.Iterations = progress.reported;
