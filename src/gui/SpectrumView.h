@@ -60,8 +60,10 @@ public:
     virtual void CanvasMouse(wxMouseEvent& event) {}
     virtual void CanvasWheel(wxMouseEvent& event) {}
     virtual void CanvasResized() {}
-    // After any change of the model: the side tables follow (once per burst).
+    // After any change of the model: the side tables are refilled once the
+    // command is over (RefreshTablesIfDue), once for all its changes.
     void ModelChanged();
+    void RefreshTablesIfDue();
 
     // Undo and redo of the changes made in this window (commands, table
     // edits, mouse zooms and marker moves).

@@ -122,11 +122,21 @@ void CairoCanvas::DrawLine(int x1, int y1, int x2, int y2) {
     Stroke();
 }
 
-void CairoCanvas::DrawPolyline(std::span<const Point> points) {
-    if (points.size() < 2) return;
+void CairoCanvas::AddPolyline(std::span<const Point> points) {
     const double o = Offset(penWidth_);
     cairo_move_to(cr_, points[0].x + o, points[0].y + o);
     for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x + o, points[i].y + o);
+}
+
+void CairoCanvas::DrawPolyline(std::span<const Point> points) {
+    if (points.size() < 2) return;
+    AddPolyline(points);
+    Stroke();
+}
+
+void CairoCanvas::DrawPolylines(std::span<const Point> points, std::size_t each) {
+    if (each < 2) return;
+    for (std::size_t i = 0; i + each <= points.size(); i += each) AddPolyline(points.subspan(i, each));
     Stroke();
 }
 

@@ -542,6 +542,7 @@ private:
         int column = -1;
         bool haveColumn = false;
         const int first = Clamp(d_.firstShown), last = std::min(d_.lastShown, n_ - 1);
+        points_.clear();
         for (int j = first; j <= last; ++j) {
             const int x = xs_[std::size_t(j)];
             const int y = y_(d_.counts[std::size_t(j)]);
@@ -556,9 +557,9 @@ private:
             const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
             if (word & mask) continue;
             word |= mask;
-            const Point tri[4] = {{x, y - p}, {x + p, y + p}, {x - p, y + p}, {x, y - p}};
-            c_.DrawPolyline(tri);
+            points_.insert(points_.end(), {{x, y - p}, {x + p, y + p}, {x - p, y + p}, {x, y - p}});
         }
+        c_.DrawPolylines(points_, 4);
     }
 
     void Envelope() {
