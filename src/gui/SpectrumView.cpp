@@ -391,13 +391,10 @@ void SpectrumView1Dim::OnDraw(wxDC* dc) {
     kiv::Spectrum1Dim* spectrum = model_->Data();
     if (!spectrum) return;
     data_ = kiv::CollectPlotData(*spectrum);
-    WxCanvas canvas(*dc);
     kiv::PlotLayout layout;
-    if (canvas_) {
-        const wxSize area = canvas_->GetVirtualSize();
-        layout.FitTo(area.x, area.y);
-    }
-    layout_ = kiv::DrawPlot(canvas, data_, layout);
+    const wxSize area = canvas_ ? canvas_->GetVirtualSize() : wxSize();
+    if (canvas_) layout.FitTo(area.x, area.y);
+    layout_ = layers_.Draw(*dc, data_, layout, area);
     // The plot's size for scripts that watch the program (tests).
     static const char* plotLog = std::getenv("KIV_PLOT_LOG");
     if (plotLog && *plotLog)

@@ -11,6 +11,7 @@
 #include "plot/Plot1D.h"
 #include "plot/Plot2D.h"
 #include "plot/PlotData.h"
+#include "PlotLayers.h"
 
 namespace kiv {
 class CommandFrame;
@@ -124,6 +125,7 @@ private:
     wxPoint start_, last_;
     double startEnergy_ = 0, startIntensity_ = 0;
     kiv::PlotData data_;
+    PlotLayers layers_;
 };
 
 class SpectrumView2Dim : public SpectrumView {

@@ -119,12 +119,25 @@ int WxCanvas::CharHeight() {
     return measures_->charHeight;
 }
 
+// On a graphics context the clip is set there: the device context would
+// also clip to its own size, which one made on an off-screen surface does
+// not know (it takes it as empty).
 void WxCanvas::SetClip(int x, int y, int width, int height) {
+    if (wxGraphicsContext* gc = dc_.GetGraphicsContext()) {
+        gc->ResetClip();
+        gc->Clip(x, y, width, height);
+        return;
+    }
     dc_.DestroyClippingRegion();
     dc_.SetClippingRegion(x, y, width, height);
 }
 
-void WxCanvas::ResetClip() { dc_.DestroyClippingRegion(); }
+void WxCanvas::ResetClip() {
+    if (wxGraphicsContext* gc = dc_.GetGraphicsContext())
+        gc->ResetClip();
+    else
+        dc_.DestroyClippingRegion();
+}
 
 void WxCanvas::DrawImage(std::span<const std::uint32_t> pixels, int width, int height, int x,
                          int y, int zoom) {
