@@ -24,7 +24,7 @@ double Offset(int width) { return width % 2 ? 0.5 : 0.0; }
 
 }  // namespace
 
-CairoCanvas::CairoCanvas(cairo_t* context, bool smooth) : cr_(context) {
+CairoCanvas::CairoCanvas(cairo_t* context, bool smooth) : cr_(context), smooth_(smooth) {
     cairo_save(cr_);
     cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, FontPixels);
@@ -136,6 +136,9 @@ void CairoCanvas::DrawPolyline(std::span<const Point> points) {
 
 void CairoCanvas::DrawPolylines(std::span<const Point> points, std::size_t each) {
     if (each < 2) return;
+    // Smoothed, one path of many crossing pieces costs cairo more than the
+    // pieces one by one; on whole pixels one path costs less.
+    if (smooth_) return Canvas::DrawPolylines(points, each);
     for (std::size_t i = 0; i + each <= points.size(); i += each) AddPolyline(points.subspan(i, each));
     Stroke();
 }

@@ -43,6 +43,7 @@ private:
     void UseBrush();
 
     cairo_t* cr_;
+    bool smooth_ = false;
     Colour pen_ = colours::Black;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
