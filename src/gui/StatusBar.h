@@ -14,7 +14,7 @@ namespace kivgui {
 void AddStatusBar(wxFrame& frame, std::span<const int> widths);
 
 // Paints the status texts set since the last repaint, and with them what
-// else of the frame waits to be painted: before a command that may take
+// else of the frame waits to be painted: when a command turns out to take
 // long, so its line shows while it runs.
 void ShowStatusNow(wxFrame& frame);
 

@@ -307,9 +307,6 @@ void WxUi::FitBegin(const kiv::FitProgressInfo& info) {
     fitting_ = true;
     fitInfo_ = info;
     fitStart_ = lastPump_ = Clock::now();
-    // The line of the fit shows while it runs.
-    for (auto& [model, shown] : Frames())
-        if (shown.frame) ShowStatusNow(*shown.frame);
     // The redraw's cost is kept from the last paint: a plot of many
     // channels is not redrawn right after the dialog opens.
     pumpCost_ = {};
@@ -319,6 +316,10 @@ void WxUi::ShowFitProgressWhenDue() {
     // A fit of a fraction of a second is over before a dialog could be read;
     // opening one (and greying the other windows) would cost more than it.
     if (!fitting_ || progress_ || Clock::now() - fitStart_ < kProgressDelay) return;
+    // The fit's line in the status bars shows with the dialog; a shorter
+    // fit is seen at its end.
+    for (auto& [model, shown] : Frames())
+        if (shown.frame) ShowStatusNow(*shown.frame);
     progress_ = new FitProgressDialog(DialogParent(), *this);
     progress_->ShowProgress(fitInfo_);
     progress_->Show(true);
