@@ -1,6 +1,7 @@
 // Redraw of a 100,000-channel spectrum with 20 components, the way a window
-// repaints: into a recording canvas (the geometry alone) and into an
-// off-screen cairo image of the window's size (geometry plus rasterising).
+// repaints: into a recording canvas (the geometry alone), into an off-screen
+// cairo image of the window's size (geometry plus rasterising), and over a
+// kept background as after a fit.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -85,6 +86,34 @@ void BM_RedrawCairoImage(benchmark::State& state) {
 }
 // Argument 0: whole-pixel lines as on screen; 1: anti-aliased as in exported PNG files.
 BENCHMARK(BM_RedrawCairoImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A window's repaint after a fit: the kept background copied in, the model's
+// part drawn over it (whole-pixel lines).
+void BM_RedrawOverKeptBackground(benchmark::State& state) {
+    const kiv::PlotData& data = Data();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 550);
+    cairo_surface_t* background = cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR, 640, 550);
+    cairo_t* bcr = cairo_create(background);
+    cairo_set_source_rgb(bcr, 1, 1, 1);
+    cairo_paint(bcr);
+    {
+        kiv::CairoCanvas canvas(bcr, false);
+        kiv::DrawPlot(canvas, data, {}, kiv::PlotPart::Background);
+    }
+    cairo_destroy(bcr);
+    cairo_t* cr = cairo_create(surface);
+    for (auto _ : state) {
+        cairo_set_source_surface(cr, background, 0, 0);
+        cairo_paint(cr);
+        kiv::CairoCanvas canvas(cr, false);
+        kiv::DrawPlot(canvas, data, {}, kiv::PlotPart::Foreground);
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(background);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_RedrawOverKeptBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

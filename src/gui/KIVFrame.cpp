@@ -17,6 +17,7 @@
 
 #include "MenuBuilder.h"
 #include "Resources.h"
+#include "StatusBar.h"
 #include "SpectrumView.h"
 #include "WxUi.h"
 #include "ui/Confirm.h"
@@ -160,9 +161,8 @@ void KIVFrame::BuildToolBar() {
 }
 
 void KIVFrame::BuildStatusBar() {
-    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
     const int widths[3] = {-1, 100, 100};
-    SetStatusWidths(3, widths);
+    AddStatusBar(*this, widths);
 }
 
 wxTextCtrl* KIVFrame::SelectedText() const {

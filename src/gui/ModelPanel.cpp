@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "WxText.h"
@@ -43,6 +45,14 @@ ModelPanel::ModelPanel(wxWindow* parent, kiv::SpectrumFrameModel& model)
     : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxSize(430, -1)), model_(model) {
     AddPage(MakeParameterPage(), "Parameters", true);
     AddPage(MakePeakPage(), "Peaks");
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        if (peaksStale_ && GetCurrentPage() == peakPage_) {
+            filling_ = true;
+            FillPeaks();
+            filling_ = false;
+        }
+    });
     RefreshTables();
 }
 
@@ -70,6 +80,7 @@ wxWindow* ModelPanel::MakeParameterPage() {
 
 wxWindow* ModelPanel::MakePeakPage() {
     auto* page = new wxPanel(this, wxID_ANY);
+    peakPage_ = page;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     peaks_ = new wxGrid(page, wxID_ANY);
     peaks_->CreateGrid(0, 8);
@@ -95,32 +106,98 @@ void ModelPanel::RefreshTables() {
     if (parameters_->IsCellEditControlEnabled()) return;
     filling_ = true;
     FillParameters();
-    FillPeaks();
+    // The peak page, when hidden, is filled when it comes up.
+    peaksStale_ = GetCurrentPage() != peakPage_;
+    if (!peaksStale_) FillPeaks();
     filling_ = false;
 }
 
+namespace {
+
+std::array<wxString, ColCount> ParameterCells(const kiv::ParameterRow& row) {
+    return {Wx(row.componentLabel), Wx(row.name), Wx(row.value), Wx(row.uncertainty), Wx(row.low),
+            Wx(row.high), row.fixed ? "1" : "", Wx(row.link), Wx(row.unit)};
+}
+
+std::size_t LongestText(wxGridTableBase& table, int column) {
+    std::size_t longest = 0;
+    for (int r = 0; r < table.GetNumberRows(); ++r) longest = std::max(longest, table.GetValue(r, column).length());
+    return longest;
+}
+
+// The same rows in the same places, each as editable and as highlighted as
+// before: only texts may differ.
+bool SameLayout(const std::vector<kiv::ParameterRow>& a, int currentA, const std::vector<kiv::ParameterRow>& b,
+                int currentB) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t r = 0; r < a.size(); ++r)
+        if (a[r].component != b[r].component || a[r].index != b[r].index ||
+            a[r].link.empty() != b[r].link.empty() || (a[r].component == currentA) != (b[r].component == currentB))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void ModelPanel::FillParameters() {
-    rows_ = kiv::ParameterTable(model_.Spectrum());
+    std::vector<kiv::ParameterRow> rows = kiv::ParameterTable(model_.Spectrum());
+    const int current = model_.CurrentIndex();
+    if (SameLayout(rows, current, rows_, shownCurrent_)) {
+        UpdateParameterTexts(std::move(rows));
+    } else {
+        rows_ = std::move(rows);
+        shownCurrent_ = current;
+        FillParameterGrid();
+    }
+}
+
+void ModelPanel::UpdateParameterTexts(std::vector<kiv::ParameterRow> rows) {
+    // A fit changes values and uncertainties only: the cells that changed
+    // are repainted, where refilling the whole grid would measure and paint
+    // every cell. A column is sized again only when a text grew longer than
+    // any it was sized for (the numbers' digits are equally wide), so new
+    // values of the same length do not measure the column nor repaint the
+    // grid beside it.
+    rows_ = std::move(rows);
+    wxGridTableBase* table = parameters_->GetTable();
+    std::array<bool, ColCount> longer{};
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const std::array<wxString, ColCount> cells = ParameterCells(rows_[std::size_t(r)]);
+        for (int c = 0; c < ColCount; ++c) {
+            const wxString& text = cells[std::size_t(c)];
+            if (table->GetValue(r, c) == text) continue;
+            table->SetValue(r, c, text);
+            parameters_->RefreshBlock(r, c, r, c);
+            if (text.length() > sizedLength_[std::size_t(c)]) longer[std::size_t(c)] = true;
+        }
+    }
+    for (int c = 0; c < ColCount; ++c)
+        if (longer[std::size_t(c)]) {
+            parameters_->AutoSizeColumn(c, false);
+            sizedLength_[std::size_t(c)] = LongestText(*table, c);
+        }
+}
+
+void ModelPanel::FillParameterGrid() {
     wxGridUpdateLocker lock(parameters_);
     Resize(parameters_, int(rows_.size()));
-    const int current = model_.CurrentIndex();
     const wxColour currentBackground(232, 240, 250);
     for (int r = 0; r < int(rows_.size()); ++r) {
         const kiv::ParameterRow& row = rows_[std::size_t(r)];
-        const wxString cells[ColCount] = {Wx(row.componentLabel), Wx(row.name), Wx(row.value), Wx(row.uncertainty),
-                                          Wx(row.low), Wx(row.high), row.fixed ? "1" : "", Wx(row.link),
-                                          Wx(row.unit)};
+        const std::array<wxString, ColCount> cells = ParameterCells(row);
         for (int c = 0; c < ColCount; ++c) {
-            parameters_->SetCellValue(r, c, cells[c]);
+            parameters_->SetCellValue(r, c, cells[std::size_t(c)]);
             const bool editable = (c == ColValue || c == ColLow || c == ColHigh || c == ColFixed) &&
                                   (row.link.empty() || c == ColFixed);
             parameters_->SetReadOnly(r, c, !editable);
-            parameters_->SetCellBackgroundColour(r, c, row.component == current ? currentBackground : *wxWHITE);
+            parameters_->SetCellBackgroundColour(r, c, row.component == shownCurrent_ ? currentBackground : *wxWHITE);
             if (c == ColValue || c == ColError || c == ColLow || c == ColHigh)
                 parameters_->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
         }
     }
     parameters_->AutoSizeColumns(false);
+    sizedLength_.resize(ColCount);
+    for (int c = 0; c < ColCount; ++c) sizedLength_[std::size_t(c)] = LongestText(*parameters_->GetTable(), c);
 }
 
 void ModelPanel::FillPeaks() {

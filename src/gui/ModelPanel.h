@@ -42,12 +42,20 @@ private:
     wxWindow* MakePeakPage();
     void OnParameterChanged(wxGridEvent& event);
     void FillParameters();
+    void FillParameterGrid();
+    void UpdateParameterTexts(std::vector<kiv::ParameterRow> rows);
     void FillPeaks();
 
     kiv::SpectrumFrameModel& model_;
     wxGrid* parameters_ = nullptr;
     wxGrid* peaks_ = nullptr;
+    wxWindow* peakPage_ = nullptr;
+    bool peaksStale_ = false;
+    // The rows the parameter grid shows, and the current component then.
     std::vector<kiv::ParameterRow> rows_;
+    int shownCurrent_ = -1;
+    // Per column, the longest text (in characters) it was last sized for.
+    std::vector<std::size_t> sizedLength_;
     bool filling_ = false;
 };
 

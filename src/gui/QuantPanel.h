@@ -9,6 +9,7 @@ namespace kiv {
 class SpectrumFrameModel;
 }
 
+class wxBookCtrlEvent;
 class wxListCtrl;
 class wxStaticText;
 
@@ -25,10 +26,15 @@ public:
     // Brings the spectrum window's panel up: selects its page of the
     // window's side notebook and raises the window.
     static void ShowFor(kiv::SpectrumFrameModel& model);
-    // Refills every open panel.
+    // Refills every open panel that shows; the others when they come up.
     static void RefreshAll();
 
 private:
+    // The panel's page is the selected one of its notebook.
+    bool Showing() const;
+    void OnPageChanged(wxBookCtrlEvent& event);
+
+    bool stale_ = false;
     kiv::SpectrumFrameModel* model_;
     wxListCtrl* list_ = nullptr;
     wxStaticText* notes_ = nullptr;

@@ -22,6 +22,7 @@
 #include "MenuBuilder.h"
 #include "Resources.h"
 #include "SpectrumDocument.h"
+#include "StatusBar.h"
 #include "WxCanvas.h"
 #include "WxUi.h"
 #include "batch/BatchProcessor.h"
@@ -186,13 +187,11 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     sizer->Fit(panel);
 
     if (OneDim()) {
-        frame_->CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
         const int widths[3] = {-1, 150, 100};
-        frame_->SetStatusWidths(3, widths);
+        AddStatusBar(*frame_, widths);
     } else {
-        frame_->CreateStatusBar(4, wxSTB_DEFAULT_STYLE, wxID_ANY, "SpmStatus");
         const int widths[4] = {-1, 100, 100, 100};
-        frame_->SetStatusWidths(4, widths);
+        AddStatusBar(*frame_, widths);
     }
     AddPanes(panel, sizer);
     panel->Layout();
@@ -277,13 +276,12 @@ void SpectrumView::AddEditAndHelp() {
     frame_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(history_.CanRedo()); }, kIdRedoChange);
 }
 
-void SpectrumView::ModelChanged() {
-    if (!panel_ || tablesDue_ || !frame_) return;
-    tablesDue_ = true;
-    frame_->CallAfter([this] {
-        tablesDue_ = false;
-        if (panel_) panel_->RefreshTables();
-    });
+void SpectrumView::ModelChanged() { tablesDue_ = panel_ != nullptr; }
+
+void SpectrumView::RefreshTablesIfDue() {
+    if (!tablesDue_) return;
+    tablesDue_ = false;
+    if (panel_) panel_->RefreshTables();
 }
 
 void SpectrumView::Undo() {
@@ -393,13 +391,10 @@ void SpectrumView1Dim::OnDraw(wxDC* dc) {
     kiv::Spectrum1Dim* spectrum = model_->Data();
     if (!spectrum) return;
     data_ = kiv::CollectPlotData(*spectrum);
-    WxCanvas canvas(*dc);
     kiv::PlotLayout layout;
-    if (canvas_) {
-        const wxSize area = canvas_->GetVirtualSize();
-        layout.FitTo(area.x, area.y);
-    }
-    layout_ = kiv::DrawPlot(canvas, data_, layout);
+    const wxSize area = canvas_ ? canvas_->GetVirtualSize() : wxSize();
+    if (canvas_) layout.FitTo(area.x, area.y);
+    layout_ = layers_.Draw(*dc, data_, layout, area);
     // The plot's size for scripts that watch the program (tests).
     static const char* plotLog = std::getenv("KIV_PLOT_LOG");
     if (plotLog && *plotLog)

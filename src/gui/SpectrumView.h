@@ -11,6 +11,7 @@
 #include "plot/Plot1D.h"
 #include "plot/Plot2D.h"
 #include "plot/PlotData.h"
+#include "PlotLayers.h"
 
 namespace kiv {
 class CommandFrame;
@@ -60,8 +61,10 @@ public:
     virtual void CanvasMouse(wxMouseEvent& event) {}
     virtual void CanvasWheel(wxMouseEvent& event) {}
     virtual void CanvasResized() {}
-    // After any change of the model: the side tables follow (once per burst).
+    // After any change of the model: the side tables are refilled once the
+    // command is over (RefreshTablesIfDue), once for all its changes.
     void ModelChanged();
+    void RefreshTablesIfDue();
 
     // Undo and redo of the changes made in this window (commands, table
     // edits, mouse zooms and marker moves).
@@ -122,6 +125,7 @@ private:
     wxPoint start_, last_;
     double startEnergy_ = 0, startIntensity_ = 0;
     kiv::PlotData data_;
+    PlotLayers layers_;
 };
 
 class SpectrumView2Dim : public SpectrumView {

@@ -1,8 +1,11 @@
 #include "WxCanvas.h"
 
 #include <wx/bitmap.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kivgui {
@@ -50,6 +53,23 @@ void WxCanvas::DrawPolyline(std::span<const kiv::Point> points) {
     dc_.DrawLines(int(p.size()), p.data());
 }
 
+void WxCanvas::DrawPolylines(std::span<const kiv::Point> points, std::size_t each) {
+    wxGraphicsContext* gc = dc_.GetGraphicsContext();
+    if (!gc) {
+        kiv::Canvas::DrawPolylines(points, each);
+        return;
+    }
+    // One path: cairo's cost per stroke, not per line, dominates hundreds
+    // of small triangles. The context takes the pen of the device context.
+    if (each < 2) return;
+    wxGraphicsPath path = gc->CreatePath();
+    for (std::size_t i = 0; i + each <= points.size(); i += each) {
+        path.MoveToPoint(points[i].x, points[i].y);
+        for (std::size_t k = 1; k < each; ++k) path.AddLineToPoint(points[i + k].x, points[i + k].y);
+    }
+    gc->StrokePath(path);
+}
+
 void WxCanvas::DrawRectangle(int x, int y, int width, int height) {
     dc_.DrawRectangle(x, y, width, height);
 }
@@ -64,19 +84,60 @@ void WxCanvas::DrawCircle(int cx, int cy, int radius) { dc_.DrawCircle(cx, cy, r
 
 void WxCanvas::DrawText(std::string_view text, int x, int y) { dc_.DrawText(Text(text), x, y); }
 
-kiv::TextExtent WxCanvas::MeasureText(std::string_view text) {
-    wxSize size = dc_.GetTextExtent(Text(text));
-    return {size.x, size.y};
+// Measured texts by font: a repaint measures every label candidate of both
+// axes, the same texts each time, and each measure lays the text out anew.
+struct FontMeasures {
+    int charHeight = -1;
+    std::unordered_map<std::string, kiv::TextExtent> texts;
+};
+
+namespace {
+
+FontMeasures& MeasuresOf(const wxFont& font) {
+    static std::unordered_map<wxString, FontMeasures> fonts;
+    FontMeasures& m = fonts[font.GetNativeFontInfoDesc()];
+    // Zooming brings new labels: the table is kept from growing without end.
+    if (m.texts.size() > 4096) m.texts.clear();
+    return m;
 }
 
-int WxCanvas::CharHeight() { return dc_.GetCharHeight(); }
+}  // namespace
 
+kiv::TextExtent WxCanvas::MeasureText(std::string_view text) {
+    if (!measures_) measures_ = &MeasuresOf(dc_.GetFont());
+    auto [it, added] = measures_->texts.try_emplace(std::string(text));
+    if (added) {
+        const wxSize size = dc_.GetTextExtent(Text(text));
+        it->second = {size.x, size.y};
+    }
+    return it->second;
+}
+
+int WxCanvas::CharHeight() {
+    if (!measures_) measures_ = &MeasuresOf(dc_.GetFont());
+    if (measures_->charHeight < 0) measures_->charHeight = dc_.GetCharHeight();
+    return measures_->charHeight;
+}
+
+// On a graphics context the clip is set there: the device context would
+// also clip to its own size, which one made on an off-screen surface does
+// not know (it takes it as empty).
 void WxCanvas::SetClip(int x, int y, int width, int height) {
+    if (wxGraphicsContext* gc = dc_.GetGraphicsContext()) {
+        gc->ResetClip();
+        gc->Clip(x, y, width, height);
+        return;
+    }
     dc_.DestroyClippingRegion();
     dc_.SetClippingRegion(x, y, width, height);
 }
 
-void WxCanvas::ResetClip() { dc_.DestroyClippingRegion(); }
+void WxCanvas::ResetClip() {
+    if (wxGraphicsContext* gc = dc_.GetGraphicsContext())
+        gc->ResetClip();
+    else
+        dc_.DestroyClippingRegion();
+}
 
 void WxCanvas::DrawImage(std::span<const std::uint32_t> pixels, int width, int height, int x,
                          int y, int zoom) {

@@ -1,11 +1,13 @@
 #pragma once
 // The plot's drawing surface on a wx device context (screen, printer,
-// preview).
+// preview). The font is set on the device context before the canvas is made.
 #include <wx/dc.h>
 
 #include "plot/Canvas.h"
 
 namespace kivgui {
+
+struct FontMeasures;
 
 class WxCanvas : public kiv::Canvas {
 public:
@@ -16,6 +18,7 @@ public:
     void SetDrawMode(kiv::DrawMode mode) override;
     void DrawLine(int x1, int y1, int x2, int y2) override;
     void DrawPolyline(std::span<const kiv::Point> points) override;
+    void DrawPolylines(std::span<const kiv::Point> points, std::size_t each) override;
     void DrawRectangle(int x, int y, int width, int height) override;
     void DrawPolygon(std::span<const kiv::Point> points) override;
     void DrawCircle(int cx, int cy, int radius) override;
@@ -29,6 +32,8 @@ public:
 
 private:
     wxDC& dc_;
+    // Text sizes in the device context's font, kept across repaints.
+    FontMeasures* measures_ = nullptr;
 };
 
 }  // namespace kivgui

@@ -32,6 +32,7 @@
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
 #include "SpectrumView.h"
+#include "StatusBar.h"
 #include "MenuBuilder.h"
 #include "QuantPanel.h"
 #include "TermsDialog.h"
@@ -228,26 +229,30 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
     }
     // The menus follow the model here, once per change, not on every paint.
     if (it->second.frame && it->second.frame->GetMenuBar()) SyncMenuState(it->second.frame->GetMenuBar(), *frame);
-    // Painted once the command is over, before the next batch line: the
+    // Shown once the command is over, before the next batch line: the
     // redraws of one command (a fit's end and the command's own) make one
-    // paint, and the status bar, which paints its text at once, does not
-    // paint the plot in between.
+    // refill of the tables and one paint of the window.
+    if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
     if (target && !it->second.paintDue) {
         it->second.paintDue = true;
-        target->CallAfter([this, frame] {
-            auto shown = Frames().find(frame);
-            if (shown == Frames().end() || !shown->second.paintDue) return;
-            shown->second.paintDue = false;
-            wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
-            const auto start = Clock::now();
-            window->Refresh();
-            window->Update();
-            // What the next fit's first redraw will cost.
-            redrawCost_ = Clock::now() - start;
-        });
+        target->CallAfter([this, frame] { ShowChanges(frame); });
     }
-    if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->ModelChanged();
+}
+
+void WxUi::ShowChanges(kiv::CommandFrame* frame) {
+    auto shown = Frames().find(frame);
+    if (shown == Frames().end() || !shown->second.paintDue) return;
+    shown->second.paintDue = false;
+    // The tables are filled first, so that their repaint and the plot's are
+    // one update of the window.
+    if (SpectrumView* view = SpectrumView::ViewOf(frame)) view->RefreshTablesIfDue();
     QuantPanel::RefreshAll();
+    wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
+    const auto start = Clock::now();
+    window->Refresh();
+    window->Update();
+    // What the next fit's first redraw will cost.
+    redrawCost_ = Clock::now() - start;
 }
 
 void WxUi::ShowQuantification(kiv::CommandFrame* frame) {
@@ -311,6 +316,10 @@ void WxUi::ShowFitProgressWhenDue() {
     // A fit of a fraction of a second is over before a dialog could be read;
     // opening one (and greying the other windows) would cost more than it.
     if (!fitting_ || progress_ || Clock::now() - fitStart_ < kProgressDelay) return;
+    // The fit's line in the status bars shows with the dialog; a shorter
+    // fit is seen at its end.
+    for (auto& [model, shown] : Frames())
+        if (shown.frame) ShowStatusNow(*shown.frame);
     progress_ = new FitProgressDialog(DialogParent(), *this);
     progress_->ShowProgress(fitInfo_);
     progress_->Show(true);

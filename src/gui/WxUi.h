@@ -54,6 +54,8 @@ private:
     // Opens the progress dialog once the fit has run long enough to need it.
     void ShowFitProgressWhenDue();
     void FlushLog();
+    // The tables and the plot of a frame after a command changed them.
+    void ShowChanges(kiv::CommandFrame* frame);
 
     bool fitting_ = false;
     // The fit's latest state (its histories belong to the fit).

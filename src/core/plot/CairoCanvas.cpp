@@ -24,7 +24,7 @@ double Offset(int width) { return width % 2 ? 0.5 : 0.0; }
 
 }  // namespace
 
-CairoCanvas::CairoCanvas(cairo_t* context, bool smooth) : cr_(context) {
+CairoCanvas::CairoCanvas(cairo_t* context, bool smooth) : cr_(context), smooth_(smooth) {
     cairo_save(cr_);
     cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, FontPixels);
@@ -122,11 +122,24 @@ void CairoCanvas::DrawLine(int x1, int y1, int x2, int y2) {
     Stroke();
 }
 
-void CairoCanvas::DrawPolyline(std::span<const Point> points) {
-    if (points.size() < 2) return;
+void CairoCanvas::AddPolyline(std::span<const Point> points) {
     const double o = Offset(penWidth_);
     cairo_move_to(cr_, points[0].x + o, points[0].y + o);
     for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x + o, points[i].y + o);
+}
+
+void CairoCanvas::DrawPolyline(std::span<const Point> points) {
+    if (points.size() < 2) return;
+    AddPolyline(points);
+    Stroke();
+}
+
+void CairoCanvas::DrawPolylines(std::span<const Point> points, std::size_t each) {
+    if (each < 2) return;
+    // Smoothed, one path of many crossing pieces costs cairo more than the
+    // pieces one by one; on whole pixels one path costs less.
+    if (smooth_) return Canvas::DrawPolylines(points, each);
+    for (std::size_t i = 0; i + each <= points.size(); i += each) AddPolyline(points.subspan(i, each));
     Stroke();
 }
 

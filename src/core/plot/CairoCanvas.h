@@ -24,6 +24,7 @@ public:
     void SetDrawMode(DrawMode mode) override { mode_ = mode; }
     void DrawLine(int x1, int y1, int x2, int y2) override;
     void DrawPolyline(std::span<const Point> points) override;
+    void DrawPolylines(std::span<const Point> points, std::size_t each) override;
     void DrawRectangle(int x, int y, int width, int height) override;
     void DrawPolygon(std::span<const Point> points) override;
     void DrawCircle(int cx, int cy, int radius) override;
@@ -35,12 +36,14 @@ public:
     void DrawImage(std::span<const std::uint32_t> pixels, int width, int height, int x, int y, int zoom) override;
 
 private:
+    void AddPolyline(std::span<const Point> points);
     void Stroke();
     void FillAndStroke();
     void UsePen();
     void UseBrush();
 
     cairo_t* cr_;
+    bool smooth_ = false;
     Colour pen_ = colours::Black;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;

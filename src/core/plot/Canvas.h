@@ -4,6 +4,7 @@
 // integer pixels of the plot's fixed layout; rectangles and lines follow the
 // toolkit's conventions (a rectangle of width w covers x .. x + w - 1, is
 // outlined with the pen and filled with the brush).
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -59,6 +60,12 @@ public:
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     // Connected lines through the points, not closed.
     virtual void DrawPolyline(std::span<const Point> points) = 0;
+    // Separate polylines of `each` points apiece, one after the other (the
+    // data points' triangles): surfaces that stroke a path at a fixed cost
+    // (cairo) stroke them all as one.
+    virtual void DrawPolylines(std::span<const Point> points, std::size_t each) {
+        for (std::size_t i = 0; each > 0 && i + each <= points.size(); i += each) DrawPolyline(points.subspan(i, each));
+    }
     virtual void DrawRectangle(int x, int y, int width, int height) = 0;
     // Closed polygon, filled with the brush and outlined with the pen.
     virtual void DrawPolygon(std::span<const Point> points) = 0;

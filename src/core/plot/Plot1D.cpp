@@ -463,10 +463,11 @@ public:
         for (std::size_t j = 0; j < xs_.size(); ++j) xs_[j] = x(data.energies[j]);
     }
 
-    void Draw() {
+    void Draw(PlotPart part) {
         c_.SetPen(colours::Black);
         c_.SetBrush(colours::White);
-        MainPlot();
+        MainPlot(part);
+        if (part == PlotPart::Background) return;
         if (L_.stripHeight != 0) ResidualStrip();
         ExcludedRanges();
     }
@@ -482,24 +483,29 @@ private:
         for (const PlotText& t : g.texts) DrawText(t);
     }
 
-    void MainPlot() {
+    void MainPlot(PlotPart part) {
+        const bool background = part != PlotPart::Foreground, foreground = part != PlotPart::Background;
         const PlotRect r = L_.Region();
-        c_.SetPen(colours::Black);
-        c_.DrawRectangle(L_.plotLeft - 1, L_.plotTop + L_.stripHeight + 1, L_.plotWidth + 2, L_.mainHeight + 2);
-        Axis(EnergyAxisGeometry(d_, L_, c_));
-        Axis(IntensityAxisGeometry(d_, L_, c_));
+        if (background) {
+            c_.SetPen(colours::Black);
+            c_.DrawRectangle(L_.plotLeft - 1, L_.plotTop + L_.stripHeight + 1, L_.plotWidth + 2, L_.mainHeight + 2);
+            Axis(EnergyAxisGeometry(d_, L_, c_));
+            Axis(IntensityAxisGeometry(d_, L_, c_));
+        }
         c_.SetClip(L_.plotLeft, L_.plotTop + L_.stripHeight + 2, L_.plotWidth, L_.mainHeight);
         if (n_ > 0) {
-            DataPoints(r);
-            Envelope();
-            if (d_.current) Curve(*d_.current, true);
-            if (d_.currentIsRoot && d_.allComponents)
-                for (const PlotCurve& curve : d_.others)
-                    if (curve.componentClass != 0 && curve.allComponents) Curve(curve, false);
-            Markers();
+            if (background) DataPoints(r);
+            if (foreground) {
+                Envelope();
+                if (d_.current) Curve(*d_.current, true);
+                if (d_.currentIsRoot && d_.allComponents)
+                    for (const PlotCurve& curve : d_.others)
+                        if (curve.componentClass != 0 && curve.allComponents) Curve(curve, false);
+                Markers();
+            }
         }
         c_.ResetClip();
-        Legend();
+        if (foreground) Legend();
     }
 
     void Legend() {
@@ -542,6 +548,7 @@ private:
         int column = -1;
         bool haveColumn = false;
         const int first = Clamp(d_.firstShown), last = std::min(d_.lastShown, n_ - 1);
+        points_.clear();
         for (int j = first; j <= last; ++j) {
             const int x = xs_[std::size_t(j)];
             const int y = y_(d_.counts[std::size_t(j)]);
@@ -556,9 +563,9 @@ private:
             const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
             if (word & mask) continue;
             word |= mask;
-            const Point tri[4] = {{x, y - p}, {x + p, y + p}, {x - p, y + p}, {x, y - p}};
-            c_.DrawPolyline(tri);
+            points_.insert(points_.end(), {{x, y - p}, {x + p, y + p}, {x - p, y + p}, {x, y - p}});
         }
+        c_.DrawPolylines(points_, 4);
     }
 
     void Envelope() {
@@ -778,7 +785,26 @@ LegendGeometry1D PlotLegend(const PlotData& data, const PlotLayout& L, Canvas& m
     return g;
 }
 
-PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout) {
+PlotBackgroundKey BackgroundKey(const PlotData& data, PlotLayout layout) {
+    layout.Compute(data);
+    return {data.energies,
+            data.counts,
+            data.energyAxis,
+            data.countAxis,
+            data.energyStart,
+            data.energyEnd,
+            data.intensityStart,
+            data.intensityEnd,
+            data.energyFlags,
+            data.intensityFlags,
+            data.bindingScale,
+            data.firstShown,
+            data.lastShown,
+            {layout.plotLeft, layout.plotTop, layout.plotWidth, layout.plotHeight, layout.stripHeight,
+             layout.tickLength, layout.pointSize}};
+}
+
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout, PlotPart part) {
     layout.Compute(data);
     canvas.SetPen(colours::Black);
     if (data.textMode) {
@@ -790,7 +816,7 @@ PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout) {
         }
         return layout;
     }
-    PlotPainter(canvas, data, layout).Draw();
+    PlotPainter(canvas, data, layout).Draw(part);
     return layout;
 }
 

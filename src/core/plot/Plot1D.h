@@ -144,8 +144,30 @@ struct LegendGeometry1D {
 // fewer data points.
 LegendGeometry1D PlotLegend(const PlotData& data, const PlotLayout& layout, Canvas& measure);
 
-// Draws the plot (or the text lines in text mode) in the given layout (its
-// size fields; the derived ones are computed) and answers the layout used.
-PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout = {});
+// The plot in two parts: the background (frame, axes, data points) follows
+// the data and the view; the foreground (model curves, markers, legend,
+// residual strip, excluded ranges), drawn over it, follows the model too. A
+// window keeps the background while only the model changes (a fit).
+enum class PlotPart { Whole, Background, Foreground };
+
+// What the background is drawn from: an equal key draws an equal background.
+struct PlotBackgroundKey {
+    std::vector<double> energies;
+    std::vector<float> counts;
+    PlotAxisText energyAxis, countAxis;
+    double energyStart = 0, energyEnd = 0, intensityStart = 0, intensityEnd = 0;
+    std::uint16_t energyFlags = 0, intensityFlags = 0;
+    bool bindingScale = false;
+    int firstShown = 0, lastShown = 0;
+    // The layout's sizes (the strip's height moves the main plot).
+    std::vector<int> sizes;
+    friend bool operator==(const PlotBackgroundKey&, const PlotBackgroundKey&) = default;
+};
+PlotBackgroundKey BackgroundKey(const PlotData& data, PlotLayout layout);
+
+// Draws the plot (or the text lines in text mode, which have no parts) in
+// the given layout (its size fields; the derived ones are computed) and
+// answers the layout used.
+PlotLayout DrawPlot(Canvas& canvas, const PlotData& data, PlotLayout layout = {}, PlotPart part = PlotPart::Whole);
 
 }  // namespace kiv

@@ -14,6 +14,7 @@ struct PlotAxisText {
     std::string unit;
     int width = 8;      // print width of numbers on this axis
     int precision = 2;  // decimals; negative: exponent notation
+    friend bool operator==(const PlotAxisText&, const PlotAxisText&) = default;
 };
 
 // A component's computed intensities over its channel range; channels
