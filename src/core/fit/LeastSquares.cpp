@@ -58,37 +58,66 @@ private:
     bool rOk_ = false, jOk_ = false;
 };
 
-// Rows first .. first + count - 1 of the model as one residual block. Blocks
-// of a few hundred rows keep Ceres's scratch space for one block's Jacobian
-// small; the whole Jacobian lives once, in the shared model.
-class RowsCost : public ceres::CostFunction {
+// The model as one residual block of n + 1 rows with the same sum of squares,
+// gradient J^T r and normal matrix J^T J as its m rows: R = L^1/2 V^T from
+// the eigenvectors V and values L of J^T J, residuals t = L^-1/2 V^T J^T r
+// and one row that carries the rest of the sum of squares. The Levenberg-
+// Marquardt step of Ceres's dense normal Cholesky solver depends on nothing
+// else (its trust region, its scaling by column norms and its model of the
+// cost change all go through them), so the steps are those of the m rows;
+// but Ceres no longer keeps an m x n Jacobian of its own, copies it block by
+// block, and forms J^T J over all channels for every trial step. A point
+// without a Jacobian only needs its sum of squares: all of it in the last row.
+class CompressedCost : public ceres::CostFunction {
 public:
-    RowsCost(SharedModel& model, int first, int count, int n) : model_(model), first_(first), n_(n) {
-        set_num_residuals(count);
+    CompressedCost(SharedModel& model, int m, int n) : model_(model), m_(m), n_(n) {
+        set_num_residuals(n + 1);
         mutable_parameter_block_sizes()->push_back(n);
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
         const double* r = model_.Residuals(parameters[0]);
         if (!r) return false;
-        const int count = num_residuals();
-        std::copy(r + first_, r + first_ + count, residuals);
-        if (jacobians && jacobians[0]) {
-            const double* j = model_.Jacobian(parameters[0]);
-            if (!j) return false;
-            const std::size_t n = static_cast<std::size_t>(n_);
-            std::copy(j + static_cast<std::size_t>(first_) * n, j + static_cast<std::size_t>(first_ + count) * n,
-                      jacobians[0]);
+        using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+        const Eigen::Map<const Eigen::VectorXd> rv(r, m_);
+        const double sum = rv.squaredNorm();
+        Eigen::Map<Eigen::VectorXd> t(residuals, n_ + 1);
+        if (!jacobians || !jacobians[0]) {
+            t.setZero();
+            t(n_) = std::sqrt(sum);
+            return std::isfinite(t(n_));
         }
-        return true;
+        const double* j = model_.Jacobian(parameters[0]);
+        if (!j) return false;
+        const std::vector<double> normal = NormalMatrix(std::span<const double>(j, static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_)), m_, n_);
+        const Eigen::Map<const Matrix> J(j, m_, n_);
+        const Eigen::VectorXd gradient = J.transpose() * rv;
+        const Eigen::SelfAdjointEigenSolver<Matrix> eigen(Eigen::Map<const Matrix>(normal.data(), n_, n_));
+        if (eigen.info() != Eigen::Success) return false;
+        const Eigen::VectorXd& values = eigen.eigenvalues();
+        const Matrix& vectors = eigen.eigenvectors();
+        Eigen::Map<Matrix> R(jacobians[0], n_ + 1, n_);
+        R.setZero();
+        t.setZero();
+        // Directions J^T J does not resolve above rounding carry neither
+        // gradient nor curvature (a column of zeros stays one).
+        const double floor = 1e-14 * std::max(values.maxCoeff(), 0.0);
+        double explained = 0.0;
+        for (int i = 0; i < n_; ++i) {
+            if (!(values(i) > floor)) continue;
+            const double root = std::sqrt(values(i));
+            R.row(i) = root * vectors.col(i).transpose();
+            t(i) = vectors.col(i).dot(gradient) / root;
+            explained += t(i) * t(i);
+        }
+        t(n_) = std::sqrt(std::max(sum - explained, 0.0));
+        return t.allFinite() && R.allFinite();
     }
 
 private:
     SharedModel& model_;
-    int first_, n_;
+    int m_, n_;
 };
-
-constexpr int kRowsPerBlock = 256;
 
 // Reports each accepted step to the hooks and passes an abort on to the
 // solver. "Max # of iterations" counts accepted steps, as Powell's
@@ -189,9 +218,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     problemOptions.manifold_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
     SharedModel shared(model, m, n);
-    for (int first = 0; first < m; first += kRowsPerBlock)
-        problem.AddResidualBlock(new RowsCost(shared, first, std::min(kRowsPerBlock, m - first), n), nullptr,
-                                 p.data());
+    problem.AddResidualBlock(new CompressedCost(shared, m, n), nullptr, p.data());
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(lower[k])) problem.SetParameterLowerBound(p.data(), k, lower[k]);
         if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
@@ -202,8 +229,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    // J^T J of a few dozen columns costs far less than the QR of J over
-    // thousands of channels; the covariance afterwards goes through QR.
+    // The compressed block is square (plus a row): J^T J of it is small.
     solverOptions.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
     // Rejected steps count here too: a bound on them, well above any run of
     // them a sound fit needs.
