@@ -12,12 +12,12 @@ namespace kiv {
 
 namespace {
 
-// The model's residuals and Jacobian at the point last asked for, shared by
-// the residual blocks: Ceres asks each block in turn at the same point.
+// The model's residuals and normal equations at the point last asked for.
 class SharedModel {
 public:
     SharedModel(ResidualModel& model, int m, int n)
-        : model_(model), n_(n), r_(static_cast<std::size_t>(m)) {}
+        : model_(model), n_(n), r_(static_cast<std::size_t>(m)),
+          normal_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)), gradient_(static_cast<std::size_t>(n)) {}
 
     // The residuals at p, all finite, or false.
     const double* Residuals(const double* p) {
@@ -28,24 +28,22 @@ public:
         return rOk_ ? r_.data() : nullptr;
     }
 
-    // The Jacobian (row-major m x n) at p, all finite, or false.
-    const double* Jacobian(const double* p) {
+    // J^T J (row-major n x n) at p, all finite, or false; Gradient() is J^T r there.
+    const double* Normal(const double* p) {
         if (!Residuals(p)) return nullptr;
-        if (!Same(jAt_, p)) {
-            jAt_ = rAt_;
-            j_.resize(r_.size() * static_cast<std::size_t>(n_));
-            jOk_ = model_.Jacobian(rAt_, r_, j_) && std::all_of(j_.begin(), j_.end(), [](double v) { return std::isfinite(v); });
+        if (!Same(nAt_, p)) {
+            nAt_ = rAt_;
+            auto finite = [](double v) { return std::isfinite(v); };
+            nOk_ = model_.NormalEquations(rAt_, r_, normal_, gradient_) &&
+                   std::all_of(normal_.begin(), normal_.end(), finite) &&
+                   std::all_of(gradient_.begin(), gradient_.end(), finite);
         }
-        return jOk_ ? j_.data() : nullptr;
+        return nOk_ ? normal_.data() : nullptr;
     }
+    const double* Gradient() const { return gradient_.data(); }
 
-    // Hands over the last Jacobian when it belongs to p.
-    bool TakeJacobian(std::span<const double> p, std::vector<double>& jacobian) {
-        if (!jOk_ || !Same(jAt_, p.data())) return false;
-        jacobian = std::move(j_);
-        jAt_.clear();
-        return true;
-    }
+    // The solver keeps J^T J, not the Jacobian: none to hand over.
+    bool TakeJacobian(std::span<const double>, std::vector<double>&) { return false; }
 
 private:
     bool Same(const std::vector<double>& at, const double* p) const {
@@ -54,8 +52,8 @@ private:
 
     ResidualModel& model_;
     int n_;
-    std::vector<double> r_, j_, rAt_, jAt_;
-    bool rOk_ = false, jOk_ = false;
+    std::vector<double> r_, normal_, gradient_, rAt_, nAt_;
+    bool rOk_ = false, nOk_ = false;
 };
 
 // The model as one residual block of n + 1 rows with the same sum of squares,
@@ -87,12 +85,10 @@ public:
             t(n_) = std::sqrt(sum);
             return std::isfinite(t(n_));
         }
-        const double* j = model_.Jacobian(parameters[0]);
-        if (!j) return false;
-        const std::vector<double> normal = NormalMatrix(std::span<const double>(j, static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_)), m_, n_);
-        const Eigen::Map<const Matrix> J(j, m_, n_);
-        const Eigen::VectorXd gradient = J.transpose() * rv;
-        const Eigen::SelfAdjointEigenSolver<Matrix> eigen(Eigen::Map<const Matrix>(normal.data(), n_, n_));
+        const double* normal = model_.Normal(parameters[0]);
+        if (!normal) return false;
+        const Eigen::Map<const Eigen::VectorXd> gradient(model_.Gradient(), n_);
+        const Eigen::SelfAdjointEigenSolver<Matrix> eigen(Eigen::Map<const Matrix>(normal, n_, n_));
         if (eigen.info() != Eigen::Success) return false;
         const Eigen::VectorXd& values = eigen.eigenvalues();
         const Matrix& vectors = eigen.eigenvectors();
@@ -184,13 +180,10 @@ std::vector<int> HeldOnBounds(SharedModel& shared, std::span<const double> p, st
     for (int k = 0; k < n; ++k)
         if (p[k] <= lower[k] || p[k] >= upper[k]) onBound.push_back(k);
     if (onBound.empty()) return held;
-    const double* r = shared.Residuals(p.data());
-    const double* j = shared.Jacobian(p.data());
-    if (!r || !j) return held;
+    if (!shared.Normal(p.data())) return held;
     for (int k : onBound) {
         // d(sum of squares)/dp_k / 2
-        double g = 0.0;
-        for (int i = 0; i < m; ++i) g += j[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] * r[i];
+        const double g = shared.Gradient()[k];
         if (lower[k] >= upper[k] || (p[k] <= lower[k] && g >= 0.0) || (p[k] >= upper[k] && g <= 0.0))
             held.push_back(k);
     }
@@ -294,14 +287,49 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     return outcome;
 }
 
+bool ResidualModel::NormalEquations(std::span<const double> p, std::span<const double> r, std::span<double> normal,
+                                    std::span<double> gradient) {
+    const int n = static_cast<int>(p.size()), m = static_cast<int>(r.size());
+    std::vector<double> jacobian(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+    if (!Jacobian(p, r, jacobian)) return false;
+    NormalEquationsSum sum(n);
+    sum.Add(jacobian.data(), r.data(), m);
+    sum.Finish(normal, gradient);
+    return true;
+}
+
+NormalEquationsSum::NormalEquationsSum(int n)
+    : n_(n), lower_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0), gradient_(static_cast<std::size_t>(n), 0.0) {}
+
+void NormalEquationsSum::Add(const double* rows, const double* r, int count) {
+    using Rows = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // Pieces of a few hundred rows: Eigen packs each on the stack instead
+    // of allocating (and first touching) a copy of the whole Jacobian.
+    constexpr int kPiece = 256;
+    Eigen::Map<Eigen::MatrixXd> L(lower_.data(), n_, n_);
+    Eigen::Map<Eigen::VectorXd> g(gradient_.data(), n_);
+    for (int first = 0; first < count; first += kPiece) {
+        const int rowsHere = std::min(kPiece, count - first);
+        const Eigen::Map<const Rows> J(rows + static_cast<std::size_t>(first) * static_cast<std::size_t>(n_), rowsHere, n_);
+        L.selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
+        if (r) g.noalias() += J.transpose() * Eigen::Map<const Eigen::VectorXd>(r + first, rowsHere);
+    }
+}
+
+void NormalEquationsSum::Finish(std::span<double> normal, std::span<double> gradient) const {
+    for (int i = 0; i < n_; ++i)
+        for (int k = 0; k <= i; ++k)
+            normal[static_cast<std::size_t>(i * n_ + k)] = normal[static_cast<std::size_t>(k * n_ + i)] =
+                lower_[static_cast<std::size_t>(k * n_ + i)];
+    std::copy(gradient_.begin(), gradient_.end(), gradient.begin());
+}
+
 std::vector<double> NormalMatrix(std::span<const double> jacobian, int m, int n) {
-    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0), gradient(static_cast<std::size_t>(std::max(n, 0)));
     if (n <= 0 || m <= 0) return normal;
-    const Eigen::Map<const Matrix> J(jacobian.data(), m, n);
-    Eigen::Map<Matrix> N(normal.data(), n, n);
-    N.template selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
-    N.template triangularView<Eigen::StrictlyUpper>() = N.transpose();
+    NormalEquationsSum sum(n);
+    sum.Add(jacobian.data(), nullptr, m);
+    sum.Finish(normal, gradient);
     return normal;
 }
 
