@@ -247,12 +247,23 @@ public:
                          std::span<double> gradient) override {
         UsedChannelTables();
         if (channels_.size() != r.size()) return false;
+        // The covariance after the fit asks at the best point, where the
+        // solver's last accepted step asked already.
+        if (std::equal(p.begin(), p.end(), normalAt_.begin(), normalAt_.end())) {
+            std::copy(normal_.begin(), normal_.end(), normal.begin());
+            std::copy(gradient_.begin(), gradient_.end(), gradient.begin());
+            return true;
+        }
+        normalAt_.clear();
         NormalEquationsSum sum(static_cast<int>(free.size()));
         if (!JacobianInRows(p, [&](std::size_t first, std::size_t count, const double* rows) {
                 sum.Add(rows, r.data() + first, static_cast<int>(count));
             }))
             return false;
         sum.Finish(normal, gradient);
+        normalAt_.assign(p.begin(), p.end());
+        normal_.assign(normal.begin(), normal.end());
+        gradient_.assign(gradient.begin(), gradient.end());
         return true;
     }
 
@@ -453,6 +464,7 @@ private:
     ValueDerivatives derivatives_;
     std::vector<double> rows_;          // a piece of the Jacobian's rows
     std::vector<double> differences_;   // per differenced column: its m values
+    std::vector<double> normalAt_, normal_, gradient_;  // the last normal equations and their point
 };
 
 }  // namespace
