@@ -16,6 +16,7 @@
 #include "app/Session.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
+#include "commands/spectrum/ResultFiles.h"
 #include "Jobs.h"
 
 namespace {
@@ -185,9 +186,8 @@ int main(int argc, char** argv) {
     reasons.insert(reasons.end(), batch.Problems().begin(), batch.Problems().end());
     // The peaks of a model only when it was built without a problem.
     if (started && !summary.empty() && reasons.empty()) {
-        const std::string recording = batch.RecordingAt(summary);
-        if (!recording.empty())
-            reasons.push_back("Not writing " + summary + ": it is " + recording);
+        if (kiv::Status may = kiv::MayWriteOver(batch, summary); !may)
+            reasons.push_back(may.error());
         else if (!kivcli::WriteSummary(summary, kivcli::SummaryRows(session)))
             reasons.push_back("Could not write " + summary);
     }

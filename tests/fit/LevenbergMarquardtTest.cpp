@@ -388,6 +388,85 @@ TEST(LeastSquares, ReachesTheMinimumWithAVariableOnItsBound) {
     }
 }
 
+// A double well in p0 within [0, 1]: a shallow minimum on the low limit
+// (the sum of squares 0.0064, its gradient pushing out of the box) and the
+// minimum 0 at p0 = 0.8; p1 follows p0. A start below the hump at 0.35 ends
+// on the limit, and a restart from the opposite limit finds the lower
+// minimum; a start beyond the hump needs no restart. The restart's steps
+// are reported only once they are below the first minimum, an abort there
+// keeps the restart's point, and the Jacobian handed back is that of the
+// returned point.
+TEST(LeastSquares, RestartsFromAHeldValueWhenThatFindsALowerMinimum) {
+    struct Well : ResidualModel {
+        bool Residuals(std::span<const double> p, std::span<double> r) override {
+            r[0] = (p[0] - 0.8) * (p[0] + 0.1);
+            r[1] = p[1] - 0.3 + 0.1 * p[0];
+            return true;
+        }
+        bool Jacobian(std::span<const double> p, std::span<const double>, std::span<double> j) override {
+            j[0] = 2.0 * p[0] - 0.7;
+            j[1] = 0.0;
+            j[2] = 0.1;
+            j[3] = 1.0;
+            return true;
+        }
+    };
+    struct Hooks : MinimiserHooks {
+        std::vector<int> iterations;
+        std::vector<double> values;
+        std::vector<std::string> log;
+        void IterationStarted(int iteration, double value) override {
+            iterations.push_back(iteration);
+            values.push_back(value);
+        }
+        void Log(const std::string& text) override { log.push_back(text); }
+        bool AfterLineMinimisation() override { return abortOnLog && !log.empty(); }
+        bool abortOnLog = false;
+    };
+    struct Case {
+        double start0;
+        bool restarted, abortOnLog;
+    };
+    for (const Case c : {Case{0.2, true, false}, Case{0.95, false, false}, Case{0.2, true, true}}) {
+        SCOPED_TRACE(c.start0);
+        SCOPED_TRACE(c.abortOnLog);
+        Well model;
+        Hooks hooks;
+        hooks.abortOnLog = c.abortOnLog;
+        std::vector<double> p = {c.start0, 0.0};
+        const double inf = std::numeric_limits<double>::infinity();
+        const std::vector<double> lower = {0.0, -inf}, upper = {1.0, inf};
+        LeastSquaresOptions options;
+        options.MaxIterations = 200;
+        std::vector<double> jacobian;
+        const LeastSquaresOutcome o = MinimiseLeastSquares(model, 2, p, lower, upper, options, hooks, &jacobian);
+        if (c.abortOnLog) {
+            // Stopped at the restart's first step below the first minimum.
+            EXPECT_EQ(o.Status, kFitAborted);
+            EXPECT_GT(p[0], 0.35);
+            EXPECT_LT(o.SumOfSquares, 0.0064);
+        } else {
+            EXPECT_EQ(o.Status, kFitConverged) << o.Message;
+            EXPECT_NEAR(p[0], 0.8, 1e-4);
+            EXPECT_NEAR(p[1], 0.22, 1e-4);
+            EXPECT_LT(o.SumOfSquares, 1e-8);
+        }
+        EXPECT_EQ(hooks.log, c.restarted ? std::vector<std::string>{"Restart with variable 1 off its low limit: lower minimum"}
+                                         : std::vector<std::string>{});
+        // Iterations 0 .. o.Iterations, each lower than the one before.
+        ASSERT_EQ(hooks.iterations.size(), static_cast<std::size_t>(o.Iterations) + 1);
+        for (std::size_t i = 0; i < hooks.iterations.size(); ++i) EXPECT_EQ(hooks.iterations[i], static_cast<int>(i));
+        for (std::size_t i = 1; i < hooks.values.size(); ++i) EXPECT_LT(hooks.values[i], hooks.values[i - 1]) << i;
+        EXPECT_NEAR(hooks.values.back() * 2, o.SumOfSquares, 1e-12);
+        std::vector<double> r(2), expected(4);
+        model.Residuals(p, r);
+        model.Jacobian(p, r, expected);
+        EXPECT_NEAR(o.SumOfSquares, r[0] * r[0] + r[1] * r[1], 1e-12);
+        ASSERT_EQ(jacobian.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(jacobian[i], expected[i]) << i;
+    }
+}
+
 TEST(LeastSquares, CovarianceOfAStraightLine) {
     // y = a + b x with unit weights: the textbook covariance of a and b.
     const double xs[] = {0, 1, 2, 3, 4};

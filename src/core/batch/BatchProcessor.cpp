@@ -586,19 +586,8 @@ void BatchProcessor::Advance() {
 int BatchProcessor::Lookup(CommandFrame* frame) {
     for (CommandFrame* w = frame; w; w = w->Parent()) {
         if (w != frame) currentText_ = currentLine_;
-        const std::string title = NextFieldInLine();
-        const MenuEntry* menu = nullptr;
-        for (const MenuEntry& m : w->Menus().menus)
-            if (StripLabel(m.label) == title) {
-                menu = &m;
-                break;
-            }
-        if (!menu) continue;
-        const std::vector<MenuEntry>* entries = &menu->children;
-        while (const MenuEntry* e = MatchLabel(*entries, NextFieldInLine())) {
-            if (e->kind != MenuEntry::Kind::Submenu) return e->id;
-            entries = &e->children;
-        }
+        const int id = CommandOfPath(w->Menus(), [this] { return NextFieldInLine(); });
+        if (id >= 0) return id;
     }
     return -1;
 }

@@ -158,6 +158,12 @@ public:
     // Each message is a line of its own on the Log page.
     void Log(const std::string& text) override { ui_.AppendLog(text + "\n"); }
 
+    // As the covariance record labels it.
+    std::string VariableName(int k) const override {
+        const FreeParameter& f = free[static_cast<std::size_t>(k)];
+        return f.Component->GetLabel() + ": " + (*f.Component)[f.Index].Name;
+    }
+
     // -- the weighted residuals for Levenberg-Marquardt --------------------
 
     // Calls f(channel, weight) for every channel the chi-square uses, in the
@@ -598,7 +604,7 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
         const FreeParameter& f = run.free[static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
         Parameter& parameter = (*f.Component)[f.Index];
         parameter.Step = static_cast<float>(std::sqrt(std::max(covariance[static_cast<std::size_t>(j * u + j)], 0.0)));
-        record->Variables.push_back({f.Component->WindowNumber, f.Index, f.Component->GetLabel() + ": " + parameter.Name});
+        record->Variables.push_back({f.Component->WindowNumber, f.Index, run.VariableName(used[static_cast<std::size_t>(j)])});
     }
     record->Matrix = std::move(covariance);
     run.root->LastFitCovariance = std::move(record);

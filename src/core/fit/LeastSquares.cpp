@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <Eigen/Dense>
 #include <ceres/ceres.h>
@@ -42,8 +43,14 @@ public:
     }
     const double* Gradient() const { return gradient_.data(); }
 
-    // The solver keeps J^T J, not the Jacobian: none to hand over.
-    bool TakeJacobian(std::span<const double>, std::vector<double>&) { return false; }
+    // The Jacobian (row-major m x n) at p, all finite, or false. The solver
+    // keeps only J^T J: this one is made for the caller who asks.
+    bool TakeJacobian(std::span<const double> p, std::vector<double>& jacobian) {
+        if (!Residuals(p.data())) return false;
+        jacobian.assign(r_.size() * static_cast<std::size_t>(n_), 0.0);
+        return model_.Jacobian(rAt_, r_, jacobian) &&
+               std::all_of(jacobian.begin(), jacobian.end(), [](double v) { return std::isfinite(v); });
+    }
 
 private:
     bool Same(const std::vector<double>& at, const double* p) const {
@@ -115,6 +122,10 @@ private:
     int m_, n_;
 };
 
+// Two refused steps in a row that change the sum of squares by less than
+// this share of it end the fit as converged (see Progress).
+constexpr double kFloorChange = 1e-5;
+
 // Reports each accepted step to the hooks and passes an abort on to the
 // solver. "Max # of iterations" counts accepted steps, as Powell's
 // iterations are: a rejected Levenberg-Marquardt step only shrinks the trust
@@ -126,12 +137,23 @@ public:
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override {
         // A later round of the active set starts where the last one ended:
-        // its iteration 0 is no new iteration.
-        if ((summary.iteration == 0 && !started_) || summary.step_is_successful) {
-            started_ = true;
+        // its iteration 0 is no new iteration. A restart's steps are
+        // reported only once they are below reportBelow, the best sum of
+        // squares so far: steps are accepted only downhill, so from there on
+        // the restart's point is the fit's best.
+        if ((summary.iteration == 0 && !started_) || (summary.iteration > 0 && summary.step_is_successful)) {
             if (summary.iteration > 0) ++accepted;
             // Ceres's cost is half the sum of squares.
-            hooks_.IterationStarted(accepted, 2.0 * summary.cost / std::max(m_, 1));
+            const double sum = 2.0 * summary.cost;
+            if (!started_ || sum < reportBelow) {
+                if (!announce.empty()) hooks_.Log(announce);
+                announce.clear();
+                if (started_) ++reported;
+                reportedPoint.assign(state.begin(), state.end());
+                reportedSum = sum;
+                hooks_.IterationStarted(reported, sum / std::max(m_, 1));
+            }
+            started_ = true;
         }
         if (hooks_.AfterLineMinimisation()) {
             aborted = true;
@@ -144,7 +166,7 @@ public:
         // that change the sum of squares by less than 1e-5 of it end the fit
         // as converged.
         if (summary.iteration > 0 && !summary.step_is_successful &&
-            std::fabs(summary.cost_change) <= 1e-5 * summary.cost) {
+            std::fabs(summary.cost_change) <= kFloorChange * summary.cost) {
             if (++floorSteps_ >= 2) {
                 converged = true;
                 return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
@@ -159,7 +181,16 @@ public:
         return ceres::SOLVER_CONTINUE;
     }
 
-    int accepted = 0;
+    int accepted = 0;  // over the whole fit, restarts included
+    int reported = 0;  // the number of the last iteration the hooks saw
+    double reportBelow = std::numeric_limits<double>::infinity();
+    std::string announce;  // logged before the first step reported
+    // The variables as the solver updates them before each callback; the
+    // last reported point and its sum of squares, which an abort keeps (the
+    // solver puts back the start of its run).
+    std::span<const double> state;
+    std::vector<double> reportedPoint;
+    double reportedSum = 0.0;
     bool aborted = false, itersOver = false, converged = false;
 
 private:
@@ -188,6 +219,31 @@ std::vector<int> HeldOnBounds(SharedModel& shared, std::span<const double> p, st
             held.push_back(k);
     }
     return held;
+}
+
+// A restart: variable k, held on its low or high limit, moved to the
+// opposite limit or to the middle of its limits.
+struct Restart {
+    int Variable = 0;
+    bool FromLow = false, ToMiddle = false;
+    bool operator==(const Restart&) const = default;
+};
+
+// The restarts from the values held at p that have two finite limits
+// apart, less those already tried: each to its opposite limit first, then
+// each to the middle. The opposite limit reaches the other corner of the
+// limits where a small peak ends (PEG C 1s); the middle finds the minimum
+// from some corners that a jump to the opposite limit overshoots.
+std::vector<Restart> Restarts(const std::vector<int>& held, std::span<const double> p, std::span<const double> lower,
+                              std::span<const double> upper, const std::vector<Restart>& tried) {
+    std::vector<Restart> restarts;
+    for (bool toMiddle : {false, true})
+        for (int k : held) {
+            if (!(std::isfinite(lower[k]) && std::isfinite(upper[k]) && lower[k] < upper[k])) continue;
+            const Restart r{k, p[k] <= lower[k], toMiddle};
+            if (std::find(tried.begin(), tried.end(), r) == tried.end()) restarts.push_back(r);
+        }
+    return restarts;
 }
 
 }  // namespace
@@ -219,6 +275,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
 
     const int maximum = std::max(options.MaxIterations, 0);
     Progress progress(hooks, m, maximum);
+    progress.state = p;
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -256,23 +313,83 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
         return run.termination_type == ceres::CONVERGENCE ||
                (run.termination_type == ceres::USER_SUCCESS && progress.converged);
     };
-    bool done = converged(summary);
-    std::vector<int> held;
-    for (int round = 0; round < 4 && done && !progress.aborted && !progress.itersOver; ++round) {
-        std::vector<int> next = HeldOnBounds(shared, p, lower, upper, m);
-        if (next == held || static_cast<int>(next.size()) >= n) break;
-        held = std::move(next);
-        manifolds.push_back(std::make_unique<ceres::SubsetManifold>(n, held));
-        problem.SetManifold(p.data(), manifolds.back().get());
-        progress.converged = false;
-        ceres::Solver::Summary again;
-        ceres::Solve(solverOptions, &problem, &again);
-        if (again.termination_type == ceres::FAILURE) break;
-        summary = again;
-        done = converged(summary);
+    // From the end of `run` (the problem's point, all variables free);
+    // answers whether it converged.
+    auto settle = [&](ceres::Solver::Summary& run) {
+        bool done = converged(run);
+        std::vector<int> held;
+        for (int round = 0; round < 4 && done && !progress.aborted && !progress.itersOver; ++round) {
+            std::vector<int> next = HeldOnBounds(shared, p, lower, upper, m);
+            if (next == held || static_cast<int>(next.size()) >= n) break;
+            held = std::move(next);
+            manifolds.push_back(std::make_unique<ceres::SubsetManifold>(n, held));
+            problem.SetManifold(p.data(), manifolds.back().get());
+            progress.converged = false;
+            ceres::Solver::Summary again;
+            ceres::Solve(solverOptions, &problem, &again);
+            if (again.termination_type == ceres::FAILURE) break;
+            run = again;
+            done = converged(run);
+        }
+        return done;
+    };
+    bool done = settle(summary);
+
+    // A value held on its limit can pin the fit in a corner of the limits
+    // whose minimum is only local: a small peak whose intensity ends on its
+    // floor hardly feels its position and widths, and the gradient drives
+    // those onto limits of their own. So each held value in turn is moved
+    // off its limit and the whole fit started again from there; a minimum
+    // lower by more than the floor change becomes the best, and its held
+    // values are tried in turn. A restart that ends no lower is forgotten:
+    // its steps count towards the maximum but are not reported, and running
+    // out of steps there leaves the best converged.
+    if (done && !progress.aborted && !progress.itersOver) {
+        std::vector<double> best(p.begin(), p.end());
+        std::vector<Restart> tried;
+        std::vector<Restart> queue = Restarts(HeldOnBounds(shared, p, lower, upper, m), p, lower, upper, tried);
+        for (std::size_t next = 0; next < queue.size() && static_cast<int>(tried.size()) < n && !progress.aborted;) {
+            const Restart r = queue[next++];
+            tried.push_back(r);
+            const int k = r.Variable;
+            std::copy(best.begin(), best.end(), p.begin());
+            p[k] = r.ToMiddle ? 0.5 * (lower[k] + upper[k]) : r.FromLow ? upper[k] : lower[k];
+            problem.SetManifold(p.data(), nullptr);
+            progress.reportBelow = 2.0 * summary.final_cost * (1.0 - kFloorChange);
+            progress.announce = "Restart with " + hooks.VariableName(k) + " off its " + (r.FromLow ? "low" : "high") +
+                                " limit: lower minimum";
+            progress.converged = false;
+            const int reportedBefore = progress.reported;
+            ceres::Solver::Summary run;
+            ceres::Solve(solverOptions, &problem, &run);
+            const bool runDone = run.termination_type != ceres::FAILURE && settle(run);
+            if (progress.reported > reportedBefore) {
+                summary = run;
+                summary.final_cost = 0.5 * progress.reportedSum;
+                done = runDone;
+                std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
+                best.assign(p.begin(), p.end());
+                if (!done || progress.itersOver) break;
+                queue = Restarts(HeldOnBounds(shared, p, lower, upper, m), p, lower, upper, tried);
+                next = 0;
+            } else {
+                std::copy(best.begin(), best.end(), p.begin());
+                if (progress.itersOver) {
+                    progress.itersOver = false;
+                    break;
+                }
+            }
+        }
+        // The solver's last Jacobian may belong to a restart that lost.
+        if (!tried.empty() && jacobianAtBest) shared.Normal(p.data());
+    }
+    if (progress.aborted && static_cast<int>(progress.reportedPoint.size()) == n) {
+        std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
+        summary.final_cost = 0.5 * progress.reportedSum;
+        if (jacobianAtBest) shared.Normal(p.data());
     }
 
-    outcome.Iterations = progress.accepted;
+    outcome.Iterations = progress.reported;
     if (jacobianAtBest && !shared.TakeJacobian(p, *jacobianAtBest)) jacobianAtBest->clear();
     outcome.SumOfSquares = 2.0 * summary.final_cost;
     outcome.Message = summary.message;

@@ -69,8 +69,9 @@ struct LeastSquaresOutcome {
 // that is not finite is absent), starting at p (moved inside the bounds
 // first); on return p holds the best point. `hooks` sees the start and every
 // iteration with the sum of squares divided by m, and is asked after each
-// iteration whether to abort. `jacobianAtBest`, when given, is left empty:
-// the solver works on the model's normal equations and keeps no Jacobian.
+// iteration whether to abort. `jacobianAtBest`, when given, receives the
+// Jacobian at the returned point (empty when it cannot be had there); the
+// solver itself works on the model's normal equations and keeps none.
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
                                          const LeastSquaresOptions& options, MinimiserHooks& hooks,

@@ -46,6 +46,8 @@ public:
     // interface catch up. Answers true when the user asked to abort.
     virtual bool AfterLineMinimisation() { return false; }
     virtual void Log(const std::string& text) {}
+    // Variable k (0-based) as the log names it.
+    virtual std::string VariableName(int k) const { return "variable " + std::to_string(k + 1); }
 };
 
 // Minimises f starting at p; on return p holds the best point. `scale[j]` is

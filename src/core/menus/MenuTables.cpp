@@ -382,4 +382,21 @@ const MenuEntry* MatchLabel(const std::vector<MenuEntry>& entries, const std::st
     return nullptr;
 }
 
+int CommandOfPath(const MenuBar& bar, const std::function<std::string()>& nextField) {
+    const std::string title = nextField();
+    const MenuEntry* menu = nullptr;
+    for (const MenuEntry& m : bar.menus)
+        if (StripLabel(m.label) == title) {
+            menu = &m;
+            break;
+        }
+    if (!menu) return -1;
+    const std::vector<MenuEntry>* entries = &menu->children;
+    while (const MenuEntry* e = MatchLabel(*entries, nextField())) {
+        if (e->kind != Kind::Submenu) return e->id;
+        entries = &e->children;
+    }
+    return -1;
+}
+
 }  // namespace kiv

@@ -1,6 +1,7 @@
 #pragma once
 // The menu bars of the frames as data. The GUI builds its menus from them;
 // batch lookup and menu paths read the same tables.
+#include <functional>
 #include <string>
 
 #include "menus/MenuTree.h"
@@ -31,5 +32,11 @@ const MenuEntry* FindEntry(const MenuBar& bar, int id);
 // The first non-separator entry of entries whose stripped label equals field
 // exactly (case and blanks count), or nullptr.
 const MenuEntry* MatchLabel(const std::vector<MenuEntry>& entries, const std::string& field);
+
+// The command a menu path names in one bar: the first menu of the title,
+// then entries down to a command. `nextField` hands out the title and the
+// labels in turn and is called only as far as the path goes; -1 when the
+// bar has no such command.
+int CommandOfPath(const MenuBar& bar, const std::function<std::string()>& nextField);
 
 }  // namespace kiv

@@ -41,23 +41,11 @@ std::vector<std::string> SplitFields(const std::string& line) {
 // The command a line names in frame or its parents, and where its answers start.
 int Resolve(CommandFrame& frame, const std::vector<std::string>& fields, std::size_t& answers) {
     for (CommandFrame* w = &frame; w; w = w->Parent()) {
-        const MenuEntry* menu = nullptr;
-        // The first menu of that title, as the batch's own lookup takes.
-        for (const MenuEntry& m : w->Menus().menus)
-            if (!fields.empty() && StripLabel(m.label) == fields[0]) {
-                menu = &m;
-                break;
-            }
-        if (!menu) continue;
-        const std::vector<MenuEntry>* entries = &menu->children;
-        for (std::size_t k = 1; k < fields.size(); ++k) {
-            const MenuEntry* e = MatchLabel(*entries, fields[k]);
-            if (!e) break;
-            if (e->kind != MenuEntry::Kind::Submenu) {
-                answers = k + 1;
-                return e->id;
-            }
-            entries = &e->children;
+        std::size_t next = 0;
+        const int id = CommandOfPath(w->Menus(), [&] { return next < fields.size() ? fields[next++] : std::string(); });
+        if (id >= 0) {
+            answers = next;
+            return id;
         }
     }
     return -1;
