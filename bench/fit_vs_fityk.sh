@@ -30,6 +30,28 @@ now() { date +%s.%N; }
 # The smallest of two numbers (for best-of-N wall times).
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 < b + 0) ? a : b }'; }
 
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# median_wall SCRIPT REPEATS -> the median wall seconds of REPEATS cfityk runs
+median_wall() {
+    for _ in $(seq 1 "$2"); do
+        t0=$(now)
+        cfityk -n -I -q "$1" >/dev/null 2>&1 || true
+        t1=$(now)
+        echo "$t1 - $t0" | bc -l
+    done | median
+}
+
+# fityk_fit_wall DIR METHOD REPEATS -> median wall of the script with the fit
+# minus that of the script without its "fit" line (fityk_run wrote both)
+fityk_fit_wall() {
+    dir=$1 method=$2 repeats=$3
+    with=$(median_wall "$dir/$method.fit" "$repeats")
+    without=$(median_wall "$dir/$method-nofit.fit" "$repeats")
+    echo "$with - $without" | bc -l
+}
+
 # fityk_run DIR METHOD REPEATS -> "wall_seconds cpu_seconds evaluations wssr"
 # (the best wall time of REPEATS runs)
 fityk_run() {
@@ -43,6 +65,7 @@ fityk_run() {
         echo "fit"
         echo "info fit"
     } >"$dir/$method.fit"
+    grep -v '^fit$' "$dir/$method.fit" >"$dir/$method-nofit.fit"
     best=1e9
     for _ in $(seq 1 "$repeats"); do
         t0=$(now)
@@ -59,7 +82,7 @@ fityk_run() {
     echo "$best ${cpu:-?} ${evals:-?} ${wssr:-?}"
 }
 
-printf '%-34s %-30s %9s %9s %12s %14s\n' "case" "method" "wall s" "fit s" "evaluations" "WSSR"
+printf '%-34s %-30s %9s %9s %12s %14s %11s\n' "case" "method" "wall s" "fit s" "evaluations" "WSSR" "fit wall s"
 
 # run_case NAME SHAPE PEAKS CHANNELS SEED REPEATS: wall times are the best of
 # REPEATS whole-process runs (the short case is dominated by start-up noise).
@@ -79,8 +102,8 @@ run_case() {
             best=$wall bestline=$line
         done
         set -- $bestline
-        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Powell, max $iters iterations" \
-               "$best" "$1" "$2" "$4"
+        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f %11s\n' "$name" "ours Powell, max $iters iterations" \
+               "$best" "$1" "$2" "$4" "-"
     done
     for iters in 30 200; do
         best=1e9 bestline=
@@ -94,12 +117,14 @@ run_case() {
             best=$wall bestline=$line
         done
         set -- $bestline
-        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f\n' "$name" "ours Levenberg-Marquardt, max $iters" \
-               "$best" "$1" "$2" "$4"
+        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f %11s\n' "$name" "ours Levenberg-Marquardt, max $iters" \
+               "$best" "$1" "$2" "$4" "-"
     done
     for method in levenberg_marquardt nelder_mead_simplex; do
         set -- $(fityk_run "$dir" "$method" "$repeats")
-        printf '%-34s %-30s %9.3f %9s %12s %14s\n' "$name" "fityk $method" "$1" "$2" "$3" "$4"
+        # Medians of at least 5 runs each: a difference of two walls.
+        alone=$(fityk_fit_wall "$dir" "$method" $((repeats > 5 ? repeats : 5)))
+        printf '%-34s %-30s %9.3f %9s %12s %14s %11.3f\n' "$name" "fityk $method" "$1" "$2" "$3" "$4" "$alone"
     done
 }
 

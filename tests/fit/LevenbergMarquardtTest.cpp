@@ -489,6 +489,34 @@ TEST(LeastSquares, CovarianceOfAStraightLine) {
     EXPECT_TRUE(c.empty());
 }
 
+// J^T J and J^T r summed over pieces of rows, more than one piece holds,
+// equal the sums over the whole Jacobian.
+TEST(LeastSquares, NormalEquationsOfPiecesOfRowsAreThoseOfTheWhole) {
+    constexpr int m = 700, n = 3;
+    std::vector<double> j, r;
+    for (int i = 0; i < m; ++i) {
+        j.insert(j.end(), {1.0, i / (m - 1.0), std::sin(0.1 * i)});
+        r.push_back(std::cos(0.3 * i));
+    }
+    NormalEquationsSum sum(n);
+    sum.Add(j.data(), r.data(), 300);
+    sum.Add(j.data() + 300 * n, r.data() + 300, m - 300);
+    std::vector<double> normal(n * n), gradient(n);
+    sum.Finish(normal, gradient);
+    const std::vector<double> whole = NormalMatrix(j, m, n);
+    for (int a = 0; a < n; ++a) {
+        double g = 0;
+        for (int i = 0; i < m; ++i) g += j[static_cast<std::size_t>(i * n + a)] * r[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(gradient[static_cast<std::size_t>(a)], g, 1e-10 * m);
+        for (int b = 0; b < n; ++b) {
+            double e = 0;
+            for (int i = 0; i < m; ++i) e += j[static_cast<std::size_t>(i * n + a)] * j[static_cast<std::size_t>(i * n + b)];
+            EXPECT_NEAR(normal[static_cast<std::size_t>(a * n + b)], e, 1e-10 * m) << a << " " << b;
+            EXPECT_NEAR(whole[static_cast<std::size_t>(a * n + b)], e, 1e-10 * m) << a << " " << b;
+        }
+    }
+}
+
 // Every registered kind that claims analytic derivatives agrees with the
 // difference quotients of its own values.
 TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
@@ -521,6 +549,16 @@ TEST(KindDerivatives, AnalyticDerivativesMatchDifferencesForEveryKind) {
             c->Compute();
             ValueDerivatives d;
             ASSERT_TRUE(AnalyticDerivatives(*c, d));
+            // A window of channels: the same numbers on the channels it shares.
+            ValueDerivatives window;
+            const int from = (d.First + d.Last) / 2 - 7, to = from + 20;
+            ASSERT_TRUE(AnalyticDerivatives(*c, window, from, to));
+            EXPECT_EQ(window.First, std::max(d.First, from));
+            EXPECT_EQ(window.Last, std::min(d.Last, to));
+            for (int i = 0; i < c->Count(); ++i)
+                for (int ch = window.First; ch <= window.Last; ++ch)
+                    EXPECT_EQ(window.Columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(ch - window.First)],
+                              d.Columns[static_cast<std::size_t>(i)][static_cast<std::size_t>(ch - d.First)]);
             for (int i = 0; i < c->Count(); ++i) {
                 SCOPED_TRACE((*c)[i].Name);
                 Parameter& p = (*c)[i];

@@ -241,56 +241,120 @@ public:
     }
 
     bool Jacobian(std::span<const double> p, std::span<const double>, std::span<double> jacobian) override {
+        const std::size_t n = free.size();
+        UsedChannelTables();
+        if (channels_.size() * n != jacobian.size()) return false;
+        return JacobianInRows(p, [&](std::size_t first, std::size_t count, const double* rows) {
+            std::copy(rows, rows + count * n, jacobian.begin() + static_cast<std::ptrdiff_t>(first * n));
+        });
+    }
+
+    bool NormalEquations(std::span<const double> p, std::span<const double> r, std::span<double> normal,
+                         std::span<double> gradient) override {
+        UsedChannelTables();
+        if (channels_.size() != r.size()) return false;
+        // The covariance after the fit asks at the best point, where the
+        // solver's last accepted step asked already.
+        if (std::equal(p.begin(), p.end(), normalAt_.begin(), normalAt_.end())) {
+            std::copy(normal_.begin(), normal_.end(), normal.begin());
+            std::copy(gradient_.begin(), gradient_.end(), gradient.begin());
+            return true;
+        }
+        normalAt_.clear();
+        NormalEquationsSum sum(static_cast<int>(free.size()));
+        if (!JacobianInRows(p, [&](std::size_t first, std::size_t count, const double* rows) {
+                sum.Add(rows, r.data() + first, static_cast<int>(count));
+            }))
+            return false;
+        sum.Finish(normal, gradient);
+        normalAt_.assign(p.begin(), p.end());
+        normal_.assign(normal.begin(), normal.end());
+        gradient_.assign(gradient.begin(), gradient.end());
+        return true;
+    }
+
+    // The Jacobian at p (the model computed there just before) in pieces of
+    // rows: f(first row, row count, the rows row-major with n columns). The
+    // pieces are all J^T J needs, and a few hundred rows stay in the cache
+    // where a whole m x n matrix would be touched afresh.
+    template <class F>
+    bool JacobianInRows(std::span<const double> p, F f) {
         const Spectrum1Dim* s = data();
         if (!s) return false;
-        const std::size_t n = free.size();
-        const std::size_t m = n ? jacobian.size() / n : 0;
-        std::fill(jacobian.begin(), jacobian.end(), 0.0);
         UsedChannelTables();
-        if (channels_.size() != m) return false;
-        auto put = [&](std::size_t k, int channel, double dModel) {
-            if (channel < 0 || channel >= s->PointCount) return;
-            const int r = rowOf_[static_cast<std::size_t>(channel)];
-            // residual = count - model
-            if (r >= 0) jacobian[static_cast<std::size_t>(r) * n + k] = -dModel * weights_[static_cast<std::size_t>(r)];
-        };
+        const std::size_t n = free.size(), m = channels_.size();
 
-        std::vector<bool> done(n, false);
-        // Analytic columns, one component at a time.
+        // The analytic columns: a component answers for all of its own (an
+        // empty window only asks whether it can).
+        std::vector<char> analytic(n, 0);
         for (std::size_t k = 0; k < n; ++k) {
-            if (done[k] || !AnalyticallyDifferentiable(k)) continue;
+            if (analytic[k] || !AnalyticallyDifferentiable(k)) continue;
             ComponentBase& component = *free[k].Component;
-            if (!AnalyticDerivatives(component, derivatives_)) continue;
-            for (std::size_t j = k; j < n; ++j) {
-                if (free[j].Component != &component || !AnalyticallyDifferentiable(j)) continue;
-                const auto& column = derivatives_.Columns[static_cast<std::size_t>(free[j].Index)];
-                for (int c = derivatives_.First; c <= derivatives_.Last; ++c)
-                    put(j, c, column[static_cast<std::size_t>(c - derivatives_.First)]);
-                done[j] = true;
+            if (!AnalyticDerivatives(component, derivatives_, 0, -1)) continue;
+            for (std::size_t j = k; j < n; ++j)
+                if (free[j].Component == &component && AnalyticallyDifferentiable(j)) analytic[j] = 1;
+        }
+
+        // Finite differences for the rest, whole columns first: they move the
+        // model, which the analytic columns then read at p again. Central
+        // where both sides lie inside the limits, one-sided otherwise.
+        std::vector<std::size_t> differenced;
+        for (std::size_t k = 0; k < n; ++k)
+            if (!analytic[k]) differenced.push_back(k);
+        differences_.assign(differenced.size() * m, 0.0);
+        if (!differenced.empty()) {
+            std::vector<double> q(p.begin(), p.end());
+            std::vector<double> plus(m), minus(m);
+            for (std::size_t d = 0; d < differenced.size(); ++d) {
+                const std::size_t k = differenced[d];
+                const Parameter& parameter = (*free[k].Component)[free[k].Index];
+                double h = std::fabs(static_cast<double>(parameter.DiffBase));
+                if (!(h > 0) || !std::isfinite(h)) h = 1e-4 * std::max(std::fabs(p[k]), 1e-3);
+                const bool up = p[k] + h <= parameter.HighLimit, down = p[k] - h >= parameter.LowLimit;
+                const double a = down ? p[k] - h : p[k], b = up ? p[k] + h : p[k];
+                if (b == a) continue;
+                q[k] = b;
+                if (!Residuals(q, plus)) return false;
+                q[k] = a;
+                if (!Residuals(q, minus)) return false;
+                q[k] = p[k];
+                for (std::size_t i = 0; i < m; ++i) differences_[d * m + i] = (plus[i] - minus[i]) / (b - a);
             }
+            Evaluate(p);
         }
-        // Finite differences for the rest: central where both sides lie
-        // inside the limits, one-sided otherwise.
-        std::vector<double> q(p.begin(), p.end());
-        std::vector<double> plus(m), minus(m);
-        bool differenced = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (done[k]) continue;
-            differenced = true;
-            const Parameter& parameter = (*free[k].Component)[free[k].Index];
-            double h = std::fabs(static_cast<double>(parameter.DiffBase));
-            if (!(h > 0) || !std::isfinite(h)) h = 1e-4 * std::max(std::fabs(p[k]), 1e-3);
-            const bool up = p[k] + h <= parameter.HighLimit, down = p[k] - h >= parameter.LowLimit;
-            const double a = down ? p[k] - h : p[k], b = up ? p[k] + h : p[k];
-            if (b == a) continue;
-            q[k] = b;
-            if (!Residuals(q, plus)) return false;
-            q[k] = a;
-            if (!Residuals(q, minus)) return false;
-            q[k] = p[k];
-            for (std::size_t i = 0; i < m; ++i) jacobian[i * n + k] = (plus[i] - minus[i]) / (b - a);
+
+        constexpr std::size_t kRows = 256;
+        rows_.resize(kRows * n);
+        std::vector<char> done(n);
+        for (std::size_t first = 0; first < m; first += kRows) {
+            const std::size_t count = std::min(kRows, m - first);
+            std::fill(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count * n), 0.0);
+            const auto [low, high] = std::minmax_element(channels_.begin() + static_cast<std::ptrdiff_t>(first),
+                                                         channels_.begin() + static_cast<std::ptrdiff_t>(first + count));
+            auto put = [&](std::size_t k, int channel, double dModel) {
+                if (channel < 0 || channel >= s->PointCount) return;
+                const int r = rowOf_[static_cast<std::size_t>(channel)];
+                if (r < static_cast<int>(first) || r >= static_cast<int>(first + count)) return;
+                // residual = count - model
+                rows_[(static_cast<std::size_t>(r) - first) * n + k] = -dModel * weights_[static_cast<std::size_t>(r)];
+            };
+            std::fill(done.begin(), done.end(), 0);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!analytic[k] || done[k]) continue;
+                ComponentBase& component = *free[k].Component;
+                if (!AnalyticDerivatives(component, derivatives_, *low, *high)) return false;
+                for (std::size_t j = k; j < n; ++j) {
+                    if (free[j].Component != &component || !analytic[j]) continue;
+                    const auto& column = derivatives_.Columns[static_cast<std::size_t>(free[j].Index)];
+                    for (int c = derivatives_.First; c <= derivatives_.Last; ++c)
+                        put(j, c, column[static_cast<std::size_t>(c - derivatives_.First)]);
+                    done[j] = 1;
+                }
+            }
+            for (std::size_t d = 0; d < differenced.size(); ++d)
+                for (std::size_t i = 0; i < count; ++i) rows_[i * n + differenced[d]] = differences_[d * m + first + i];
+            f(first, count, rows_.data());
         }
-        if (differenced) Evaluate(p);
         return true;
     }
 
@@ -404,6 +468,9 @@ private:
     std::vector<double> weights_;   // per row: 1 / uncertainty, 0 without one
     std::vector<double> model_;     // per row: the model's value
     ValueDerivatives derivatives_;
+    std::vector<double> rows_;          // a piece of the Jacobian's rows
+    std::vector<double> differences_;   // per differenced column: its m values
+    std::vector<double> normalAt_, normal_, gradient_;  // the last normal equations and their point
 };
 
 }  // namespace
@@ -492,12 +559,10 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     const std::vector<double> start = p;
     LeastSquaresOptions options;
     options.MaxIterations = maximum;
-    std::vector<double> jacobian;
-    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run, &jacobian);
+    const LeastSquaresOutcome outcome = MinimiseLeastSquares(run, m, p, lower, upper, options, run);
     for (double v : p)
         if (!std::isfinite(v)) {
             p = start;
-            jacobian.clear();
             break;
         }
     status = outcome.Status;
@@ -510,19 +575,14 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
     result.MinimiserEvaluations = run.evaluations;
     result.Iterations = Settings().MaxIterations;
 
-    // The solver's last evaluation need not be its best point; its last
-    // Jacobian belongs to the best point when it has one there.
+    // The solver's last evaluation need not be its best point.
     std::vector<double> r(static_cast<std::size_t>(m)), covariance;
-    bool ok = run.Residuals(p, r);
-    if (ok && jacobian.size() != static_cast<std::size_t>(m) * static_cast<std::size_t>(n)) {
-        jacobian.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0.0);
-        ok = run.Jacobian(p, r, jacobian);
-    }
+    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)), gradient(static_cast<std::size_t>(n));
+    bool ok = run.Residuals(p, r) && run.NormalEquations(p, r, normal, gradient);
     double sum = 0.0;
     for (double v : r) sum += v * v;
     // A value that moves nothing (the operand of a replacing link) is no
     // variable of the data; the covariance is that of the others.
-    const std::vector<double> normal = ok ? NormalMatrix(jacobian, m, n) : std::vector<double>();
     std::vector<int> used;
     for (int k = 0; ok && k < n; ++k)
         if (normal[static_cast<std::size_t>(k * n + k)] != 0.0) used.push_back(k);

@@ -60,10 +60,10 @@ void Prepare(Component1Dim& c, ValueDerivatives& out, int first, int last) {
     for (auto& column : out.Columns) column.assign(size, 0.0);
 }
 
-bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
+bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out, int first, int last) {
     const int n = peak.Count();
     if (n < 3) return false;
-    Prepare(peak, out, peak.FirstChannel, peak.LastChannel);
+    Prepare(peak, out, std::max(peak.FirstChannel, first), std::min(peak.LastChannel, last));
     const double E = peak.ParameterValue(0), H = peak.ParameterValue(1), W = peak.ParameterValue(2);
     const double A = peak.Asymmetric && n > 3 ? peak.ParameterValue(3) : 0.0;
     auto column = [&](int i) -> std::vector<double>* {
@@ -210,10 +210,10 @@ bool PeakDerivatives(Peak& peak, Shape shape, ValueDerivatives& out) {
     return true;
 }
 
-bool PolynomDerivatives(PolynomBackground& p, ValueDerivatives& out) {
+bool PolynomDerivatives(PolynomBackground& p, ValueDerivatives& out, int windowFirst, int windowLast) {
     if (p.Values.empty()) return false;
-    const int first = std::max(p.FirstChannel, p.ValueFirst);
-    const int last = std::min(p.LastChannel, p.ValueFirst + p.ValueCount() - 1);
+    const int first = std::max({p.FirstChannel, p.ValueFirst, windowFirst});
+    const int last = std::min({p.LastChannel, p.ValueFirst + p.ValueCount() - 1, windowLast});
     Prepare(p, out, first, last);
     bgmath::PolynomCoefficients k;
     int index = 0;
@@ -261,12 +261,12 @@ bool PolynomDerivatives(PolynomBackground& p, ValueDerivatives& out) {
 
 bool HasAnalyticDerivatives(const ComponentBase& component) { return ShapeOf(component) != Shape::None; }
 
-bool AnalyticDerivatives(ComponentBase& component, ValueDerivatives& out) {
+bool AnalyticDerivatives(ComponentBase& component, ValueDerivatives& out, int first, int last) {
     const Shape shape = ShapeOf(component);
     switch (shape) {
         case Shape::None: return false;
-        case Shape::Polynom: return PolynomDerivatives(static_cast<PolynomBackground&>(component), out);
-        default: return PeakDerivatives(static_cast<Peak&>(component), shape, out);
+        case Shape::Polynom: return PolynomDerivatives(static_cast<PolynomBackground&>(component), out, first, last);
+        default: return PeakDerivatives(static_cast<Peak&>(component), shape, out, first, last);
     }
 }
 

@@ -8,6 +8,7 @@
 //
 // The formulas mirror the kinds' Compute: a change of a shape there must be
 // followed here (the property test over every kind compares the two).
+#include <climits>
 #include <vector>
 
 namespace kiv {
@@ -21,9 +22,12 @@ struct ValueDerivatives {
 };
 
 // Fills `out` for the component as it was last computed (its channel range
-// and parameter values). Answers false when the kind has no analytic
-// derivatives in its present configuration.
-bool AnalyticDerivatives(ComponentBase& component, ValueDerivatives& out);
+// and parameter values), on the channels from `first` to `last` of that
+// range (an empty window only answers whether the derivatives can be had).
+// Answers false when the kind has no analytic derivatives in its present
+// configuration.
+bool AnalyticDerivatives(ComponentBase& component, ValueDerivatives& out, int first = INT_MIN,
+                         int last = INT_MAX);
 
 // Whether AnalyticDerivatives can answer for this component.
 bool HasAnalyticDerivatives(const ComponentBase& component);

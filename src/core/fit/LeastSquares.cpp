@@ -13,12 +13,12 @@ namespace kiv {
 
 namespace {
 
-// The model's residuals and Jacobian at the point last asked for, shared by
-// the residual blocks: Ceres asks each block in turn at the same point.
+// The model's residuals and normal equations at the point last asked for.
 class SharedModel {
 public:
     SharedModel(ResidualModel& model, int m, int n)
-        : model_(model), n_(n), r_(static_cast<std::size_t>(m)) {}
+        : model_(model), n_(n), r_(static_cast<std::size_t>(m)),
+          normal_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)), gradient_(static_cast<std::size_t>(n)) {}
 
     // The residuals at p, all finite, or false.
     const double* Residuals(const double* p) {
@@ -29,23 +29,27 @@ public:
         return rOk_ ? r_.data() : nullptr;
     }
 
-    // The Jacobian (row-major m x n) at p, all finite, or false.
-    const double* Jacobian(const double* p) {
+    // J^T J (row-major n x n) at p, all finite, or false; Gradient() is J^T r there.
+    const double* Normal(const double* p) {
         if (!Residuals(p)) return nullptr;
-        if (!Same(jAt_, p)) {
-            jAt_ = rAt_;
-            j_.resize(r_.size() * static_cast<std::size_t>(n_));
-            jOk_ = model_.Jacobian(rAt_, r_, j_) && std::all_of(j_.begin(), j_.end(), [](double v) { return std::isfinite(v); });
+        if (!Same(nAt_, p)) {
+            nAt_ = rAt_;
+            auto finite = [](double v) { return std::isfinite(v); };
+            nOk_ = model_.NormalEquations(rAt_, r_, normal_, gradient_) &&
+                   std::all_of(normal_.begin(), normal_.end(), finite) &&
+                   std::all_of(gradient_.begin(), gradient_.end(), finite);
         }
-        return jOk_ ? j_.data() : nullptr;
+        return nOk_ ? normal_.data() : nullptr;
     }
+    const double* Gradient() const { return gradient_.data(); }
 
-    // Hands over the last Jacobian when it belongs to p.
+    // The Jacobian (row-major m x n) at p, all finite, or false. The solver
+    // keeps only J^T J: this one is made for the caller who asks.
     bool TakeJacobian(std::span<const double> p, std::vector<double>& jacobian) {
-        if (!jOk_ || !Same(jAt_, p.data())) return false;
-        jacobian = std::move(j_);
-        jAt_.clear();
-        return true;
+        if (!Residuals(p.data())) return false;
+        jacobian.assign(r_.size() * static_cast<std::size_t>(n_), 0.0);
+        return model_.Jacobian(rAt_, r_, jacobian) &&
+               std::all_of(jacobian.begin(), jacobian.end(), [](double v) { return std::isfinite(v); });
     }
 
 private:
@@ -55,41 +59,68 @@ private:
 
     ResidualModel& model_;
     int n_;
-    std::vector<double> r_, j_, rAt_, jAt_;
-    bool rOk_ = false, jOk_ = false;
+    std::vector<double> r_, normal_, gradient_, rAt_, nAt_;
+    bool rOk_ = false, nOk_ = false;
 };
 
-// Rows first .. first + count - 1 of the model as one residual block. Blocks
-// of a few hundred rows keep Ceres's scratch space for one block's Jacobian
-// small; the whole Jacobian lives once, in the shared model.
-class RowsCost : public ceres::CostFunction {
+// The model as one residual block of n + 1 rows with the same sum of squares,
+// gradient J^T r and normal matrix J^T J as its m rows: R = L^1/2 V^T from
+// the eigenvectors V and values L of J^T J, residuals t = L^-1/2 V^T J^T r
+// and one row that carries the rest of the sum of squares. The Levenberg-
+// Marquardt step of Ceres's dense normal Cholesky solver depends on nothing
+// else (its trust region, its scaling by column norms and its model of the
+// cost change all go through them), so the steps are those of the m rows;
+// but Ceres no longer keeps an m x n Jacobian of its own, copies it block by
+// block, and forms J^T J over all channels for every trial step. A point
+// without a Jacobian only needs its sum of squares: all of it in the last row.
+class CompressedCost : public ceres::CostFunction {
 public:
-    RowsCost(SharedModel& model, int first, int count, int n) : model_(model), first_(first), n_(n) {
-        set_num_residuals(count);
+    CompressedCost(SharedModel& model, int m, int n) : model_(model), m_(m), n_(n) {
+        set_num_residuals(n + 1);
         mutable_parameter_block_sizes()->push_back(n);
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
         const double* r = model_.Residuals(parameters[0]);
         if (!r) return false;
-        const int count = num_residuals();
-        std::copy(r + first_, r + first_ + count, residuals);
-        if (jacobians && jacobians[0]) {
-            const double* j = model_.Jacobian(parameters[0]);
-            if (!j) return false;
-            const std::size_t n = static_cast<std::size_t>(n_);
-            std::copy(j + static_cast<std::size_t>(first_) * n, j + static_cast<std::size_t>(first_ + count) * n,
-                      jacobians[0]);
+        using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+        const Eigen::Map<const Eigen::VectorXd> rv(r, m_);
+        const double sum = rv.squaredNorm();
+        Eigen::Map<Eigen::VectorXd> t(residuals, n_ + 1);
+        if (!jacobians || !jacobians[0]) {
+            t.setZero();
+            t(n_) = std::sqrt(sum);
+            return std::isfinite(t(n_));
         }
-        return true;
+        const double* normal = model_.Normal(parameters[0]);
+        if (!normal) return false;
+        const Eigen::Map<const Eigen::VectorXd> gradient(model_.Gradient(), n_);
+        const Eigen::SelfAdjointEigenSolver<Matrix> eigen(Eigen::Map<const Matrix>(normal, n_, n_));
+        if (eigen.info() != Eigen::Success) return false;
+        const Eigen::VectorXd& values = eigen.eigenvalues();
+        const Matrix& vectors = eigen.eigenvectors();
+        Eigen::Map<Matrix> R(jacobians[0], n_ + 1, n_);
+        R.setZero();
+        t.setZero();
+        // Directions J^T J does not resolve above rounding carry neither
+        // gradient nor curvature (a column of zeros stays one).
+        const double floor = 1e-14 * std::max(values.maxCoeff(), 0.0);
+        double explained = 0.0;
+        for (int i = 0; i < n_; ++i) {
+            if (!(values(i) > floor)) continue;
+            const double root = std::sqrt(values(i));
+            R.row(i) = root * vectors.col(i).transpose();
+            t(i) = vectors.col(i).dot(gradient) / root;
+            explained += t(i) * t(i);
+        }
+        t(n_) = std::sqrt(std::max(sum - explained, 0.0));
+        return t.allFinite() && R.allFinite();
     }
 
 private:
     SharedModel& model_;
-    int first_, n_;
+    int m_, n_;
 };
-
-constexpr int kRowsPerBlock = 256;
 
 // Two refused steps in a row that change the sum of squares by less than
 // this share of it end the fit as converged (see Progress).
@@ -180,13 +211,10 @@ std::vector<int> HeldOnBounds(SharedModel& shared, std::span<const double> p, st
     for (int k = 0; k < n; ++k)
         if (p[k] <= lower[k] || p[k] >= upper[k]) onBound.push_back(k);
     if (onBound.empty()) return held;
-    const double* r = shared.Residuals(p.data());
-    const double* j = shared.Jacobian(p.data());
-    if (!r || !j) return held;
+    if (!shared.Normal(p.data())) return held;
     for (int k : onBound) {
         // d(sum of squares)/dp_k / 2
-        double g = 0.0;
-        for (int i = 0; i < m; ++i) g += j[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] * r[i];
+        const double g = shared.Gradient()[k];
         if (lower[k] >= upper[k] || (p[k] <= lower[k] && g >= 0.0) || (p[k] >= upper[k] && g <= 0.0))
             held.push_back(k);
     }
@@ -239,9 +267,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     problemOptions.manifold_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
     SharedModel shared(model, m, n);
-    for (int first = 0; first < m; first += kRowsPerBlock)
-        problem.AddResidualBlock(new RowsCost(shared, first, std::min(kRowsPerBlock, m - first), n), nullptr,
-                                 p.data());
+    problem.AddResidualBlock(new CompressedCost(shared, m, n), nullptr, p.data());
     for (int k = 0; k < n; ++k) {
         if (std::isfinite(lower[k])) problem.SetParameterLowerBound(p.data(), k, lower[k]);
         if (std::isfinite(upper[k])) problem.SetParameterUpperBound(p.data(), k, upper[k]);
@@ -253,8 +279,7 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     ceres::Solver::Options solverOptions;
     solverOptions.minimizer_type = ceres::TRUST_REGION;
     solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    // J^T J of a few dozen columns costs far less than the QR of J over
-    // thousands of channels; the covariance afterwards goes through QR.
+    // The compressed block is square (plus a row): J^T J of it is small.
     solverOptions.linear_solver_type = ceres::DENSE_NORMAL_CHOLESKY;
     // Rejected steps count here too: a bound on them, well above any run of
     // them a sound fit needs.
@@ -356,12 +381,12 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
             }
         }
         // The solver's last Jacobian may belong to a restart that lost.
-        if (!tried.empty() && jacobianAtBest) shared.Jacobian(p.data());
+        if (!tried.empty() && jacobianAtBest) shared.Normal(p.data());
     }
     if (progress.aborted && static_cast<int>(progress.reportedPoint.size()) == n) {
         std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
         summary.final_cost = 0.5 * progress.reportedSum;
-        if (jacobianAtBest) shared.Jacobian(p.data());
+        if (jacobianAtBest) shared.Normal(p.data());
     }
 
     outcome.Iterations = progress.reported;
@@ -379,14 +404,49 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
     return outcome;
 }
 
+bool ResidualModel::NormalEquations(std::span<const double> p, std::span<const double> r, std::span<double> normal,
+                                    std::span<double> gradient) {
+    const int n = static_cast<int>(p.size()), m = static_cast<int>(r.size());
+    std::vector<double> jacobian(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+    if (!Jacobian(p, r, jacobian)) return false;
+    NormalEquationsSum sum(n);
+    sum.Add(jacobian.data(), r.data(), m);
+    sum.Finish(normal, gradient);
+    return true;
+}
+
+NormalEquationsSum::NormalEquationsSum(int n)
+    : n_(n), lower_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0), gradient_(static_cast<std::size_t>(n), 0.0) {}
+
+void NormalEquationsSum::Add(const double* rows, const double* r, int count) {
+    using Rows = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // Pieces of a few hundred rows: Eigen packs each on the stack instead
+    // of allocating (and first touching) a copy of the whole Jacobian.
+    constexpr int kPiece = 256;
+    Eigen::Map<Eigen::MatrixXd> L(lower_.data(), n_, n_);
+    Eigen::Map<Eigen::VectorXd> g(gradient_.data(), n_);
+    for (int first = 0; first < count; first += kPiece) {
+        const int rowsHere = std::min(kPiece, count - first);
+        const Eigen::Map<const Rows> J(rows + static_cast<std::size_t>(first) * static_cast<std::size_t>(n_), rowsHere, n_);
+        L.selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
+        if (r) g.noalias() += J.transpose() * Eigen::Map<const Eigen::VectorXd>(r + first, rowsHere);
+    }
+}
+
+void NormalEquationsSum::Finish(std::span<double> normal, std::span<double> gradient) const {
+    for (int i = 0; i < n_; ++i)
+        for (int k = 0; k <= i; ++k)
+            normal[static_cast<std::size_t>(i * n_ + k)] = normal[static_cast<std::size_t>(k * n_ + i)] =
+                lower_[static_cast<std::size_t>(k * n_ + i)];
+    std::copy(gradient_.begin(), gradient_.end(), gradient.begin());
+}
+
 std::vector<double> NormalMatrix(std::span<const double> jacobian, int m, int n) {
-    using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0), gradient(static_cast<std::size_t>(std::max(n, 0)));
     if (n <= 0 || m <= 0) return normal;
-    const Eigen::Map<const Matrix> J(jacobian.data(), m, n);
-    Eigen::Map<Matrix> N(normal.data(), n, n);
-    N.template selfadjointView<Eigen::Lower>().rankUpdate(J.transpose());
-    N.template triangularView<Eigen::StrictlyUpper>() = N.transpose();
+    NormalEquationsSum sum(n);
+    sum.Add(jacobian.data(), nullptr, m);
+    sum.Finish(normal, gradient);
     return normal;
 }
 

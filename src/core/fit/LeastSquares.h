@@ -20,6 +20,27 @@ public:
     // residuals at p, computed just before.
     virtual bool Jacobian(std::span<const double> p, std::span<const double> r,
                           std::span<double> jacobian) = 0;
+    // J^T J (row-major n x n) and J^T r at p, r the residuals at p computed
+    // just before: all the solver needs of the Jacobian. This one forms the
+    // whole Jacobian; a model of many rows may sum them in pieces instead
+    // (an m x n matrix touched afresh costs more than computing it).
+    virtual bool NormalEquations(std::span<const double> p, std::span<const double> r, std::span<double> normal,
+                                 std::span<double> gradient);
+};
+
+// J^T J and J^T r summed over pieces of the rows of a Jacobian.
+class NormalEquationsSum {
+public:
+    explicit NormalEquationsSum(int n);
+    // `count` rows of the Jacobian (row-major, n columns) and their residuals.
+    void Add(const double* rows, const double* r, int count);
+    // J^T J (row-major n x n) and J^T r of the rows added so far.
+    void Finish(std::span<double> normal, std::span<double> gradient) const;
+
+private:
+    int n_;
+    std::vector<double> lower_;     // column-major lower triangle of J^T J
+    std::vector<double> gradient_;
 };
 
 struct LeastSquaresOptions {
@@ -49,8 +70,8 @@ struct LeastSquaresOutcome {
 // first); on return p holds the best point. `hooks` sees the start and every
 // iteration with the sum of squares divided by m, and is asked after each
 // iteration whether to abort. `jacobianAtBest`, when given, receives the
-// Jacobian the solver computed at the returned point (empty when it has
-// none there).
+// Jacobian at the returned point (empty when it cannot be had there); the
+// solver itself works on the model's normal equations and keeps none.
 LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount, std::span<double> p,
                                          std::span<const double> lower, std::span<const double> upper,
                                          const LeastSquaresOptions& options, MinimiserHooks& hooks,
