@@ -62,6 +62,9 @@ wxWindow* ModelPanel::MakeParameterPage() {
     parameters_->SetRowLabelSize(0);
     for (int c = 0; c < ColCount; ++c) parameters_->SetColLabelValue(c, kParameterTitles[c]);
     parameters_->SetColFormatBool(ColFixed);
+    // The columns are sized to their texts, so none spills into the next
+    // cell: no need to measure each text once more on every paint to see.
+    parameters_->SetDefaultCellOverflow(false);
     parameters_->Bind(wxEVT_GRID_CELL_CHANGED, &ModelPanel::OnParameterChanged, this);
     // A click on the check box toggles it at once.
     parameters_->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& event) {

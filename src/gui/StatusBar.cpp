@@ -1,6 +1,10 @@
 #include "StatusBar.h"
 
+#include <wx/control.h>
+#include <wx/dc.h>
 #include <wx/statusbr.h>
+
+#include <vector>
 
 namespace kivgui {
 
@@ -16,6 +20,44 @@ protected:
         wxRect rect;
         if (GetFieldRect(number, rect)) RefreshRect(rect);
     }
+
+    // wx shortens a field's text on every paint by measuring it once per
+    // character. A text that fits, the usual case, is measured once here,
+    // and a shortened one is kept until its text, font or room changes.
+    void DrawFieldText(wxDC& dc, const wxRect& rect, int i, int textHeight) override {
+        const wxString& text = GetStatusText(i);
+        if (text.empty()) return;
+        constexpr int kMargin = 2;  // wx's space between a field's edge and its text
+        int maxWidth = rect.width - 2 * kMargin;
+        const bool last = GetLayoutDirection() == wxLayout_RightToLeft ? i == 0 : i == GetFieldsCount() - 1;
+        if (last && ShowsSizeGrip()) maxWidth -= GetSizeGripRect().width;
+
+        if (std::size_t(i) >= shown_.size()) shown_.resize(std::size_t(i) + 1);
+        Shortened& shown = shown_[std::size_t(i)];
+        if (shown.text != text || shown.maxWidth != maxWidth || shown.font != dc.GetFont()) {
+            shown.text = text;
+            shown.maxWidth = maxWidth;
+            shown.font = dc.GetFont();
+            shown.fits = dc.GetTextExtent(text).x <= maxWidth;
+            shown.shortened = shown.fits ? wxString() : wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_EXPAND_TABS);
+        }
+        SetEllipsizedFlag(i, !shown.fits);
+        int x = rect.x + kMargin, y = rect.y + (rect.height - textHeight) / 2;
+#if defined(__WXGTK__) || defined(__WXMAC__)
+        ++x;
+        ++y;
+#endif
+        dc.DrawText(shown.fits ? text : shown.shortened, x, y);
+    }
+
+private:
+    struct Shortened {
+        wxString text, shortened;
+        wxFont font;
+        int maxWidth = -1;
+        bool fits = true;
+    };
+    std::vector<Shortened> shown_;
 };
 
 }  // namespace
