@@ -380,13 +380,10 @@ LeastSquaresOutcome MinimiseLeastSquares(ResidualModel& model, int residualCount
                 }
             }
         }
-        // The solver's last Jacobian may belong to a restart that lost.
-        if (!tried.empty() && jacobianAtBest) shared.Normal(p.data());
     }
     if (progress.aborted && static_cast<int>(progress.reportedPoint.size()) == n) {
         std::copy(progress.reportedPoint.begin(), progress.reportedPoint.end(), p.begin());
         summary.final_cost = 0.5 * progress.reportedSum;
-        if (jacobianAtBest) shared.Normal(p.data());
     }
 
     outcome.Iterations = progress.reported;
