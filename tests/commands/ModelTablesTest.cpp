@@ -131,6 +131,31 @@ TEST_F(ModelTablesTest, PeakTableSharesAddUpAndCopiesAsTabs) {
     EXPECT_EQ(lines, 3);
 }
 
+// A Voigt peak's FWHM is the profile's, not its Lorentz width: against the
+// half-maximum points of scipy.special.voigt_profile.
+TEST_F(ModelTablesTest, PeakTableGivesAVoigtsOwnWidth) {
+    Run({"Component|Change|New|4", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|294|291",
+         "Component|Change|Peak|Voigt-4|0x0|0x0"});
+    struct Case {
+        double lorentz, gauss, exact;
+    };
+    for (const Case& c : {Case{0.43, 1.891, 2.130949264}, Case{1.0, 1.0, 1.637595360}, Case{2.0, 0.3, 2.047395975}}) {
+        ComponentBase& voigt = frame->Current();
+        ASSERT_EQ(voigt[2].Name, "Lorentz width");
+        for (int k : {2, 3}) {
+            voigt[k].LowLimit = 0.01f;
+            voigt[k].HighLimit = 10.0f;
+        }
+        voigt[2].SetValue(c.lorentz, false, false);
+        voigt[3].SetValue(c.gauss, false, false);
+        const PeakTableData t = PeakTable(frame->Spectrum());
+        ASSERT_EQ(t.rows.size(), 3u);
+        EXPECT_NEAR(std::stod(t.rows[2].fwhm), c.exact, 5e-4 * c.exact + 0.001) << c.lorentz << " " << c.gauss;
+        // A Gauss peak's width parameter is its FWHM.
+        EXPECT_NEAR(std::stod(t.rows[0].fwhm), frame->Spectrum().CurrentComponents()[t.rows[0].component]->ParameterValue(2), 0.001);
+    }
+}
+
 TEST_F(ModelTablesTest, ReportTablesAreAligned) {
     std::vector<std::string> lines;
     SpectrumReport(frame->Spectrum(), "C1s_sample.csv", lines);

@@ -77,6 +77,27 @@ std::vector<ParameterRow> ParameterTable(const SpectrumBase& s) {
     return rows;
 }
 
+namespace {
+
+struct PeakWidth {
+    double fwhm, error;
+};
+
+// A peak's full width at half maximum. A Voigt peak's width parameters are
+// the FWHM of its Lorentz and of its Gauss part; the profile's own FWHM
+// follows Olivero & Longbothum, JQSRT 17 (1977) 233, to 0.02 %, with the
+// two uncertainties propagated as if independent.
+PeakWidth FullWidth(const Peak& p) {
+    if (p.Count() < 4 || p[2].Name != "Lorentz width" || p[3].Name != "Gauss width")
+        return {p.ParameterValue(2), ParameterUncertainty(p[2])};
+    const double L = p.ParameterValue(2), G = p.ParameterValue(3);
+    const double root = std::sqrt(0.2166 * L * L + G * G);
+    const double dL = 0.5346 + (root > 0 ? 0.2166 * L / root : 0.0), dG = root > 0 ? G / root : 0.0;
+    return {0.5346 * L + root, std::hypot(dL * ParameterUncertainty(p[2]), dG * ParameterUncertainty(p[3]))};
+}
+
+}  // namespace
+
 PeakTableData PeakTable(const SpectrumBase& s) {
     PeakTableData t;
     const std::string& e = s.EnergyAxis.Unit;
@@ -124,8 +145,9 @@ PeakTableData PeakTable(const SpectrumBase& s) {
         r.label = p.Label;
         r.position = Number(p.ParameterValue(0), ep, 10);
         r.positionError = Number(ParameterUncertainty(p[0]), ep + 1, 10);
-        r.fwhm = Number(p.ParameterValue(2), ep, 10);
-        r.fwhmError = Number(ParameterUncertainty(p[2]), ep + 1, 10);
+        const PeakWidth width = FullWidth(p);
+        r.fwhm = Number(width.fwhm, ep, 10);
+        r.fwhmError = Number(width.error, ep + 1, 10);
         r.area = Number(f.area, 1, 12);
         r.areaError = Number(f.areaError, 1, 12);
         r.areaPercent = Number(total > 0 ? 100.0 * f.area / total : 0.0, 2, 7);
