@@ -65,6 +65,8 @@ KIVFrame::KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const 
     Bind(wxEVT_IDLE, &KIVFrame::OnIdle, this);
     Bind(wxEVT_ACTIVATE, &KIVFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &KIVFrame::OnClose, this);
+    logTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushLog(); }, logTimer_.GetId());
     for (int editId : {kiv::kIdCut, kiv::kIdCopy, kiv::kIdPaste, kiv::kIdUndo, kiv::kIdRedo})
         Bind(wxEVT_UPDATE_UI, &KIVFrame::OnUpdateEdit, this, editId);
 }
@@ -78,6 +80,33 @@ KIVFrame::~KIVFrame() {
 }
 
 kiv::CommandFrame* KIVFrame::Model() const { return core_.get(); }
+
+namespace {
+
+// The toolkit's log messages, in order with the lines the program logs.
+class PageLog : public wxLog {
+public:
+    explicit PageLog(KIVFrame& frame) : frame_(frame) {}
+
+protected:
+    void DoLogText(const wxString& text) override { frame_.AppendLog(text + '\n'); }
+
+private:
+    KIVFrame& frame_;
+};
+
+}  // namespace
+
+void KIVFrame::AppendLog(const wxString& text) {
+    pendingLog_ += text;
+    if (!logTimer_.IsRunning()) logTimer_.StartOnce(100);
+}
+
+void KIVFrame::FlushLog() const {
+    if (pendingLog_.empty() || !logText_) return;
+    logText_->AppendText(pendingLog_);
+    pendingLog_.clear();
+}
 
 void KIVFrame::SetupPages() {
     panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -113,7 +142,7 @@ void KIVFrame::SetupPages() {
     batchText_->SetCursor(wxCursor(wxCURSOR_PENCIL));
 
     core_->GetBatch().SetDefaultExtension("LRN");
-    pageLog_ = new wxLogTextCtrl(logText_);
+    pageLog_ = new PageLog(*this);
     previousLog_ = wxLog::SetActiveTarget(pageLog_);
 
     notebook_->SetSelection(0);
@@ -169,7 +198,7 @@ wxTextCtrl* KIVFrame::SelectedText() const {
     if (!notebook_) return nullptr;
     wxString label = SelectedLabel();
     if (label == "Print") return printText_;
-    if (label == "Log") return logText_;
+    if (label == "Log") return LogText();
     return nullptr;
 }
 
@@ -179,7 +208,7 @@ wxString KIVFrame::SelectedLabel() const {
 }
 
 std::string KIVFrame::PageText(const wxString& label) const {
-    wxTextCtrl* text = label == "Log" ? logText_ : label == "Print" ? printText_ : nullptr;
+    wxTextCtrl* text = label == "Log" ? LogText() : label == "Print" ? printText_ : nullptr;
     return text ? Std(text->GetValue()) : std::string();
 }
 

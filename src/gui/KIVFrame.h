@@ -6,6 +6,7 @@
 #include <wx/cmndata.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -30,7 +31,16 @@ public:
     void BuildToolBar();
     void BuildStatusBar();
 
-    wxTextCtrl* LogText() const { return logText_; }
+    // The Log page, with what was logged up to now on it.
+    wxTextCtrl* LogText() const {
+        FlushLog();
+        return logText_;
+    }
+    // Adds text to the Log page within a tenth of a second: every append
+    // makes GTK lay out the whole frame again (the text grew higher), so
+    // the lines of a batch replay or a fit go onto the page together.
+    void AppendLog(const wxString& text);
+    void FlushLog() const;
     wxTextCtrl* PrintText() const { return printText_; }
 
     // The core side of this frame: the target of its commands.
@@ -72,6 +82,8 @@ private:
     wxTextCtrl* batchText_ = nullptr;
     wxLog* previousLog_ = nullptr;
     wxLog* pageLog_ = nullptr;
+    mutable wxString pendingLog_;
+    wxTimer logTimer_;
     bool closing_ = false;
     wxPageSetupDialogData pageSetup_;
     struct Core;

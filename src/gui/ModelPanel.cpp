@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "GridTextRenderer.h"
 #include "WxText.h"
 #include "WxUi.h"
 #include "batch/BatchProcessor.h"
@@ -61,6 +62,7 @@ wxWindow* ModelPanel::MakeParameterPage() {
     parameters_->CreateGrid(0, ColCount);
     parameters_->SetRowLabelSize(0);
     for (int c = 0; c < ColCount; ++c) parameters_->SetColLabelValue(c, kParameterTitles[c]);
+    UseGridTextRenderer(*parameters_);
     parameters_->SetColFormatBool(ColFixed);
     // The columns are sized to their texts, so none spills into the next
     // cell: no need to measure each text once more on every paint to see.
@@ -89,6 +91,7 @@ wxWindow* ModelPanel::MakePeakPage() {
     peaks_->CreateGrid(0, 8);
     peaks_->SetRowLabelSize(0);
     peaks_->EnableEditing(false);
+    UseGridTextRenderer(*peaks_);
     sizer->Add(peaks_, 1, wxEXPAND | wxALL, 2);
     auto* copy = new wxButton(page, wxID_ANY, "&Copy table");
     copy->SetToolTip("Copy the peak table as tab-separated text, for a spreadsheet");

@@ -187,16 +187,11 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
 }
 
 void WxUi::AppendLog(const std::string& text) {
-    // A fit writes two lines per iteration: they reach the page in one go
-    // when the events are let through, and at the fit's end.
-    pendingLog_ += text;
-    if (!fitting_) FlushLog();
+    if (MainFrame()) MainFrame()->AppendLog(Wx(text));
 }
 
 void WxUi::FlushLog() {
-    if (pendingLog_.empty()) return;
-    if (MainFrame() && MainFrame()->LogText()) MainFrame()->LogText()->AppendText(Wx(pendingLog_));
-    pendingLog_.clear();
+    if (MainFrame()) MainFrame()->FlushLog();
 }
 
 void WxUi::AppendPrint(const std::string& text) {
@@ -339,7 +334,6 @@ void WxUi::FitUpdate(const kiv::FitProgressInfo& info) {
 
 void WxUi::FitEnd() {
     fitting_ = false;
-    FlushLog();
     fitInfo_ = {};
     fitDisabler_.reset();
     if (!progress_) return;

@@ -60,7 +60,6 @@ private:
     bool fitting_ = false;
     // The fit's latest state (its histories belong to the fit).
     kiv::FitProgressInfo fitInfo_;
-    std::string pendingLog_;
     FitProgressDialog* progress_ = nullptr;
     // The other windows take no input while the progress dialog is up.
     std::unique_ptr<wxWindowDisabler> fitDisabler_;

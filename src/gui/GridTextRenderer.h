@@ -1,0 +1,20 @@
+#pragma once
+// A grid cell renderer for one-line texts that measures each character of
+// a font once: wxGrid's own asks the toolkit for every text's size twice on
+// every paint, which is most of a table's repaint after a fit.
+#include <wx/grid.h>
+
+namespace kivgui {
+
+class GridTextRenderer : public wxGridCellStringRenderer {
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
+    wxGridCellRenderer* Clone() const override { return new GridTextRenderer; }
+};
+
+// Draws the grid's text cells, also those with attributes of their own.
+void UseGridTextRenderer(wxGrid& grid);
+
+}  // namespace kivgui
