@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/versioninfo.h>
 
+#include "DefaultAttributes.h"
 #include "KIVDocManager.h"
 #include "KIVFrame.h"
 #include "Resources.h"
@@ -76,6 +77,7 @@ bool KIVApp::OnInit() {
     frame->BuildMenuBar();
     frame->BuildToolBar();
     frame->BuildStatusBar();
+    PinDefaultAttributes(*frame);
     frame->Show(true);
 
     RunCommandLine();

@@ -2,6 +2,7 @@
 #include "KIVApp.h"
 #include "HelpWindow.h"
 #include "KIVDocManager.h"
+#include "ToolkitAnimations.h"
 #include "WxText.h"
 
 #include <wx/datetime.h>
@@ -309,6 +310,7 @@ void KIVFrame::OnMenuOpen(wxMenuEvent& event) {
 
 void KIVFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
+    PauseToolkitAnimations(core_->GetBatch().Executing());
     if (core_->GetBatch().Executing() && !closing_) {
         core_->GetBatch().Step();
         if (GetMenuBar()) SyncMenuState(GetMenuBar(), *core_);

@@ -1,5 +1,6 @@
 #include "SpectrumView.h"
 
+#include "DefaultAttributes.h"
 #include "QuantPanel.h"
 #include "WxText.h"
 
@@ -219,6 +220,7 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     model_->RefreshView();
     UpdateStatus();
     PlaceFrame();
+    PinDefaultAttributes(*frame_);
     frame_->Show(true);
     // In front and focused, also when the main frame took the focus back
     // while the file was read.
