@@ -128,6 +128,18 @@ run_case() {
     done
 }
 
+# What any program's whole process costs here before it does anything: the
+# best of 5 starts of /bin/true (no C++ runtime, one shared library). Where
+# this is above fityk's fit alone, no whole process can be below it.
+best=1e9
+for _ in 1 2 3 4 5; do
+    t0=$(now)
+    /bin/true
+    t1=$(now)
+    best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
+done
+printf '%-34s %-30s %9.3f %9s %12s %14s %11s\n' "process floor" "/bin/true, whole process" "$best" "-" "-" "-" "-"
+
 # The 10-Voigt case of seed 1, the first seed whose estimates land on all ten
 # peaks. Seed 5 is kept beside it: one estimate falls on a dip beside the
 # largest peak, and the limits it gets keep that peak from where the

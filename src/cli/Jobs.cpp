@@ -587,16 +587,11 @@ std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
         r.Dataset = s.CurrentDataset + 1;
         r.Label = c->Label;
         r.Area = peak.Area;
-        const kiv::Parameter& intensity = (*c)[1];
-        const double value = intensity.EffectiveValue(false);
-        // After a least-squares fit the area's uncertainty follows from the
-        // covariance of all the peak's values; otherwise the area is
-        // proportional to the intensity (a height or an area): the
-        // intensity's relative uncertainty.
-        if (const double propagated = kiv::PeakAreaUncertainty(*c); propagated >= 0)
-            r.AreaUncertainty = propagated;
-        else
-            r.AreaUncertainty = value != 0 ? std::fabs(r.Area * Uncertainty(intensity) / value) : 0.0;
+        // After a least-squares fit through the covariance of the peak's
+        // values; otherwise from their uncertainties as independent, for
+        // the area as the kind defines it (a height's area also carries
+        // its width's uncertainty).
+        r.AreaUncertainty = kiv::AreaUncertainty(*c);
         r.Position = (*c)[0].EffectiveValue(false);
         r.PositionUncertainty = Uncertainty((*c)[0]);
         r.Width = (*c)[2].EffectiveValue(false);

@@ -156,6 +156,41 @@ TEST_F(ModelTablesTest, PeakTableGivesAVoigtsOwnWidth) {
     }
 }
 
+// The table's area uncertainty is the area's as the kind defines it, through
+// the fit's covariance: a height and a width of a Gauss peak, correlated;
+// and a Voigt's area depends on its Gauss width too, not on its Lorentz
+// width alone.
+TEST_F(ModelTablesTest, PeakTableAreaUncertaintyFollowsTheCovariance) {
+    Run({"Component|Change|New|4", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|294|291",
+         "Component|Change|Peak|Gauss|0x2|0x0"});
+    ComponentBase& gauss = frame->Current();
+    ASSERT_EQ(gauss[2].Name, "Width");
+    const double h = gauss.ParameterValue(1), w = gauss.ParameterValue(2);
+    const double k = std::sqrt(M_PI / (4 * std::log(2.0)));  // area / (height * FWHM)
+    auto covariance = std::make_shared<FitCovariance>();
+    covariance->Variables = {{gauss.WindowNumber, 1, "h"}, {gauss.WindowNumber, 2, "w"}};
+    const double sh = 0.05 * h, sw = 0.04 * w, rho = -0.7;
+    covariance->Matrix = {sh * sh, rho * sh * sw, rho * sh * sw, sw * sw};
+    frame->Spectrum().CurrentComponents()[0]->LastFitCovariance = covariance;
+    // dA/dh = k w, dA/dw = k h
+    const double expected = k * std::sqrt(w * w * sh * sh + 2 * w * h * rho * sh * sw + h * h * sw * sw);
+    PeakTableData t = PeakTable(frame->Spectrum());
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_NEAR(std::stod(t.rows[2].area), k * h * w, 1e-3 * k * h * w);
+    EXPECT_NEAR(std::stod(t.rows[2].areaError), expected, 2e-3 * expected + 0.05);
+
+    frame->Spectrum().CurrentComponents()[0]->LastFitCovariance.reset();
+    Run({"Component|Change|New|5", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|279|277",
+         "Component|Change|Peak|Voigt-4|0x2|0x0"});
+    ComponentBase& voigt = frame->Current();
+    ASSERT_EQ(voigt[3].Name, "Gauss width");
+    for (int i = 0; i < voigt.Count(); ++i) voigt[i].Step = 0;
+    voigt[3].Step = static_cast<float>(0.1 * voigt.ParameterValue(3));
+    t = PeakTable(frame->Spectrum());
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_GT(std::stod(t.rows[3].areaError), 0.01 * std::stod(t.rows[3].area));
+}
+
 TEST_F(ModelTablesTest, ReportTablesAreAligned) {
     std::vector<std::string> lines;
     SpectrumReport(frame->Spectrum(), "C1s_sample.csv", lines);

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "components/Component1Dim.h"
+#include "components/FitCovariance.h"
 #include "components/kinds/Peak.h"
+#include "fit/FitUncertainty.h"
 #include "format/FormatNumber.h"
 #include "spectrum/SpectrumBase.h"
 
@@ -85,15 +87,27 @@ struct PeakWidth {
 
 // A peak's full width at half maximum. A Voigt peak's width parameters are
 // the FWHM of its Lorentz and of its Gauss part; the profile's own FWHM
-// follows Olivero & Longbothum, JQSRT 17 (1977) 233, to 0.02 %, with the
-// two uncertainties propagated as if independent.
+// follows Olivero & Longbothum, JQSRT 17 (1977) 233, to 0.02 %. Its
+// uncertainty comes through the last fit's covariance when both widths were
+// fitted (they are strongly anticorrelated), else from the two taken as
+// independent.
 PeakWidth FullWidth(const Peak& p) {
     if (p.Count() < 4 || p[2].Name != "Lorentz width" || p[3].Name != "Gauss width")
         return {p.ParameterValue(2), ParameterUncertainty(p[2])};
     const double L = p.ParameterValue(2), G = p.ParameterValue(3);
     const double root = std::sqrt(0.2166 * L * L + G * G);
     const double dL = 0.5346 + (root > 0 ? 0.2166 * L / root : 0.0), dG = root > 0 ? G / root : 0.0;
-    return {0.5346 * L + root, std::hypot(dL * ParameterUncertainty(p[2]), dG * ParameterUncertainty(p[3]))};
+    const double fwhm = 0.5346 * L + root;
+    const ComponentBase* top = p.RootComponent();
+    if (top && top->LastFitCovariance && !p[2].IsLinked() && !p[3].IsLinked()) {
+        const FitCovariance& c = *top->LastFitCovariance;
+        const int l = c.Find(p.WindowNumber, 2), g = c.Find(p.WindowNumber, 3);
+        if (l >= 0 && g >= 0) {
+            const double variance = dL * dL * c.At(l, l) + 2 * dL * dG * c.At(l, g) + dG * dG * c.At(g, g);
+            return {fwhm, std::sqrt(std::max(variance, 0.0))};
+        }
+    }
+    return {fwhm, std::hypot(dL * ParameterUncertainty(p[2]), dG * ParameterUncertainty(p[3]))};
 }
 
 }  // namespace
@@ -123,17 +137,12 @@ PeakTableData PeakTable(const SpectrumBase& s) {
         const auto* peak = dynamic_cast<const Peak*>(list[k].get());
         if (!peak || peak->Count() < 3) continue;
         const double area = std::fabs(peak->PeakArea());
-        // An area parameter carries its own uncertainty; a height and a width
-        // give the area's relative uncertainty together.
-        double error;
-        if (!(peak->Terms & PeakTermHeight)) {
-            error = ParameterUncertainty((*peak)[1]);
-        } else {
-            const double h = peak->ParameterValue(1), w = peak->ParameterValue(2);
-            const double rh = h != 0 ? ParameterUncertainty((*peak)[1]) / h : 0;
-            const double rw = w != 0 ? ParameterUncertainty((*peak)[2]) / w : 0;
-            error = area * std::hypot(rh, rw);
-        }
+        // Through the last fit's covariance where there is one (a height
+        // and a width are correlated), else from the parameters'
+        // uncertainties: in either case for the area as the kind defines it
+        // (a Voigt's in both its widths). Computing the area at moved
+        // values leaves the peak as it was.
+        const double error = AreaUncertainty(const_cast<Peak&>(*peak));
         peaks.push_back({int(k), peak, area, error});
         total += area;
     }
