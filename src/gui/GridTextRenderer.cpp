@@ -1,6 +1,7 @@
 #include "GridTextRenderer.h"
 
 #include <wx/dc.h>
+#include <wx/settings.h>
 
 #include <array>
 #include <cmath>
@@ -60,6 +61,23 @@ wxSize TextSize(wxDC& dc, const wxFont& font, const wxString& text) {
     return {width, metrics.Height(dc)};
 }
 
+// What wxGridCellRenderer::SetTextColoursAndFont sets, each only when it
+// differs from the DC's: setting a font (or a text colour) on a graphics
+// context makes a new toolkit font every time, for every cell.
+void SetColoursAndFont(const wxGrid& grid, const wxGridCellAttr& attr, wxDC& dc, bool isSelected) {
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxColour text;
+    if (!grid.IsThisEnabled())
+        text = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    else if (isSelected)
+        text = grid.GetSelectionForeground();
+    else
+        text = attr.GetTextColour();
+    if (dc.GetTextForeground() != text) dc.SetTextForeground(text);
+    const wxFont& font = attr.GetFont();
+    if (!dc.GetFont().IsSameAs(font)) dc.SetFont(font);
+}
+
 }  // namespace
 
 void GridTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
@@ -71,7 +89,7 @@ void GridTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const 
     }
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // the background
     if (text.empty()) return;
-    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    SetColoursAndFont(grid, attr, dc, isSelected);
     int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
     attr.GetAlignment(&hAlign, &vAlign);
     const wxSize size = TextSize(dc, dc.GetFont(), text);

@@ -100,7 +100,7 @@ private:
 
 void KIVFrame::AppendLog(const wxString& text) {
     pendingLog_ += text;
-    if (!logTimer_.IsRunning()) logTimer_.StartOnce(100);
+    if (!logTimer_.IsRunning()) logTimer_.StartOnce(250);
 }
 
 void KIVFrame::FlushLog() const {

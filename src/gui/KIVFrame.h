@@ -36,7 +36,7 @@ public:
         FlushLog();
         return logText_;
     }
-    // Adds text to the Log page within a tenth of a second: every append
+    // Adds text to the Log page within a quarter of a second: every append
     // makes GTK lay out the whole frame again (the text grew higher), so
     // the lines of a batch replay or a fit go onto the page together.
     void AppendLog(const wxString& text);
