@@ -54,7 +54,7 @@ FontMetrics& MetricsOf(const wxFont& font) {
 }
 
 wxSize TextSize(wxDC& dc, const wxFont& font, const wxString& text) {
-    dc.SetFont(font);
+    if (!dc.GetFont().IsSameAs(font)) dc.SetFont(font);
     FontMetrics& metrics = MetricsOf(font);
     const int width = metrics.Width(dc, text);
     if (width < 0) return dc.GetTextExtent(text);

@@ -199,7 +199,7 @@ wxTextCtrl* KIVFrame::SelectedText() const {
     if (!notebook_) return nullptr;
     wxString label = SelectedLabel();
     if (label == "Print") return printText_;
-    if (label == "Log") return LogText();
+    if (label == "Log") return logText_;  // for the edit state: what waits to be added does not matter
     return nullptr;
 }
 

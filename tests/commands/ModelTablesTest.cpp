@@ -191,6 +191,36 @@ TEST_F(ModelTablesTest, PeakTableAreaUncertaintyFollowsTheCovariance) {
     EXPECT_GT(std::stod(t.rows[3].areaError), 0.01 * std::stod(t.rows[3].area));
 }
 
+// Two Voigt peaks sharing their widths by links: the linked one's FWHM moves
+// with the fitted widths of the other, so both have the same uncertainty,
+// through the covariance of those widths.
+TEST_F(ModelTablesTest, PeakTableWidthUncertaintyFollowsLinks) {
+    Run({"Component|Change|New|4", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|294|291",
+         "Component|Change|Peak|Voigt-4|0x0|0x0", "Component|Change|New|5",
+         "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|279|277",
+         "Component|Change|Peak|Voigt-4|0x0|0x0", "Component|Link|Parameter...|2|=|4|2",
+         "Component|Link|Parameter...|3|=|4|3"});
+    auto& list = frame->Spectrum().CurrentComponents();
+    ComponentBase& master = *list[list.size() - 2];
+    ASSERT_EQ(master[3].Name, "Gauss width");
+    ASSERT_TRUE(list.back()->operator[](2).IsLinked());
+    const double L = master.ParameterValue(2), G = master.ParameterValue(3);
+    auto covariance = std::make_shared<FitCovariance>();
+    covariance->Variables = {{master.WindowNumber, 2, "L"}, {master.WindowNumber, 3, "G"}};
+    const double sL = 0.1 * L, sG = 0.05 * G, rho = -0.8;
+    covariance->Matrix = {sL * sL, rho * sL * sG, rho * sL * sG, sG * sG};
+    list[0]->LastFitCovariance = covariance;
+    // Olivero-Longbothum: f = 0.5346 L + sqrt(0.2166 L^2 + G^2)
+    const double root = std::sqrt(0.2166 * L * L + G * G);
+    const double dL = 0.5346 + 0.2166 * L / root, dG = G / root;
+    const double expected = std::sqrt(dL * dL * sL * sL + 2 * dL * dG * rho * sL * sG + dG * dG * sG * sG);
+    const PeakTableData t = PeakTable(frame->Spectrum());
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_NEAR(std::stod(t.rows[2].fwhmError), expected, 2e-3 * expected + 2e-5);
+    EXPECT_EQ(t.rows[3].fwhmError, t.rows[2].fwhmError);
+    EXPECT_EQ(t.rows[3].fwhm, t.rows[2].fwhm);
+}
+
 TEST_F(ModelTablesTest, ReportTablesAreAligned) {
     std::vector<std::string> lines;
     SpectrumReport(frame->Spectrum(), "C1s_sample.csv", lines);

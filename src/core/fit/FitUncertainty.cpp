@@ -1,49 +1,98 @@
 #include "fit/FitUncertainty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "components/FitCovariance.h"
+#include "components/ComponentBase.h"
 #include "components/kinds/Peak.h"
 #include "fit/LeastSquares.h"
 
 namespace kiv {
 
+namespace {
+
+// How the fitted variables move one parameter's effective value, added to
+// `direction` (one entry per variable) times `weight`: its own variable when
+// it is free, else through its link, to its master's variable and to its own
+// operand.
+void AddDirection(const FitCovariance& covariance, const ComponentBase& owner, int index, double weight,
+                  std::vector<double>& direction) {
+    const Parameter& p = owner[index];
+    const int own = covariance.Find(owner.WindowNumber, index);
+    if (!p.IsLinked()) {
+        if (own >= 0) direction[static_cast<std::size_t>(own)] += weight;
+        return;
+    }
+    // The link arithmetic of Parameter::EffectiveValue, differentiated.
+    const Parameter* m = p.MasterParameter();
+    const double master = m ? m->Value : 0.0;
+    double byMaster = 0.0, byOperand = 0.0;
+    switch (p.LinkMode & 0x0F) {
+        case LinkReplace: byMaster = 1.0; break;
+        case LinkAdd: byMaster = byOperand = 1.0; break;
+        case LinkMultiply:
+            byMaster = (master < 0 ? -1.0 : 1.0) * p.Value;
+            byOperand = std::fabs(master);
+            break;
+        default: break;
+    }
+    if (const auto* masterOwner = dynamic_cast<const ComponentBase*>(p.Master); masterOwner && byMaster != 0.0)
+        if (const int k = covariance.Find(masterOwner->WindowNumber, p.MasterIndex); k >= 0)
+            direction[static_cast<std::size_t>(k)] += weight * byMaster;
+    if (own >= 0 && byOperand != 0.0) direction[static_cast<std::size_t>(own)] += weight * byOperand;
+}
+
+}  // namespace
+
+double CovariancePropagated(const ComponentBase& component, std::span<const double> gradient) {
+    const ComponentBase* root = component.RootComponent();
+    if (!root || !root->LastFitCovariance) return -1.0;
+    const FitCovariance& covariance = *root->LastFitCovariance;
+    std::vector<double> direction(static_cast<std::size_t>(covariance.Size()), 0.0);
+    for (int i = 0; i < component.Count() && i < static_cast<int>(gradient.size()); ++i)
+        if (gradient[static_cast<std::size_t>(i)] != 0.0)
+            AddDirection(covariance, component, i, gradient[static_cast<std::size_t>(i)], direction);
+    bool any = false;
+    double variance = 0.0;
+    for (int a = 0; a < covariance.Size(); ++a) {
+        const double da = direction[static_cast<std::size_t>(a)];
+        if (da == 0.0) continue;
+        any = true;
+        for (int b = 0; b < covariance.Size(); ++b) variance += da * direction[static_cast<std::size_t>(b)] * covariance.At(a, b);
+    }
+    return any ? std::sqrt(std::max(variance, 0.0)) : -1.0;
+}
+
 double PeakAreaUncertainty(Peak& peak) {
     const ComponentBase* root = peak.RootComponent();
     if (!root || !root->LastFitCovariance) return -1.0;
-    const FitCovariance& covariance = *root->LastFitCovariance;
-    std::vector<int> variables;
-    std::vector<double> gradient;
-    // The area of the values as they stand; a parameter is moved, the
-    // values computed again, and everything put back as it was.
+    // The area's slope in each effective value: the value is moved, the
+    // peak computed again, and everything put back as it was. A linked
+    // value is read as a plain one for the moment.
     auto area = [&]() {
         peak.SetModified(true);
         peak.Compute();
         return peak.PeakArea();
     };
+    std::vector<double> gradient(static_cast<std::size_t>(peak.Count()), 0.0);
     for (int i = 0; i < peak.Count(); ++i) {
-        const int k = covariance.Find(peak.WindowNumber, i);
-        if (k < 0) continue;
         Parameter& p = peak[i];
-        if (p.IsLinked()) continue;  // its variable is an operand, not the value
-        const double v = p.Value;
+        const double stored = p.Value, v = p.EffectiveValue();
+        wxParameters* master = p.Master;
+        p.Master = nullptr;
         const double h = 1e-6 * std::max(std::fabs(v), 1e-3);
         p.Value = v + h;
         const double up = area();
         p.Value = v - h;
         const double down = area();
-        p.Value = v;
-        variables.push_back(k);
-        gradient.push_back((up - down) / (2.0 * h));
+        p.Value = stored;
+        p.Master = master;
+        gradient[static_cast<std::size_t>(i)] = (up - down) / (2.0 * h);
     }
     area();
-    if (variables.empty()) return -1.0;
-    double variance = 0.0;
-    for (std::size_t a = 0; a < variables.size(); ++a)
-        for (std::size_t b = 0; b < variables.size(); ++b)
-            variance += gradient[a] * gradient[b] * covariance.At(variables[a], variables[b]);
-    return std::sqrt(std::max(variance, 0.0));
+    return CovariancePropagated(peak, gradient);
 }
 
 double IndependentAreaUncertainty(Peak& peak) {

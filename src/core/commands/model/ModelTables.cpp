@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "components/Component1Dim.h"
-#include "components/FitCovariance.h"
 #include "components/kinds/Peak.h"
 #include "fit/FitUncertainty.h"
 #include "format/FormatNumber.h"
@@ -88,9 +87,9 @@ struct PeakWidth {
 // A peak's full width at half maximum. A Voigt peak's width parameters are
 // the FWHM of its Lorentz and of its Gauss part; the profile's own FWHM
 // follows Olivero & Longbothum, JQSRT 17 (1977) 233, to 0.02 %. Its
-// uncertainty comes through the last fit's covariance when both widths were
-// fitted (they are strongly anticorrelated), else from the two taken as
-// independent.
+// uncertainty comes through the last fit's covariance (the two widths are
+// strongly anticorrelated; linked ones move with their masters), else from
+// the two taken as independent.
 PeakWidth FullWidth(const Peak& p) {
     if (p.Count() < 4 || p[2].Name != "Lorentz width" || p[3].Name != "Gauss width")
         return {p.ParameterValue(2), ParameterUncertainty(p[2])};
@@ -98,15 +97,10 @@ PeakWidth FullWidth(const Peak& p) {
     const double root = std::sqrt(0.2166 * L * L + G * G);
     const double dL = 0.5346 + (root > 0 ? 0.2166 * L / root : 0.0), dG = root > 0 ? G / root : 0.0;
     const double fwhm = 0.5346 * L + root;
-    const ComponentBase* top = p.RootComponent();
-    if (top && top->LastFitCovariance && !p[2].IsLinked() && !p[3].IsLinked()) {
-        const FitCovariance& c = *top->LastFitCovariance;
-        const int l = c.Find(p.WindowNumber, 2), g = c.Find(p.WindowNumber, 3);
-        if (l >= 0 && g >= 0) {
-            const double variance = dL * dL * c.At(l, l) + 2 * dL * dG * c.At(l, g) + dG * dG * c.At(g, g);
-            return {fwhm, std::sqrt(std::max(variance, 0.0))};
-        }
-    }
+    std::vector<double> gradient(static_cast<std::size_t>(p.Count()), 0.0);
+    gradient[2] = dL;
+    gradient[3] = dG;
+    if (const double propagated = CovariancePropagated(p, gradient); propagated >= 0) return {fwhm, propagated};
     return {fwhm, std::hypot(dL * ParameterUncertainty(p[2]), dG * ParameterUncertainty(p[3]))};
 }
 
