@@ -46,6 +46,13 @@ struct KIVFrame::Core : kiv::MainFrameModel {
         openSpectrum = [f](const std::string& path) { return f->OpenSpectrum(path); };
         editCommand = [f](int id) { f->EditCommand(id); };
         onExit = [f] { f->CallAfter([f] { f->Close(true); }); };
+        // A command (a screenshot, say) sees the windows as the commands
+        // before it left them: GTK paints only at its next frame, which may
+        // come after the command has run.
+        runCommand = [](const std::string& command) {
+            for (wxWindow* window : wxTopLevelWindows) window->Update();
+            return kiv::RunShellCommand(command);
+        };
     }
     bool HandleCommand(int id) override {
         if (kiv::MainFrameModel::HandleCommand(id)) return true;
