@@ -15,6 +15,12 @@
 # Installs the Debian packages fityk and bc when they are missing.
 set -eu
 
+# The clock is read by bash itself: `date` in a command substitution would
+# add the start of a process of its own (about 10 ms on a small virtual
+# machine) to every whole-process time.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+export LC_NUMERIC=C
+
 build=${1:-build}
 bench="$build/bench_fit_vs_fityk"
 [ -x "$bench" ] || { echo "missing $bench (build the bench_fit_vs_fityk target)" >&2; exit 1; }
@@ -25,8 +31,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s.%N; }
-
 # The smallest of two numbers (for best-of-N wall times).
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 < b + 0) ? a : b }'; }
 
@@ -36,9 +40,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # median_wall SCRIPT REPEATS -> the median wall seconds of REPEATS cfityk runs
 median_wall() {
     for _ in $(seq 1 "$2"); do
-        t0=$(now)
+        t0=$EPOCHREALTIME
         cfityk -n -I -q "$1" >/dev/null 2>&1 || true
-        t1=$(now)
+        t1=$EPOCHREALTIME
         echo "$t1 - $t0" | bc -l
     done | median
 }
@@ -68,9 +72,9 @@ fityk_run() {
     grep -v '^fit$' "$dir/$method.fit" >"$dir/$method-nofit.fit"
     best=1e9
     for _ in $(seq 1 "$repeats"); do
-        t0=$(now)
+        t0=$EPOCHREALTIME
         cfityk -n -I -q "$dir/$method.fit" >"$dir/$method.out" 2>&1 || true
-        t1=$(now)
+        t1=$EPOCHREALTIME
         wall=$(echo "$t1 - $t0" | bc -l)
         [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
         best=$wall
@@ -93,10 +97,10 @@ run_case() {
     for iters in 30 200; do
         best=1e9 bestline=
         for _ in $(seq 1 "$repeats"); do
-            t0=$(now)
+            t0=$EPOCHREALTIME
             line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
                             --dir "$dir" --max-iterations "$iters" | sed -n 's/^ours //p')
-            t1=$(now)
+            t1=$EPOCHREALTIME
             wall=$(echo "$t1 - $t0" | bc -l)
             [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
             best=$wall bestline=$line
@@ -108,10 +112,10 @@ run_case() {
     for iters in 30 200; do
         best=1e9 bestline=
         for _ in $(seq 1 "$repeats"); do
-            t0=$(now)
+            t0=$EPOCHREALTIME
             line=$("$bench" --shape "$shape" --peaks "$peaks" --channels "$channels" --seed "$seed" \
                             --dir "$dir" --max-iterations "$iters" --method lm --reuse 1 | sed -n 's/^ours //p')
-            t1=$(now)
+            t1=$EPOCHREALTIME
             wall=$(echo "$t1 - $t0" | bc -l)
             [ "$(smaller "$wall" "$best")" = "$wall" ] || continue
             best=$wall bestline=$line
@@ -133,9 +137,9 @@ run_case() {
 # this is above fityk's fit alone, no whole process can be below it.
 best=1e9
 for _ in 1 2 3 4 5; do
-    t0=$(now)
+    t0=$EPOCHREALTIME
     /bin/true
-    t1=$(now)
+    t1=$EPOCHREALTIME
     best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
 done
 printf '%-34s %-30s %9.3f %9s %12s %14s %11s\n' "process floor" "/bin/true, whole process" "$best" "-" "-" "-" "-"
