@@ -17,8 +17,10 @@ public:
 protected:
     // wx paints the field at once (Update); the next repaint is soon enough.
     void DoUpdateStatusText(int number) override {
+        // Before the bar has its size a field's rectangle can be empty or
+        // negative; the first paint shows the text then.
         wxRect rect;
-        if (GetFieldRect(number, rect)) RefreshRect(rect);
+        if (GetFieldRect(number, rect) && rect.width > 0 && rect.height > 0) RefreshRect(rect);
     }
 
     // wx shortens a field's text on every paint by measuring it once per
