@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "FillWhenShown.h"
 #include "GridTextRenderer.h"
 #include "WxText.h"
 #include "WxUi.h"
@@ -46,16 +47,16 @@ ModelPanel::ModelPanel(wxWindow* parent, kiv::SpectrumFrameModel& model)
     : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxSize(430, -1)), model_(model) {
     AddPage(MakeParameterPage(), "Parameters", true);
     AddPage(MakePeakPage(), "Peaks");
-    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        event.Skip();
-        if (peaksStale_ && GetCurrentPage() == peakPage_) {
-            filling_ = true;
-            FillPeaks();
-            filling_ = false;
-        }
+    peakFill_ = std::make_unique<FillWhenShown>(this, peakPage_, [this] {
+        const bool filling = filling_;
+        filling_ = true;
+        FillPeaks();
+        filling_ = filling;
     });
     RefreshTables();
 }
+
+ModelPanel::~ModelPanel() = default;
 
 wxWindow* ModelPanel::MakeParameterPage() {
     parameters_ = new wxGrid(this, wxID_ANY);
@@ -112,9 +113,7 @@ void ModelPanel::RefreshTables() {
     if (parameters_->IsCellEditControlEnabled()) return;
     filling_ = true;
     FillParameters();
-    // The peak page, when hidden, is filled when it comes up.
-    peaksStale_ = GetCurrentPage() != peakPage_;
-    if (!peaksStale_) FillPeaks();
+    peakFill_->Request();
     filling_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/notebook.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class SpectrumFrameModel;
 
 namespace kivgui {
 
+class FillWhenShown;
+
 // Runs batch lines on a window's model at once, as a batch file would (each
 // command records its line); nothing while a batch file is executing.
 void RunBatchLines(kiv::SpectrumFrameModel& model, std::vector<std::string> lines);
@@ -28,6 +31,7 @@ void RunBatchLines(kiv::SpectrumFrameModel& model, std::vector<std::string> line
 class ModelPanel : public wxNotebook {
 public:
     ModelPanel(wxWindow* parent, kiv::SpectrumFrameModel& model);
+    ~ModelPanel() override;
 
     // Reads the tables again from the model (after any change; cheap).
     void RefreshTables();
@@ -50,7 +54,8 @@ private:
     wxGrid* parameters_ = nullptr;
     wxGrid* peaks_ = nullptr;
     wxWindow* peakPage_ = nullptr;
-    bool peaksStale_ = false;
+    // The peak page, when hidden, is filled when it comes up.
+    std::unique_ptr<FillWhenShown> peakFill_;
     // The rows the parameter grid shows, and the current component then.
     std::vector<kiv::ParameterRow> rows_;
     int shownCurrent_ = -1;

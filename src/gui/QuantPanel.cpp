@@ -1,5 +1,6 @@
 #include "QuantPanel.h"
 #include "KIVApp.h"
+#include "FillWhenShown.h"
 
 #include <wx/bookctrl.h>
 #include <wx/notebook.h>
@@ -45,30 +46,16 @@ QuantPanel::QuantPanel(wxWindow* parent, kiv::SpectrumFrameModel& model) : wxPan
     sizer->Add(notes_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(sizer);
     Panels().push_back(this);
-    if (auto* book = dynamic_cast<wxBookCtrlBase*>(parent))
-        book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &QuantPanel::OnPageChanged, this);
+    fill_ = std::make_unique<FillWhenShown>(dynamic_cast<wxBookCtrlBase*>(parent), this, [this] { Refill(); });
     Refill();
 }
 
 QuantPanel::~QuantPanel() {
-    if (auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent()))
-        book->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &QuantPanel::OnPageChanged, this);
     auto& panels = Panels();
     panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
 }
 
-bool QuantPanel::Showing() const {
-    const auto* book = dynamic_cast<const wxBookCtrlBase*>(GetParent());
-    return !book || book->GetCurrentPage() == this;
-}
-
-void QuantPanel::OnPageChanged(wxBookCtrlEvent& event) {
-    event.Skip();
-    if (stale_ && Showing()) Refill();
-}
-
 void QuantPanel::Refill() {
-    stale_ = false;
     list_->DeleteAllItems();
     if (!IsOpen(model_) || !model_->Data()) {
         notes_->SetLabel("No spectrum");
@@ -118,12 +105,7 @@ void QuantPanel::ShowFor(kiv::SpectrumFrameModel& model) {
 
 void QuantPanel::RefreshAll() {
     // A hidden page would be filled for nothing after every command.
-    for (QuantPanel* p : Panels()) {
-        if (p->Showing())
-            p->Refill();
-        else
-            p->stale_ = true;
-    }
+    for (QuantPanel* p : Panels()) p->fill_->Request();
 }
 
 }  // namespace kivgui

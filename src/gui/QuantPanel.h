@@ -5,15 +5,18 @@
 // It follows every command and the end of every fit.
 #include <wx/panel.h>
 
+#include <memory>
+
 namespace kiv {
 class SpectrumFrameModel;
 }
 
-class wxBookCtrlEvent;
 class wxListCtrl;
 class wxStaticText;
 
 namespace kivgui {
+
+class FillWhenShown;
 
 class QuantPanel : public wxPanel {
 public:
@@ -30,11 +33,7 @@ public:
     static void RefreshAll();
 
 private:
-    // The panel's page is the selected one of its notebook.
-    bool Showing() const;
-    void OnPageChanged(wxBookCtrlEvent& event);
-
-    bool stale_ = false;
+    std::unique_ptr<FillWhenShown> fill_;
     kiv::SpectrumFrameModel* model_;
     wxListCtrl* list_ = nullptr;
     wxStaticText* notes_ = nullptr;

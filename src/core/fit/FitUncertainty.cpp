@@ -77,8 +77,11 @@ double PeakAreaUncertainty(Peak& peak) {
         return peak.PeakArea();
     };
     std::vector<double> gradient(static_cast<std::size_t>(peak.Count()), 0.0);
+    const FitCovariance& covariance = *root->LastFitCovariance;
     for (int i = 0; i < peak.Count(); ++i) {
         Parameter& p = peak[i];
+        // A value no fitted variable moves adds nothing: no need to compute.
+        if (!p.IsLinked() && covariance.Find(peak.WindowNumber, i) < 0) continue;
         const double stored = p.Value, v = p.EffectiveValue();
         wxParameters* master = p.Master;
         p.Master = nullptr;
