@@ -1,5 +1,7 @@
 #include "GridTextRenderer.h"
 
+#include "GlyphText.h"
+
 #include <wx/dc.h>
 #include <wx/settings.h>
 
@@ -103,7 +105,7 @@ void GridTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const 
     if (vAlign == wxALIGN_BOTTOM) y = inside.y + inside.height - size.y - kMargin;
     else if (vAlign == wxALIGN_CENTRE) y = inside.y + (inside.height - size.y) / 2;
     wxDCClipper clip(dc, inside);
-    dc.DrawText(text, x, y);
+    DrawGlyphText(dc, text, x, y);
 }
 
 wxSize GridTextRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) {

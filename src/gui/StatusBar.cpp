@@ -1,5 +1,7 @@
 #include "StatusBar.h"
 
+#include "GlyphText.h"
+
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/statusbr.h>
@@ -49,7 +51,7 @@ protected:
         ++x;
         ++y;
 #endif
-        dc.DrawText(shown.fits ? text : shown.shortened, x, y);
+        DrawGlyphText(dc, shown.fits ? text : shown.shortened, x, y);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "WxCanvas.h"
 
+#include "GlyphText.h"
+
 #include <wx/bitmap.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -82,7 +84,7 @@ void WxCanvas::DrawPolygon(std::span<const kiv::Point> points) {
 
 void WxCanvas::DrawCircle(int cx, int cy, int radius) { dc_.DrawCircle(cx, cy, radius); }
 
-void WxCanvas::DrawText(std::string_view text, int x, int y) { dc_.DrawText(Text(text), x, y); }
+void WxCanvas::DrawText(std::string_view text, int x, int y) { DrawGlyphText(dc_, Text(text), x, y); }
 
 // Measured texts by font: a repaint measures every label candidate of both
 // axes, the same texts each time, and each measure lays the text out anew.

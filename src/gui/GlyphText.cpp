@@ -1,0 +1,210 @@
+#include "GlyphText.h"
+
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
+
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kivgui {
+
+namespace {
+
+constexpr int kFirst = 32, kLast = 126, kCount = kLast - kFirst + 1;
+
+// What a target does to shaping: its font options and its pixel density.
+struct TargetKind {
+    unsigned long options = 0;
+    double scaleX = 1, scaleY = 1;
+    bool operator==(const TargetKind&) const = default;
+};
+
+TargetKind KindOf(cairo_t* cr) {
+    TargetKind kind;
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(target, options);
+    kind.options = cairo_font_options_hash(options);
+    cairo_font_options_destroy(options);
+    cairo_surface_get_device_scale(target, &kind.scaleX, &kind.scaleY);
+    return kind;
+}
+
+// The glyphs of the printable ASCII characters in one font, as Pango shapes
+// them for one kind of target, each shaped the first time it is drawn. A
+// pair of neighbours is shaped once too: where the font kerns it or joins it
+// into a ligature, texts holding it are left to Pango.
+class FontGlyphs {
+public:
+    FontGlyphs(const PangoFontDescription* font, const TargetKind& kind)
+        : font_(pango_font_description_copy(font)), kind_(kind) {
+        pairs_.fill(kUnknown);
+    }
+    ~FontGlyphs() {
+        if (layout_) g_object_unref(layout_);
+        if (pangoFont_) g_object_unref(pangoFont_);
+        pango_font_description_free(font_);
+    }
+    FontGlyphs(const FontGlyphs&) = delete;
+    FontGlyphs& operator=(const FontGlyphs&) = delete;
+
+    // Compared as Pango descriptions: comparing two wxFonts of different
+    // data asks the toolkit for their families, a font list look-up each.
+    bool Serves(const PangoFontDescription* font, const TargetKind& kind) const {
+        return kind_ == kind && pango_font_description_equal(font_, font);
+    }
+
+    // Fills glyphs with the text's glyphs; false when one of them is not
+    // plainly the sum of its characters.
+    bool Shape(cairo_t* cr, const wxString& text, PangoGlyphString* glyphs) {
+        if (!layout_) {
+            layout_ = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout_, font_);
+        }
+        const int n = int(text.length());
+        pango_glyph_string_set_size(glyphs, n);
+        int previous = -1, i = 0;
+        for (wxUniChar c : text) {
+            const int code = int(c.GetValue());
+            if (code < kFirst || code > kLast) return false;
+            const Glyph& g = GlyphOf(code);
+            if (!g.usable) return false;
+            if (previous >= 0 && !PairIsPlain(previous, code)) return false;
+            PangoGlyphInfo& info = glyphs->glyphs[i];
+            info.glyph = g.glyph;
+            info.geometry.width = g.width;
+            info.geometry.x_offset = g.xOffset;
+            info.geometry.y_offset = g.yOffset;
+            info.attr.is_cluster_start = 1;
+            glyphs->log_clusters[i] = i;
+            previous = code;
+            ++i;
+        }
+        return true;
+    }
+
+    PangoFont* Font() const { return pangoFont_; }
+    int Baseline() const { return baseline_; }
+
+private:
+    struct Glyph {
+        bool shaped = false, usable = false;
+        PangoGlyph glyph = 0;
+        int width = 0, xOffset = 0, yOffset = 0;
+    };
+    enum : unsigned char { kUnknown, kPlain, kShaped };
+
+    // The one run of the layout's one line, or null.
+    const PangoGlyphItem* OnlyRun(const char* text) {
+        pango_layout_set_text(layout_, text, -1);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+        if (!line || !line->runs || line->runs->next) return nullptr;
+        return static_cast<const PangoGlyphItem*>(line->runs->data);
+    }
+
+    const Glyph& GlyphOf(int code) {
+        Glyph& g = glyphs_[std::size_t(code - kFirst)];
+        if (g.shaped) return g;
+        g.shaped = true;
+        const char text[2] = {char(code), '\0'};
+        const PangoGlyphItem* run = OnlyRun(text);
+        if (!run || run->glyphs->num_glyphs != 1) return g;
+        const PangoGlyphInfo& info = run->glyphs->glyphs[0];
+        if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return g;
+        PangoFont* font = run->item->analysis.font;
+        const int baseline = pango_layout_get_baseline(layout_);
+        if (!pangoFont_) {
+            pangoFont_ = PANGO_FONT(g_object_ref(font));
+            baseline_ = baseline;
+        } else if (font != pangoFont_ || baseline != baseline_) {
+            return g;
+        }
+        g.glyph = info.glyph;
+        g.width = info.geometry.width;
+        g.xOffset = info.geometry.x_offset;
+        g.yOffset = info.geometry.y_offset;
+        g.usable = true;
+        return g;
+    }
+
+    bool PairIsPlain(int first, int second) {
+        unsigned char& state = pairs_[std::size_t((first - kFirst) * kCount + (second - kFirst))];
+        if (state == kUnknown) {
+            state = kShaped;
+            const char text[3] = {char(first), char(second), '\0'};
+            const PangoGlyphItem* run = OnlyRun(text);
+            if (run && run->item->analysis.font == pangoFont_ && run->glyphs->num_glyphs == 2) {
+                const Glyph& a = glyphs_[std::size_t(first - kFirst)];
+                const Glyph& b = glyphs_[std::size_t(second - kFirst)];
+                const PangoGlyphInfo* got = run->glyphs->glyphs;
+                auto same = [](const Glyph& want, const PangoGlyphInfo& info) {
+                    return info.glyph == want.glyph && info.geometry.width == want.width &&
+                           info.geometry.x_offset == want.xOffset && info.geometry.y_offset == want.yOffset;
+                };
+                if (same(a, got[0]) && same(b, got[1])) state = kPlain;
+            }
+        }
+        return state == kPlain;
+    }
+
+    PangoFontDescription* font_;
+    TargetKind kind_;
+    PangoLayout* layout_ = nullptr;
+    PangoFont* pangoFont_ = nullptr;
+    int baseline_ = 0;
+    std::array<Glyph, kCount> glyphs_{};
+    std::array<unsigned char, kCount * kCount> pairs_{};
+};
+
+FontGlyphs& GlyphsOf(const PangoFontDescription* font, const TargetKind& kind) {
+    static std::vector<std::unique_ptr<FontGlyphs>> known;
+    for (auto& g : known)
+        if (g->Serves(font, kind)) return *g;
+    known.push_back(std::make_unique<FontGlyphs>(font, kind));
+    return *known.back();
+}
+
+// The Cairo context behind the DC, when it draws unscaled and unrotated.
+cairo_t* PlainCairoOf(wxDC& dc) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
+    auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return nullptr;
+    return cr;
+}
+
+bool DrawShaped(wxDC& dc, const wxString& text, int x, int y) {
+    const wxFont& font = dc.GetFont();
+    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough()) return false;
+    if (dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT) return false;
+    cairo_t* cr = PlainCairoOf(dc);
+    if (!cr) return false;
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (!info || !info->description) return false;
+    FontGlyphs& glyphs = GlyphsOf(info->description, KindOf(cr));
+    static PangoGlyphString* run = pango_glyph_string_new();
+    if (!glyphs.Shape(cr, text, run) || !glyphs.Font()) return false;
+    const wxColour colour = dc.GetTextForeground();
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                          colour.Alpha() / 255.0);
+    cairo_move_to(cr, x, y + double(glyphs.Baseline()) / PANGO_SCALE);
+    pango_cairo_show_glyph_string(cr, glyphs.Font(), run);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace
+
+void DrawGlyphText(wxDC& dc, const wxString& text, int x, int y) {
+    if (text.empty()) return;
+    if (!DrawShaped(dc, text, x, y)) dc.DrawText(text, x, y);
+}
+
+}  // namespace kivgui
