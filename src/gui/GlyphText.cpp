@@ -34,15 +34,14 @@ TargetKind KindOf(cairo_t* cr) {
 }
 
 // The glyphs of the printable ASCII characters in one font, as Pango shapes
-// them for one kind of target, each shaped the first time it is drawn. A
-// pair of neighbours is shaped once too: where the font kerns it or joins it
-// into a ligature, texts holding it are left to Pango.
+// them for one kind of target, each shaped the first time it is drawn. Each
+// pair of neighbours is shaped once too, for the font's kerning: it changes
+// the advance of the pair's first glyph. A pair the font joins into one
+// glyph, or moves otherwise, leaves the texts holding it to Pango.
 class FontGlyphs {
 public:
     FontGlyphs(const PangoFontDescription* font, const TargetKind& kind)
-        : font_(pango_font_description_copy(font)), kind_(kind) {
-        pairs_.fill(kUnknown);
-    }
+        : font_(pango_font_description_copy(font)), kind_(kind) {}
     ~FontGlyphs() {
         if (layout_) g_object_unref(layout_);
         if (pangoFont_) g_object_unref(pangoFont_);
@@ -57,22 +56,27 @@ public:
         return kind_ == kind && pango_font_description_equal(font_, font);
     }
 
-    // Fills glyphs with the text's glyphs; false when one of them is not
-    // plainly the sum of its characters.
+    // Fills glyphs with the text's glyphs; false when the text is not plainly
+    // its characters' glyphs, kerned.
     bool Shape(cairo_t* cr, const wxString& text, PangoGlyphString* glyphs) {
         if (!layout_) {
             layout_ = pango_cairo_create_layout(cr);
             pango_layout_set_font_description(layout_, font_);
         }
-        const int n = int(text.length());
-        pango_glyph_string_set_size(glyphs, n);
-        int previous = -1, i = 0;
+        pango_glyph_string_set_size(glyphs, int(text.length()));
+        int i = 0;
+        PangoGlyphInfo* previous = nullptr;
+        int previousCode = -1;
         for (wxUniChar c : text) {
             const int code = int(c.GetValue());
             if (code < kFirst || code > kLast) return false;
             const Glyph& g = GlyphOf(code);
             if (!g.usable) return false;
-            if (previous >= 0 && !PairIsPlain(previous, code)) return false;
+            if (previous) {
+                const Pair& pair = PairOf(previousCode, code);
+                if (!pair.usable) return false;
+                previous->geometry.width = pair.firstWidth;
+            }
             PangoGlyphInfo& info = glyphs->glyphs[i];
             info.glyph = g.glyph;
             info.geometry.width = g.width;
@@ -80,7 +84,8 @@ public:
             info.geometry.y_offset = g.yOffset;
             info.attr.is_cluster_start = 1;
             glyphs->log_clusters[i] = i;
-            previous = code;
+            previous = &info;
+            previousCode = code;
             ++i;
         }
         return true;
@@ -95,7 +100,10 @@ private:
         PangoGlyph glyph = 0;
         int width = 0, xOffset = 0, yOffset = 0;
     };
-    enum : unsigned char { kUnknown, kPlain, kShaped };
+    struct Pair {
+        bool shaped = false, usable = false;
+        int firstWidth = 0;  // the first glyph's advance, kerned
+    };
 
     // The one run of the layout's one line, or null.
     const PangoGlyphItem* OnlyRun(const char* text) {
@@ -130,24 +138,26 @@ private:
         return g;
     }
 
-    bool PairIsPlain(int first, int second) {
-        unsigned char& state = pairs_[std::size_t((first - kFirst) * kCount + (second - kFirst))];
-        if (state == kUnknown) {
-            state = kShaped;
-            const char text[3] = {char(first), char(second), '\0'};
-            const PangoGlyphItem* run = OnlyRun(text);
-            if (run && run->item->analysis.font == pangoFont_ && run->glyphs->num_glyphs == 2) {
-                const Glyph& a = glyphs_[std::size_t(first - kFirst)];
-                const Glyph& b = glyphs_[std::size_t(second - kFirst)];
-                const PangoGlyphInfo* got = run->glyphs->glyphs;
-                auto same = [](const Glyph& want, const PangoGlyphInfo& info) {
-                    return info.glyph == want.glyph && info.geometry.width == want.width &&
-                           info.geometry.x_offset == want.xOffset && info.geometry.y_offset == want.yOffset;
-                };
-                if (same(a, got[0]) && same(b, got[1])) state = kPlain;
-            }
+    // Both characters' glyphs are usable when this is asked.
+    const Pair& PairOf(int first, int second) {
+        Pair& pair = pairs_[std::size_t((first - kFirst) * kCount + (second - kFirst))];
+        if (pair.shaped) return pair;
+        pair.shaped = true;
+        const char text[3] = {char(first), char(second), '\0'};
+        const PangoGlyphItem* run = OnlyRun(text);
+        if (!run || run->item->analysis.font != pangoFont_ || run->glyphs->num_glyphs != 2) return pair;
+        const Glyph& a = glyphs_[std::size_t(first - kFirst)];
+        const Glyph& b = glyphs_[std::size_t(second - kFirst)];
+        const PangoGlyphInfo* got = run->glyphs->glyphs;
+        const bool aPlaced = got[0].glyph == a.glyph && got[0].geometry.x_offset == a.xOffset &&
+                             got[0].geometry.y_offset == a.yOffset;
+        const bool bSame = got[1].glyph == b.glyph && got[1].geometry.width == b.width &&
+                           got[1].geometry.x_offset == b.xOffset && got[1].geometry.y_offset == b.yOffset;
+        if (aPlaced && bSame) {
+            pair.firstWidth = got[0].geometry.width;
+            pair.usable = true;
         }
-        return state == kPlain;
+        return pair;
     }
 
     PangoFontDescription* font_;
@@ -156,7 +166,7 @@ private:
     PangoFont* pangoFont_ = nullptr;
     int baseline_ = 0;
     std::array<Glyph, kCount> glyphs_{};
-    std::array<unsigned char, kCount * kCount> pairs_{};
+    std::array<Pair, kCount * kCount> pairs_{};
 };
 
 FontGlyphs& GlyphsOf(const PangoFontDescription* font, const TargetKind& kind) {
