@@ -93,6 +93,7 @@ public:
 
     PangoFont* Font() const { return pangoFont_; }
     int Baseline() const { return baseline_; }
+    int LineHeight() const { return lineHeight_; }
 
 private:
     struct Glyph {
@@ -124,10 +125,13 @@ private:
         if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return g;
         PangoFont* font = run->item->analysis.font;
         const int baseline = pango_layout_get_baseline(layout_);
+        int lineHeight = 0;
+        pango_layout_get_pixel_size(layout_, nullptr, &lineHeight);
         if (!pangoFont_) {
             pangoFont_ = PANGO_FONT(g_object_ref(font));
             baseline_ = baseline;
-        } else if (font != pangoFont_ || baseline != baseline_) {
+            lineHeight_ = lineHeight;
+        } else if (font != pangoFont_ || baseline != baseline_ || lineHeight != lineHeight_) {
             return g;
         }
         g.glyph = info.glyph;
@@ -164,7 +168,7 @@ private:
     TargetKind kind_;
     PangoLayout* layout_ = nullptr;
     PangoFont* pangoFont_ = nullptr;
-    int baseline_ = 0;
+    int baseline_ = 0, lineHeight_ = 0;
     std::array<Glyph, kCount> glyphs_{};
     std::array<Pair, kCount * kCount> pairs_{};
 };
@@ -189,17 +193,30 @@ cairo_t* PlainCairoOf(wxDC& dc) {
     return cr;
 }
 
-bool DrawShaped(wxDC& dc, const wxString& text, int x, int y) {
+// The glyphs of the DC's font for the DC's target, or null where the cache
+// does not serve.
+FontGlyphs* GlyphsFor(wxDC& dc, cairo_t*& cr) {
     const wxFont& font = dc.GetFont();
-    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough()) return false;
-    if (dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT) return false;
-    cairo_t* cr = PlainCairoOf(dc);
-    if (!cr) return false;
+    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough()) return nullptr;
+    cr = PlainCairoOf(dc);
+    if (!cr) return nullptr;
     const wxNativeFontInfo* info = font.GetNativeFontInfo();
-    if (!info || !info->description) return false;
-    FontGlyphs& glyphs = GlyphsOf(info->description, KindOf(cr));
+    if (!info || !info->description) return nullptr;
+    return &GlyphsOf(info->description, KindOf(cr));
+}
+
+PangoGlyphString* Run() {
     static PangoGlyphString* run = pango_glyph_string_new();
-    if (!glyphs.Shape(cr, text, run) || !glyphs.Font()) return false;
+    return run;
+}
+
+bool DrawShaped(wxDC& dc, const wxString& text, int x, int y) {
+    if (dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT) return false;
+    cairo_t* cr = nullptr;
+    FontGlyphs* found = GlyphsFor(dc, cr);
+    PangoGlyphString* run = Run();
+    if (!found || !found->Shape(cr, text, run) || !found->Font()) return false;
+    const FontGlyphs& glyphs = *found;
     const wxColour colour = dc.GetTextForeground();
     cairo_save(cr);
     cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
@@ -215,6 +232,21 @@ bool DrawShaped(wxDC& dc, const wxString& text, int x, int y) {
 void DrawGlyphText(wxDC& dc, const wxString& text, int x, int y) {
     if (text.empty()) return;
     if (!DrawShaped(dc, text, x, y)) dc.DrawText(text, x, y);
+}
+
+wxSize GlyphTextExtent(wxDC& dc, const wxString& text) {
+    if (!text.empty()) {
+        cairo_t* cr = nullptr;
+        FontGlyphs* glyphs = GlyphsFor(dc, cr);
+        PangoGlyphString* run = Run();
+        if (glyphs && glyphs->Shape(cr, text, run) && glyphs->Font()) {
+            // As Pango gives a layout's size in pixels: the logical width,
+            // rounded up.
+            const int width = pango_glyph_string_get_width(run);
+            return {PANGO_PIXELS_CEIL(width), glyphs->LineHeight()};
+        }
+    }
+    return dc.GetTextExtent(text);
 }
 
 }  // namespace kivgui

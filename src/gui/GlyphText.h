@@ -14,4 +14,7 @@ namespace kivgui {
 // opaque text background.
 void DrawGlyphText(wxDC& dc, const wxString& text, int x, int y);
 
+// dc.GetTextExtent(text) from the same glyphs.
+wxSize GlyphTextExtent(wxDC& dc, const wxString& text);
+
 }  // namespace kivgui

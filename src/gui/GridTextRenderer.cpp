@@ -5,62 +5,13 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-#include <array>
-#include <cmath>
-#include <memory>
-#include <vector>
-
 namespace kivgui {
 
 namespace {
 
-// Advances of the printable ASCII characters in one font, each measured the
-// first time it is drawn (ten in a row, so that a fraction of a pixel does
-// not add up along a number), and the height of a line.
-class FontMetrics {
-public:
-    explicit FontMetrics(const wxFont& font) : font_(font) { advance_.fill(-1); }
-    const wxFont& Font() const { return font_; }
-
-    // The width of the text in pixels, or -1 when it holds a character
-    // outside printable ASCII (its shaping may differ from a sum).
-    int Width(wxDC& dc, const wxString& text) {
-        double width = 0;
-        for (wxUniChar c : text) {
-            const auto code = c.GetValue();
-            if (code < 32 || code > 126) return -1;
-            double& a = advance_[code - 32];
-            if (a < 0) a = dc.GetTextExtent(wxString(wxUniChar(code), 10)).x / 10.0;
-            width += a;
-        }
-        return int(std::lround(width));
-    }
-
-    int Height(wxDC& dc) {
-        if (height_ < 0) height_ = dc.GetTextExtent("Xg").y;
-        return height_;
-    }
-
-private:
-    wxFont font_;
-    std::array<double, 95> advance_{};
-    int height_ = -1;
-};
-
-FontMetrics& MetricsOf(const wxFont& font) {
-    static std::vector<std::unique_ptr<FontMetrics>> known;
-    for (auto& m : known)
-        if (m->Font() == font) return *m;
-    known.push_back(std::make_unique<FontMetrics>(font));
-    return *known.back();
-}
-
 wxSize TextSize(wxDC& dc, const wxFont& font, const wxString& text) {
     if (!dc.GetFont().IsSameAs(font)) dc.SetFont(font);
-    FontMetrics& metrics = MetricsOf(font);
-    const int width = metrics.Width(dc, text);
-    if (width < 0) return dc.GetTextExtent(text);
-    return {width, metrics.Height(dc)};
+    return GlyphTextExtent(dc, text);
 }
 
 // What wxGridCellRenderer::SetTextColoursAndFont sets, each only when it

@@ -1,7 +1,8 @@
 #pragma once
-// A grid cell renderer for one-line texts that measures each character of
-// a font once: wxGrid's own asks the toolkit for every text's size twice on
-// every paint, which is most of a table's repaint after a fit.
+// A grid cell renderer for one-line texts drawn and measured from cached
+// glyphs: wxGrid's own lays every text out three times on every paint (twice
+// to measure it, once to draw it), which is most of a table's repaint after
+// a fit.
 #include <wx/grid.h>
 
 namespace kivgui {

@@ -42,7 +42,7 @@ protected:
             shown.text = text;
             shown.maxWidth = maxWidth;
             shown.font = dc.GetFont();
-            shown.fits = dc.GetTextExtent(text).x <= maxWidth;
+            shown.fits = GlyphTextExtent(dc, text).x <= maxWidth;
             shown.shortened = shown.fits ? wxString() : wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, maxWidth, wxELLIPSIZE_FLAGS_EXPAND_TABS);
         }
         SetEllipsizedFlag(i, !shown.fits);

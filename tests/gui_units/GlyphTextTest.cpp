@@ -51,6 +51,19 @@ TEST(GlyphText, DrawsTheToolkitsPixels) {
             }
 }
 
+TEST(GlyphText, MeasuresAsTheToolkit) {
+    const wxFont normal = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    wxBitmap bitmap(10, 10, 24);
+    wxMemoryDC dc(bitmap);
+    for (const wxFont& font : {normal, normal.Bold(), normal.Scaled(1.7f)}) {
+        dc.SetFont(font);
+        for (const char* text : {"Peak_Voigt-42", "-1.234e-05", "AV To Wa fi ffl", "X^2=1.189", "\xc3\x9c" "ber", "7"}) {
+            const wxString s = wxString::FromUTF8(text);
+            EXPECT_EQ(kivgui::GlyphTextExtent(dc, s), dc.GetTextExtent(s)) << text;
+        }
+    }
+}
+
 TEST(GlyphText, EmptyTextDrawsNothing) {
     const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     EXPECT_EQ(DifferentPixels(Drawn(font, *wxBLACK, "", true), Drawn(font, *wxBLACK, " ", false)), 0);
