@@ -31,6 +31,7 @@
 #include "AxisModeDialog.h"
 #include "FitProgressDialog.h"
 #include "KIVFrame.h"
+#include "PaintNow.h"
 #include "SpectrumView.h"
 #include "StatusBar.h"
 #include "MenuBuilder.h"
@@ -217,7 +218,7 @@ void WxUi::Redraw(kiv::CommandFrame* frame) {
             now - lastFitRedraw_ < std::max<Clock::duration>(std::chrono::milliseconds(100), 15 * redrawCost_))
             return;
         target->Refresh();
-        target->Update();
+        PaintNow(target);
         lastFitRedraw_ = Clock::now();
         redrawCost_ = lastFitRedraw_ - now;
         return;
@@ -245,7 +246,7 @@ void WxUi::ShowChanges(kiv::CommandFrame* frame) {
     wxWindow* window = shown->second.canvas ? shown->second.canvas : shown->second.frame;
     const auto start = Clock::now();
     window->Refresh();
-    window->Update();
+    PaintNow(window);
     // What the next fit's first redraw will cost.
     redrawCost_ = Clock::now() - start;
 }
