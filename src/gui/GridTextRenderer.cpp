@@ -55,6 +55,14 @@ void GridTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const 
     else if (hAlign == wxALIGN_CENTRE) x = inside.x + (inside.width - size.x) / 2;
     if (vAlign == wxALIGN_BOTTOM) y = inside.y + inside.height - size.y - kMargin;
     else if (vAlign == wxALIGN_CENTRE) y = inside.y + (inside.height - size.y) / 2;
+    // Clipping costs as much as the rest of a cell: only a text that does
+    // not fit is clipped.
+    const bool fits = x >= inside.x && y >= inside.y && x + size.x <= inside.GetRight() + 1 &&
+                      y + size.y <= inside.GetBottom() + 1;
+    if (fits) {
+        DrawGlyphText(dc, text, x, y);
+        return;
+    }
     wxDCClipper clip(dc, inside);
     DrawGlyphText(dc, text, x, y);
 }
