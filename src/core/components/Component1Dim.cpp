@@ -49,7 +49,7 @@ Component1Dim::Component1Dim(const Component1Dim& other)
 // from the envelope first (RemoveComponent, ReplaceComponent).
 Component1Dim::~Component1Dim() = default;
 
-Spectrum1Dim* Component1Dim::Data() const { return dynamic_cast<Spectrum1Dim*>(Spectrum); }
+Spectrum1Dim* Component1Dim::Data() const { return Spectrum ? Spectrum->As1Dim() : nullptr; }
 
 Component1Dim* Component1Dim::Root() const {
     ComponentBase* root = RootComponent();

@@ -22,6 +22,7 @@ public:
     ~Spectrum1Dim() override;
 
     const char* ClassName() const override { return "Spectrum1Dim"; }
+    Spectrum1Dim* As1Dim() override { return this; }
     std::unique_ptr<SpectrumBase> CloneSpectrum() const override;
     bool Allocate(SpectrumDocument* document) override;
     bool CanRead(const std::string& path, ViewKind view) override;

@@ -29,6 +29,7 @@
 namespace kiv {
 
 class SpectrumDocument;
+class Spectrum1Dim;
 
 // Linear calibration of one axis: calibrated = raw * Factor + Offset.
 struct AxisCalibration {
@@ -117,6 +118,9 @@ public:
     // Class name as the toolkit's class records would answer
     // ("SpectrumBase", "Spectrum1Dim", "Spectrum2Dim"; readers answer their base).
     virtual const char* ClassName() const { return "SpectrumBase"; }
+    // This spectrum as one of one dimension, or null: components ask for
+    // it per channel, where a dynamic_cast would cost more than their sums.
+    virtual Spectrum1Dim* As1Dim() { return nullptr; }
 
     // A fresh object of the same class with copies of sizes, identifiers,
     // axes, regions, comments, energies and data. Base: none.
