@@ -6,6 +6,13 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +60,43 @@ void WxCanvas::DrawPolyline(std::span<const kiv::Point> points) {
     if (points.size() < 2) return;
     std::vector<wxPoint> p = Points(points);
     dc_.DrawLines(int(p.size()), p.data());
+}
+
+void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
+    wxGraphicsContext* gc = dc_.GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    const wxPen& pen = dc_.GetPen();
+    if (!cr || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+        DrawPolyline(points);
+        return;
+    }
+    // Each segment as one box per pixel column: the part of the line over
+    // that column, from the centre of the pixel where it enters to the one
+    // where it leaves. Whole-pixel boxes are one request to the X server,
+    // filled without rasterising.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    const auto box = [cr](int x, int y1, int y2) {
+        cairo_rectangle(cr, x, std::min(y1, y2), 1, std::abs(y2 - y1) + 1);
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        kiv::Point a = points[i - 1], b = points[i];
+        if (a.x > b.x) std::swap(a, b);
+        if (a.x == b.x) {
+            box(a.x, a.y, b.y);
+            continue;
+        }
+        const double slope = double(b.y - a.y) / (b.x - a.x);
+        const auto yAt = [&](double x) { return int(std::lround(a.y + slope * (x - a.x))); };
+        for (int x = a.x; x <= b.x; ++x)
+            box(x, yAt(std::max(x - 0.5, double(a.x))), yAt(std::min(x + 0.5, double(b.x))));
+    }
+    const wxColour colour = pen.GetColour();
+    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                          colour.Alpha() / 255.0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void WxCanvas::DrawPolylines(std::span<const kiv::Point> points, std::size_t each) {

@@ -18,6 +18,7 @@ public:
     void SetDrawMode(kiv::DrawMode mode) override;
     void DrawLine(int x1, int y1, int x2, int y2) override;
     void DrawPolyline(std::span<const kiv::Point> points) override;
+    void DrawJaggedPolyline(std::span<const kiv::Point> points) override;
     void DrawPolylines(std::span<const kiv::Point> points, std::size_t each) override;
     void DrawRectangle(int x, int y, int width, int height) override;
     void DrawPolygon(std::span<const kiv::Point> points) override;

@@ -60,6 +60,11 @@ public:
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     // Connected lines through the points, not closed.
     virtual void DrawPolyline(std::span<const Point> points) = 0;
+    // Connected lines through points that jump far from one neighbour to
+    // the next (the residuals): a screen may draw them on whole pixels, as
+    // the pixels' columns they cross; a smoothed zigzag costs the X server
+    // more than the rest of the plot.
+    virtual void DrawJaggedPolyline(std::span<const Point> points) { DrawPolyline(points); }
     // Separate polylines of `each` points apiece, one after the other (the
     // data points' triangles): surfaces that stroke a path at a fixed cost
     // (cairo) stroke them all as one.

@@ -635,7 +635,7 @@ private:
             ColumnPolyline line(points_, map);
             for (int j = 0; j < n_; ++j) line.Add(xs_[std::size_t(j)], NormalisedResidual(d_, j));
             line.Flush();
-            if (points_.size() >= 2) c_.DrawPolyline(points_);
+            if (points_.size() >= 2) c_.DrawJaggedPolyline(points_);
         }
         const std::vector<int> bins = d_.envelope.size() >= std::size_t(n_) ? ResidualHistogram(d_)
                                                                               : std::vector<int>(16, 0);
