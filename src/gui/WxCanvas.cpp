@@ -66,7 +66,10 @@ void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
     wxGraphicsContext* gc = dc_.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     const wxPen& pen = dc_.GetPen();
-    if (!cr || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+    // Pages and vector files keep the smoothed line.
+    const cairo_surface_type_t type = cr ? cairo_surface_get_type(cairo_get_target(cr)) : CAIRO_SURFACE_TYPE_PDF;
+    const bool raster = type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB || type == CAIRO_SURFACE_TYPE_IMAGE;
+    if (!raster || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
         DrawPolyline(points);
         return;
     }
