@@ -18,10 +18,9 @@ kiv::PlotLayout PlotLayers::Draw(wxDC& dc, const kiv::PlotData& data, const kiv:
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     // Printed pages stay vector drawings; the text mode has no layers.
-    const cairo_surface_type_t type = cr ? cairo_surface_get_type(cairo_get_target(cr)) : CAIRO_SURFACE_TYPE_PDF;
-    const bool raster = type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB || type == CAIRO_SURFACE_TYPE_IMAGE;
-    if (!raster || data.textMode || area.x <= 0 || area.y <= 0) return kiv::DrawPlot(canvas, data, layout);
+    if (!cr || !DrawsPixels(cr) || data.textMode || area.x <= 0 || area.y <= 0) return kiv::DrawPlot(canvas, data, layout);
 
+    const cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
     kiv::PlotBackgroundKey key = kiv::BackgroundKey(data, layout);
     if (!background_ || size_ != area || int(type) != type_ || !(key == key_)) {
         if (background_) cairo_surface_destroy(background_);

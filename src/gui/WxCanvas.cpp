@@ -62,14 +62,17 @@ void WxCanvas::DrawPolyline(std::span<const kiv::Point> points) {
     dc_.DrawLines(int(p.size()), p.data());
 }
 
+bool DrawsPixels(cairo_t* cr) {
+    const cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
+    return type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB || type == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
 void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
     wxGraphicsContext* gc = dc_.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     const wxPen& pen = dc_.GetPen();
     // Pages and vector files keep the smoothed line.
-    const cairo_surface_type_t type = cr ? cairo_surface_get_type(cairo_get_target(cr)) : CAIRO_SURFACE_TYPE_PDF;
-    const bool raster = type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB || type == CAIRO_SURFACE_TYPE_IMAGE;
-    if (!raster || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+    if (!cr || !DrawsPixels(cr) || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
         DrawPolyline(points);
         return;
     }
