@@ -106,7 +106,7 @@ run_case() {
             best=$wall bestline=$line
         done
         set -- $bestline
-        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f %11s\n' "$name" "ours Powell, max $iters iterations" \
+        printf '%-34s %-30s %9.4f %9.4f %12s %14.4f %11s\n' "$name" "ours Powell, max $iters iterations" \
                "$best" "$1" "$2" "$4" "-"
     done
     for iters in 30 200; do
@@ -121,14 +121,14 @@ run_case() {
             best=$wall bestline=$line
         done
         set -- $bestline
-        printf '%-34s %-30s %9.3f %9.3f %12s %14.4f %11s\n' "$name" "ours Levenberg-Marquardt, max $iters" \
+        printf '%-34s %-30s %9.4f %9.4f %12s %14.4f %11s\n' "$name" "ours Levenberg-Marquardt, max $iters" \
                "$best" "$1" "$2" "$4" "-"
     done
     for method in levenberg_marquardt nelder_mead_simplex; do
         set -- $(fityk_run "$dir" "$method" "$repeats")
         # Medians of at least 5 runs each: a difference of two walls.
         alone=$(fityk_fit_wall "$dir" "$method" $((repeats > 5 ? repeats : 5)))
-        printf '%-34s %-30s %9.3f %9s %12s %14s %11.3f\n' "$name" "fityk $method" "$1" "$2" "$3" "$4" "$alone"
+        printf '%-34s %-30s %9.4f %9s %12s %14s %11.4f\n' "$name" "fityk $method" "$1" "$2" "$3" "$4" "$alone"
     done
 }
 
@@ -142,7 +142,7 @@ for _ in 1 2 3 4 5; do
     t1=$EPOCHREALTIME
     best=$(smaller "$(echo "$t1 - $t0" | bc -l)" "$best")
 done
-printf '%-34s %-30s %9.3f %9s %12s %14s %11s\n' "process floor" "/bin/true, whole process" "$best" "-" "-" "-" "-"
+printf '%-34s %-30s %9.4f %9s %12s %14s %11s\n' "process floor" "/bin/true, whole process" "$best" "-" "-" "-" "-"
 
 # The 10-Voigt case of seed 1, the first seed whose estimates land on all ten
 # peaks. Seed 5 is kept beside it: one estimate falls on a dip beside the
