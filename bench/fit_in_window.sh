@@ -5,10 +5,12 @@
 # time is the stamp of the line after the fit minus the fit line's own. In
 # kiv that line is stepped at the next idle time, so the progress dialog,
 # the repaints and the table refreshes the fit leaves behind are counted.
-# Prints the median of REPEATS runs per program in milliseconds, by the
-# wall clock and in processor time of the program (the latter leaves out the
-# X server's share, but also the neighbours' on a busy machine), kiv's extra
-# time and the ratio kiv / kiv-batch.
+# Prints the median of REPEATS runs per program in milliseconds (at least 25
+# for the C 1s case), by the wall clock and in processor time of the program
+# (the latter leaves out the X server's share, but also the neighbours' on a
+# busy machine), kiv's extra time, the ratio of the medians kiv / kiv-batch,
+# and the median of the ratios of runs made one after the other ("paired",
+# which a slow spell of a shared machine moves least).
 #
 #   bench/fit_in_window.sh [BUILD_DIR] [REPEATS]     (default: build 5)
 #
@@ -94,7 +96,7 @@ median() {
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-printf '%-26s %-20s %-9s %10s %10s %10s %7s\n' case method clock "batch ms" "kiv ms" "extra ms" ratio
+printf '%-26s %-20s %-9s %10s %10s %10s %7s %7s\n' case method clock "batch ms" "kiv ms" "extra ms" ratio paired
 for case in small large; do
     for method in Levenberg-Marquardt Powell; do
         batch="$work/$case-$method.lrn"
@@ -106,31 +108,37 @@ for case in small large; do
             echo "# the fit ends where this line starts"
         } >"$batch"
         sed '$a File|Exit' "$batch" >"$work/$case-$method-gui.lrn"
-        : >"$work/batch.ms"
-        : >"$work/kiv.ms"
-        for _ in $(seq 1 "$repeats"); do
-            fit_ms "$build/kiv-batch" "$batch" >>"$work/batch.ms"
-            fit_ms "$build/kiv" --execute "$work/$case-$method-gui.lrn" >>"$work/kiv.ms"
+        # Runs in pairs, kiv-batch then kiv, so that a slow spell of the
+        # machine falls on both; a pair with a failed run is left out, and said.
+        # The C 1s fit takes milliseconds: it runs at least 25 times.
+        runs=$repeats
+        [ "$case" = small ] && [ "$runs" -lt 25 ] && runs=25
+        : >"$work/pairs"
+        failed=0
+        for _ in $(seq 1 "$runs"); do
+            b=$(fit_ms "$build/kiv-batch" "$batch")
+            k=$(fit_ms "$build/kiv" --execute "$work/$case-$method-gui.lrn")
+            if [ "$b" = failed ] || [ "$k" = failed ]; then
+                failed=$((failed + 1))
+                continue
+            fi
+            echo "$b $k" >>"$work/pairs"
         done
-        # A run that fails is left out of the medians, and said.
-        for program in batch kiv; do
-            failed=$(grep -c failed "$work/$program.ms" || true)
-            [ "$failed" -eq 0 ] && continue
-            echo "$case $method: $failed of $repeats $program runs failed; the last one's output:" >&2
+        if [ "$failed" -gt 0 ]; then
+            echo "$case $method: $failed of $runs pairs had a failed run; the last one's output:" >&2
             tail -n 5 "$work/failed.out" >&2
-            grep -v failed "$work/$program.ms" >"$work/ok.ms" || true
-            mv "$work/ok.ms" "$work/$program.ms"
-        done
-        [ -s "$work/batch.ms" ] && [ -s "$work/kiv.ms" ] || continue
+        fi
+        [ -s "$work/pairs" ] || continue
         label="C 1s demo, 352 channels"
         [ "$case" = large ] && label="10 Voigt, 10000 channels"
         for column in 1 2; do
             clock=wall
             [ "$column" = 2 ] && clock=processor
-            b=$(median "$column" <"$work/batch.ms")
-            k=$(median "$column" <"$work/kiv.ms")
-            awk -v l="$label" -v m="$method" -v c="$clock" -v b="$b" -v k="$k" \
-                'BEGIN { printf "%-26s %-20s %-9s %10.1f %10.1f %10.1f %7.2f\n", l, m, c, b, k, k - b, k / b }'
+            b=$(median "$column" <"$work/pairs")
+            k=$(median "$((column + 2))" <"$work/pairs")
+            paired=$(awk -v c="$column" '{ print $(c + 2) / $c }' "$work/pairs" | median 1)
+            awk -v l="$label" -v m="$method" -v c="$clock" -v b="$b" -v k="$k" -v p="$paired" \
+                'BEGIN { printf "%-26s %-20s %-9s %10.1f %10.1f %10.1f %7.2f %7.2f\n", l, m, c, b, k, k - b, k / b, p }'
         done
     done
 done
