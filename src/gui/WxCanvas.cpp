@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
-
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kivgui {
