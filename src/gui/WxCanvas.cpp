@@ -75,33 +75,59 @@ void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
         DrawPolyline(points);
         return;
     }
-    // Each segment as one box per pixel column: the part of the line over
-    // that column, from the centre of the pixel where it enters to the one
-    // where it leaves. Whole-pixel boxes are one request to the X server,
-    // filled without rasterising.
-    cairo_save(cr);
-    cairo_new_path(cr);
-    const auto box = [cr](int x, int y1, int y2) {
-        cairo_rectangle(cr, x, std::min(y1, y2), 1, std::abs(y2 - y1) + 1);
+    // Each segment covers, in each pixel column it crosses, the pixels from
+    // where it enters the column to where it leaves it (pixel centres). The
+    // line is a mask of these runs, made here and composited in one go: as a
+    // path, hundreds of small boxes cost Cairo more than the rest of the plot.
+    // The mask spans the points, within the clip (a wild residual lies far
+    // outside the strip).
+    int left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const kiv::Point& p : points) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    left = std::max(left, int(std::floor(clipLeft)));
+    top = std::max(top, int(std::floor(clipTop)));
+    right = std::min(right, int(std::ceil(clipRight)) - 1);
+    bottom = std::min(bottom, int(std::ceil(clipBottom)) - 1);
+    if (left > right || top > bottom) return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left + 1, bottom - top + 1);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        DrawPolyline(points);
+        return;
+    }
+    cairo_surface_flush(mask);
+    unsigned char* pixels = cairo_image_surface_get_data(mask);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(mask));
+    const auto cover = [&](int x, int y1, int y2) {
+        if (x < left || x > right) return;
+        unsigned char* column = pixels + std::size_t(x - left);
+        const int from = std::max(std::min(y1, y2), top), to = std::min(std::max(y1, y2), bottom);
+        for (int y = from; y <= to; ++y) column[std::size_t(y - top) * stride] = 0xff;
     };
     for (std::size_t i = 1; i < points.size(); ++i) {
         kiv::Point a = points[i - 1], b = points[i];
         if (a.x > b.x) std::swap(a, b);
         if (a.x == b.x) {
-            box(a.x, a.y, b.y);
+            cover(a.x, a.y, b.y);
             continue;
         }
         const double slope = double(b.y - a.y) / (b.x - a.x);
         const auto yAt = [&](double x) { return int(std::lround(a.y + slope * (x - a.x))); };
         for (int x = a.x; x <= b.x; ++x)
-            box(x, yAt(std::max(x - 0.5, double(a.x))), yAt(std::min(x + 0.5, double(b.x))));
+            cover(x, yAt(std::max(x - 0.5, double(a.x))), yAt(std::min(x + 0.5, double(b.x))));
     }
+    cairo_surface_mark_dirty(mask);
     const wxColour colour = pen.GetColour();
+    cairo_save(cr);
     cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                           colour.Alpha() / 255.0);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
+    cairo_mask_surface(cr, mask, left, top);
     cairo_restore(cr);
+    cairo_surface_destroy(mask);
 }
 
 void WxCanvas::DrawPolylines(std::span<const kiv::Point> points, std::size_t each) {

@@ -53,4 +53,24 @@ TEST(JaggedPolyline, ConnectsItsPointsOnWholePixels) {
         }
 }
 
+TEST(JaggedPolyline, WildPointStaysWithinTheClip) {
+    // A residual of a model far off maps far outside the strip: the line
+    // runs to the clip's edge, and nothing is made for the rest of its way.
+    const std::vector<kiv::Point> points = {{5, 30}, {10, 30}, {11, 2000000000}, {12, 30}, {20, 30}};
+    wxBitmap bitmap(32, 64, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        kivgui::WxCanvas canvas(dc);
+        canvas.SetPen(kiv::Colour{0, 0, 0}, 1, kiv::PenStyle::Solid);
+        canvas.SetClip(0, 0, 32, 64);
+        canvas.DrawJaggedPolyline(points);
+        canvas.ResetClip();
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    for (int y = 30; y < 64; ++y) EXPECT_LT(std::min(image.GetRed(10, y), image.GetRed(11, y)), 128) << y;
+    EXPECT_LT(image.GetRed(20, 30), 128);
+}
+
 }  // namespace
