@@ -1,5 +1,5 @@
-// The residuals' zigzag drawn as whole-pixel boxes must stay one connected
-// line through its points, inside the boxes its segments span.
+// The residuals' zigzag drawn on whole pixels must stay one connected line
+// through its points, inside the boxes its segments span.
 #include "WxCanvas.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +12,27 @@
 
 namespace {
 
-TEST(JaggedPolyline, ConnectsItsPointsOnWholePixels) {
-    // Steep, shallow, vertical and leftward segments, and a repeated point.
-    const std::vector<kiv::Point> points = {{10, 40}, {11, 10}, {13, 55}, {20, 52}, {20, 30},
-                                            {21, 30}, {18, 45}, {30, 20}, {30, 20}, {31, 58}};
-    wxBitmap bitmap(48, 64, 24);
+// The points drawn in black on a white image of the size, clipped to it.
+wxImage Drawn(const std::vector<kiv::Point>& points, int width, int height) {
+    wxBitmap bitmap(width, height, 24);
     {
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         kivgui::WxCanvas canvas(dc);
         canvas.SetPen(kiv::Colour{0, 0, 0}, 1, kiv::PenStyle::Solid);
+        canvas.SetClip(0, 0, width, height);
         canvas.DrawJaggedPolyline(points);
+        canvas.ResetClip();
     }
-    const wxImage image = bitmap.ConvertToImage();
+    return bitmap.ConvertToImage();
+}
+
+TEST(JaggedPolyline, ConnectsItsPointsOnWholePixels) {
+    // Steep, shallow, vertical and leftward segments, and a repeated point.
+    const std::vector<kiv::Point> points = {{10, 40}, {11, 10}, {13, 55}, {20, 52}, {20, 30},
+                                            {21, 30}, {18, 45}, {30, 20}, {30, 20}, {31, 58}};
+    const wxImage image = Drawn(points, 48, 64);
     const auto dark = [&](int x, int y) { return image.GetRed(x, y) < 128; };
     for (const kiv::Point& p : points) EXPECT_TRUE(dark(p.x, p.y)) << p.x << "," << p.y;
 
@@ -57,18 +64,7 @@ TEST(JaggedPolyline, WildPointStaysWithinTheClip) {
     // A residual of a model far off maps far outside the strip: the line
     // runs to the clip's edge, and nothing is made for the rest of its way.
     const std::vector<kiv::Point> points = {{5, 30}, {10, 30}, {11, 2000000000}, {12, 30}, {20, 30}};
-    wxBitmap bitmap(32, 64, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        kivgui::WxCanvas canvas(dc);
-        canvas.SetPen(kiv::Colour{0, 0, 0}, 1, kiv::PenStyle::Solid);
-        canvas.SetClip(0, 0, 32, 64);
-        canvas.DrawJaggedPolyline(points);
-        canvas.ResetClip();
-    }
-    const wxImage image = bitmap.ConvertToImage();
+    const wxImage image = Drawn(points, 32, 64);
     for (int y = 30; y < 64; ++y) EXPECT_LT(std::min(image.GetRed(10, y), image.GetRed(11, y)), 128) << y;
     EXPECT_LT(image.GetRed(20, 30), 128);
 }
