@@ -1,7 +1,8 @@
 #include "GlyphText.h"
 
+#include "DcCairo.h"
+
 #include <wx/fontutil.h>
-#include <wx/graphics.h>
 
 #include <pango/pangocairo.h>
 
@@ -57,7 +58,8 @@ public:
     }
 
     // Fills glyphs with the text's glyphs; false when the text is not plainly
-    // its characters' glyphs, kerned.
+    // its characters' glyphs, kerned. A text of one character or more: its
+    // first sets the font and the baseline.
     bool Shape(cairo_t* cr, const wxString& text, PangoGlyphString* glyphs) {
         if (!layout_) {
             layout_ = pango_cairo_create_layout(cr);
@@ -183,10 +185,8 @@ FontGlyphs& GlyphsOf(const PangoFontDescription* font, const TargetKind& kind) {
 
 // The Cairo context behind the DC, when it draws unscaled and unrotated.
 cairo_t* PlainCairoOf(wxDC& dc) {
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
-    auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
-    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* cr = CairoOf(dc);
+    if (!cr) return nullptr;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return nullptr;
@@ -215,14 +215,11 @@ bool DrawShaped(wxDC& dc, const wxString& text, int x, int y) {
     cairo_t* cr = nullptr;
     FontGlyphs* found = GlyphsFor(dc, cr);
     PangoGlyphString* run = Run();
-    if (!found || !found->Shape(cr, text, run) || !found->Font()) return false;
-    const FontGlyphs& glyphs = *found;
-    const wxColour colour = dc.GetTextForeground();
+    if (!found || !found->Shape(cr, text, run)) return false;
     cairo_save(cr);
-    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                          colour.Alpha() / 255.0);
-    cairo_move_to(cr, x, y + double(glyphs.Baseline()) / PANGO_SCALE);
-    pango_cairo_show_glyph_string(cr, glyphs.Font(), run);
+    SetSourceColour(cr, dc.GetTextForeground());
+    cairo_move_to(cr, x, y + double(found->Baseline()) / PANGO_SCALE);
+    pango_cairo_show_glyph_string(cr, found->Font(), run);
     cairo_restore(cr);
     return true;
 }
@@ -239,7 +236,7 @@ wxSize GlyphTextExtent(wxDC& dc, const wxString& text) {
         cairo_t* cr = nullptr;
         FontGlyphs* glyphs = GlyphsFor(dc, cr);
         PangoGlyphString* run = Run();
-        if (glyphs && glyphs->Shape(cr, text, run) && glyphs->Font()) {
+        if (glyphs && glyphs->Shape(cr, text, run)) {
             // As Pango gives a layout's size in pixels: the logical width,
             // rounded up.
             const int width = pango_glyph_string_get_width(run);

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "DcCairo.h"
 #include "WxCanvas.h"
 
 namespace kivgui {
@@ -15,10 +16,9 @@ PlotLayers::~PlotLayers() {
 
 kiv::PlotLayout PlotLayers::Draw(wxDC& dc, const kiv::PlotData& data, const kiv::PlotLayout& layout, wxSize area) {
     WxCanvas canvas(dc);
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    cairo_t* cr = PixelCairoOf(dc);
     // Printed pages stay vector drawings; the text mode has no layers.
-    if (!cr || !DrawsPixels(cr) || data.textMode || area.x <= 0 || area.y <= 0) return kiv::DrawPlot(canvas, data, layout);
+    if (!cr || data.textMode || area.x <= 0 || area.y <= 0) return kiv::DrawPlot(canvas, data, layout);
 
     const cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
     kiv::PlotBackgroundKey key = kiv::BackgroundKey(data, layout);
@@ -27,6 +27,7 @@ kiv::PlotLayout PlotLayers::Draw(wxDC& dc, const kiv::PlotData& data, const kiv:
         // Like the window's surface: on the display, where the copy is cheap.
         background_ = cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR, area.x, area.y);
         cairo_t* backgroundContext = cairo_create(background_);
+        const wxGraphicsContext* gc = dc.GetGraphicsContext();
         {
             wxGraphicsContext* backgroundGc =
                 wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(backgroundContext);

@@ -1,5 +1,6 @@
 #include "WxCanvas.h"
 
+#include "DcCairo.h"
 #include "GlyphText.h"
 
 #include <wx/bitmap.h>
@@ -61,17 +62,11 @@ void WxCanvas::DrawPolyline(std::span<const kiv::Point> points) {
     dc_.DrawLines(int(p.size()), p.data());
 }
 
-bool DrawsPixels(cairo_t* cr) {
-    const cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
-    return type == CAIRO_SURFACE_TYPE_XLIB || type == CAIRO_SURFACE_TYPE_XCB || type == CAIRO_SURFACE_TYPE_IMAGE;
-}
-
 void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
-    wxGraphicsContext* gc = dc_.GetGraphicsContext();
-    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    cairo_t* cr = PixelCairoOf(dc_);
     const wxPen& pen = dc_.GetPen();
     // Pages and vector files keep the smoothed line.
-    if (!cr || !DrawsPixels(cr) || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
+    if (!cr || points.size() < 2 || !pen.IsOk() || pen.GetWidth() > 1 || pen.GetStyle() != wxPENSTYLE_SOLID) {
         DrawPolyline(points);
         return;
     }
@@ -121,10 +116,8 @@ void WxCanvas::DrawJaggedPolyline(std::span<const kiv::Point> points) {
             cover(x, yAt(std::max(x - 0.5, double(a.x))), yAt(std::min(x + 0.5, double(b.x))));
     }
     cairo_surface_mark_dirty(mask);
-    const wxColour colour = pen.GetColour();
     cairo_save(cr);
-    cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                          colour.Alpha() / 255.0);
+    SetSourceColour(cr, pen.GetColour());
     cairo_mask_surface(cr, mask, left, top);
     cairo_restore(cr);
     cairo_surface_destroy(mask);

@@ -5,13 +5,7 @@
 
 #include "plot/Canvas.h"
 
-typedef struct _cairo cairo_t;
-
 namespace kivgui {
-
-// Whether a Cairo context draws pixels (a window, an off-screen image)
-// rather than a page or a vector file.
-bool DrawsPixels(cairo_t* cr);
 
 struct FontMeasures;
 
