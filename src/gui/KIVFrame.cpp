@@ -24,6 +24,7 @@
 #include "ui/Confirm.h"
 #include "app/MainFrameModel.h"
 #include "batch/BatchProcessor.h"
+#include "commands/SpectrumFrameModel.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 
@@ -236,6 +237,11 @@ void KIVFrame::EditCommand(int id) {
 bool KIVFrame::OpenSpectrum(const std::string& path) {
     wxDocManager* manager = GetDocumentManager();
     if (!manager) return false;
+    if (kiv::TargetOpenSpectrum(TheContext(), path, core_.get())) {
+        if (SpectrumView* view = SpectrumView::ViewOf(core_->GetBatch().Target()))
+            if (view->Frame()) view->Frame()->Raise();
+        return true;
+    }
     return manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
 }
 
@@ -334,6 +340,12 @@ void KIVFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void KIVFrame::OnClose(wxCloseEvent& event) {
+    // The fit in progress uses the spectrum windows' models (its progress
+    // dialog offers Abort).
+    if (event.CanVeto() && TheUi().Fitting()) {
+        event.Veto();
+        return;
+    }
     if (event.CanVeto() && kiv::Confirm(TheUi(), 1, "About exiting KIV") != kiv::Answer::Ok) {
         event.Veto();
         return;

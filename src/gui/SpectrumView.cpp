@@ -133,7 +133,12 @@ SpectrumView::SpectrumView() = default;
 SpectrumView::~SpectrumView() {
     auto& views = OpenViews();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
-    if (canvas_) canvas_ = nullptr;
+    if (content_) {
+        if (canvas_) canvas_->Detach();
+        content_->Destroy();
+    }
+    canvas_ = nullptr;
+    panel_ = nullptr;
     if (model_) {
         UnregisterFrame(model_.get());
         model_->GetBatch().FrameClosed(model_.get());
@@ -150,6 +155,7 @@ bool SpectrumView::OnCreate(wxDocument* doc, long flags) {
     SetFrame(frame_);
     auto* panel = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    content_ = panel;
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
 
     frame_->SetClientSize(640, 550);
@@ -318,6 +324,8 @@ void SpectrumView::MouseLeft() {
 }
 
 bool SpectrumView::OnClose(bool deleteWindow) {
+    // A running fit works on the models from within its event pumping.
+    if (TheUi().Fitting()) return false;
     if (!closing_ && !(MainFrame() && MainFrame()->IsClosing())) {
         wxString name = GetDocument() ? GetDocument()->GetUserReadableName() : wxString();
         std::string text = "About deleting window " + Std(name);

@@ -3,6 +3,7 @@
 // status fields; every command goes to the core's spectrum frame model.
 #include <wx/docview.h>
 #include <wx/scrolwin.h>
+#include <wx/weakref.h>
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,8 @@ class SpectrumCanvas : public wxScrolledWindow {
 public:
     SpectrumCanvas(SpectrumView* view, wxWindow* parent);
     void OnDraw(wxDC& dc) override;
+    // The view is going: events from now on reach nothing.
+    void Detach() { view_ = nullptr; }
 
 private:
     void OnMouse(wxMouseEvent& event);
@@ -94,6 +97,10 @@ protected:
     ModelPanel* panel_ = nullptr;
     bool tablesDue_ = false;
     wxDocChildFrame* frame_ = nullptr;
+    // Everything in the frame that reaches this view or its model: it goes
+    // with the view, not later with the frame (whose deletion waits for the
+    // next idle time, while the pointer may still leave the canvas).
+    wxWeakRef<wxWindow> content_;
     SpectrumCanvas* canvas_ = nullptr;
     kiv::PlotLayout layout_;
     bool closing_ = false;

@@ -43,6 +43,8 @@ public:
     void FitUpdate(const kiv::FitProgressInfo& info) override;
     void FitEnd() override;
     bool Interactive() const override { return true; }
+    // A fit is running: the windows whose models it uses must stay.
+    bool Fitting() const { return fitting_; }
     void ShowQuantification(kiv::CommandFrame* frame) override;
 
     ~WxUi() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 
@@ -1292,6 +1293,22 @@ std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(CommandConte
     }
     for (auto& f : frames) f->RefreshView();
     return frames;
+}
+
+bool TargetOpenSpectrum(CommandContext& context, const std::string& path, CommandFrame* parent) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wanted = fs::weakly_canonical(path, ec);
+    if (ec || path.empty()) return false;
+    for (SpectrumFrameModel* f : context.SpectrumFrames()) {
+        if (f->sourcePath.empty()) continue;
+        const fs::path shown = fs::weakly_canonical(f->sourcePath, ec);
+        if (ec || shown != wanted) continue;
+        MakeBatchTarget(context.Batch(), *f);
+        context.Batch().Record(parent ? parent : f, kIdSpectrumLoad, {LoadBatchAnswer(path)});
+        return true;
+    }
+    return false;
 }
 
 SpectrumFrameModel* FindSpectrumFrame(const CommandContext& context, const std::string& answer) {

@@ -200,6 +200,12 @@ namespace kiv {
 std::vector<std::unique_ptr<SpectrumFrameModel>> OpenSpectrumFrames(CommandContext& context, const std::string& path,
                                                                     Ui& ui, CommandFrame* parent);
 
+// A Load line naming a file that a frame already shows: that frame (the
+// first of the file's regions) becomes the batch target and the line is
+// recorded as an opening would record it, so that a batch does the same
+// whether its spectrum was open or not. False when no frame shows the file.
+bool TargetOpenSpectrum(CommandContext& context, const std::string& path, CommandFrame* parent);
+
 // Registers the component kinds and the spectrum report once per process.
 void PrepareSpectrumCommands();
 
