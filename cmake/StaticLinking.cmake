@@ -34,8 +34,20 @@ function(kiv_link_ceres_dependencies_statically)
     message(STATUS "No METIS or libunwind: Ceres's dependencies stay shared")
     return()
   endif()
+  # Programs only: a shared object (the Python module) keeps the shared
+  # libraries, as the compiler's runtime archives hold thread-local data laid
+  # out for programs alone.
+  get_target_property(shared Ceres::ceres INTERFACE_LINK_LIBRARIES)
+  set(program "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+  set(links)
+  foreach(item ${archives} ${KIV_METIS} ${KIV_UNWIND})
+    list(APPEND links "$<${program}:${item}>")
+  endforeach()
+  foreach(item ${shared})
+    list(APPEND links "$<$<NOT:${program}>:${item}>")
+  endforeach()
   set_target_properties(Ceres::ceres PROPERTIES INTERFACE_LINK_LIBRARIES
-    "Threads::Threads;${archives};${KIV_METIS};${KIV_UNWIND};Eigen3::Eigen")
+    "Threads::Threads;${links};Eigen3::Eigen")
 endfunction()
 
 # FFTW's static archive when there is one, else the pkg-config target.

@@ -30,6 +30,18 @@ for page in kiv kiv-batch; do
 done
 grep -q -- '--jobs' "$WORK/kiv-batch.txt" || fail "kiv-batch.1 does not describe --jobs"
 
+# The Python module, where the system's python3 looks below a local prefix,
+# loads from there and reads the installed demo.
+if grep -q '^KIV_PYTHON_EXECUTABLE:' "$BUILD/CMakeCache.txt"; then
+    PY=$(sed -n 's/^KIV_PYTHON_EXECUTABLE:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+    SITE=$PREFIX/$("$PY" -c 'import sys; print("lib/python%d.%d/dist-packages" % sys.version_info[:2])')
+    ls "$SITE"/kiv.*.so > /dev/null 2>&1 || fail "the Python module is not in $SITE: $(cat "$WORK/install.txt")"
+    (cd "$WORK" && PYTHONPATH=$SITE "$PY" -c 'import kiv, sys; print(len(kiv.read(sys.argv[1])[0]["counts"]))' \
+        "$PREFIX/share/kiv/demo/synthetic/synth-001.txt" > "$WORK/module.txt" 2>&1) ||
+        fail "the installed Python module: $(cat "$WORK/module.txt")"
+    [ "$(cat "$WORK/module.txt")" = 1000 ] || fail "the installed module read $(cat "$WORK/module.txt") channels"
+fi
+
 # The demo, from the installed files, in a folder of its own.
 cp -R "$PREFIX/share/kiv/demo" "$WORK/demo"
 cd "$WORK/demo" || exit 1
