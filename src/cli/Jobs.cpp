@@ -231,7 +231,7 @@ private:
 };
 
 // A run that cannot write its own files (a full disk, a read-only folder)
-// has failed; it is no usage error. The old summary stays as it was.
+// has failed; it is no usage error.
 int Runner::CannotWrite(const std::string& problem) const {
     std::fprintf(stderr, "kiv-batch: %s; NO summary written to %s\n", problem.c_str(), options_.Summary.c_str());
     return 1;
@@ -241,6 +241,9 @@ int Runner::CannotWrite(const std::string& problem) const {
 // call, 1 when the runner's own files cannot be written.
 int Runner::Prepare() {
     std::error_code ec;
+    // A summary of an earlier run must not pass for this one's, whatever
+    // stops this one.
+    fs::remove(options_.Summary, ec);
     batch_ = fs::absolute(options_.BatchFile, ec).string();
     if (!fs::is_regular_file(batch_)) {
         std::fprintf(stderr, "kiv-batch: cannot read the batch file '%s'\n", options_.BatchFile.c_str());
@@ -294,8 +297,6 @@ int Runner::Prepare() {
         if (write(timings_, header, std::strlen(header)) < 0)
             return CannotWrite("Cannot write " + options_.Timings + ": " + std::strerror(errno));
     }
-    // A summary of an earlier run must not pass for this one's while it runs.
-    fs::remove(options_.Summary, ec);
     done_ = resumed_;
     return 0;
 }

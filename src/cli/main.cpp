@@ -195,7 +195,10 @@ int main(int argc, char** argv) {
     std::cout.flush();
     if (!started) {
         for (const std::string& r : reasons) std::fprintf(stderr, "kiv-batch: %s\n", r.c_str());
-        return kExitUsage;
+        // A batch file that is there but was refused (a NUL byte, an endless
+        // line) did not run cleanly; a missing one is a wrong call.
+        std::error_code ec;
+        return std::filesystem::is_regular_file(files[0], ec) ? kExitProblems : kExitUsage;
     }
     if (reasons.empty()) return kExitClean;
     std::fprintf(stderr, "kiv-batch: the batch did not run cleanly:\n");

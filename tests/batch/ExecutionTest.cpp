@@ -58,14 +58,14 @@ TEST_F(Execution, FieldsOnTheLineOrOnTheNextLines) {
     EXPECT_EQ(spectrum.status[0], "Batch processing finished ");
 }
 
-TEST_F(Execution, StatusAndRecordedExecuteLine) {
+TEST_F(Execution, StatusAndTheExecuteRecordedAsAComment) {
     ASSERT_TRUE(Run("a.lrn", "Help|About\n", main));
     EXPECT_EQ(ui.statuses[0], "0:Changing to batch level 1");
     EXPECT_EQ(ui.statuses[1], "0:Help|About @1");
     EXPECT_EQ(ui.statuses[2], "1:Line 1");
     EXPECT_EQ(ui.statuses.back(), "0:Batch processing finished ");
     EXPECT_EQ(main.handled, std::vector<int>{kIdAbout});
-    EXPECT_EQ(ui.log, "Batch|Execute|" + dir.File("a.lrn") + "\n");
+    EXPECT_EQ(ui.log, "# Batch|Execute|" + dir.File("a.lrn") + "\n");
 }
 
 TEST_F(Execution, CommentsAndEmptyLinesOnly) {
@@ -203,17 +203,42 @@ TEST_F(Execution, WindowFocusDoesNotMoveARunningBatch) {
     EXPECT_EQ(batch.Target(), &main);
 }
 
-TEST_F(Execution, GarbageAndLongLinesEndQuietly) {
+// Nothing of a file runs when one of its lines is no batch line: a binary
+// file, a line of a megabyte. The problem names the file and the line, and
+// no message grows with the line.
+TEST_F(Execution, GarbageAndLongLinesAreRefusedBeforeAnythingRuns) {
     std::mt19937 rng(7);
-    std::string garbage;
+    std::string garbage = "Help|About\n";
     for (int i = 0; i < 20000; ++i) garbage += static_cast<char>(rng() & 0xff);
-    garbage += "\nSpectrum|Evaluate|Exclude|" + std::string(1 << 20, '7') + "|x\n";
-    garbage += "Help|" + std::string(1 << 20, '|') + "\n";
-    garbage += std::string("Help|About\0|junk\n", 17);
-    ASSERT_TRUE(Run("g.lrn", garbage, spectrum));
-    EXPECT_EQ(batch.Level(), 0);
-    for (const auto& m : ui.messages) EXPECT_LT(m.text.size(), 2000u);
-    for (const auto& s : spectrum.status) EXPECT_LT(s.size(), 2000u);
+    const std::string longLine = "Help|About\nSpectrum|Evaluate|Exclude|" + std::string(1 << 20, '7') + "|x\n";
+    const std::string nul = std::string("Help|About\n# a comment\nHelp|About\0|junk\n", 40);
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* problem;
+    } cases[] = {
+        {"g.lrn", garbage, "NUL byte in file '"},
+        {"long.lrn", longLine, "Line longer than 65536 bytes in file '"},
+        {"nul.lrn", nul, "NUL byte in file '"},
+    };
+    for (const Case& c : cases) {
+        batch.ClearProblems();
+        ui.messages.clear();
+        main.handled.clear();
+        EXPECT_FALSE(Run(c.name, c.content, spectrum)) << c.name;
+        EXPECT_EQ(batch.Level(), 0);
+        EXPECT_TRUE(main.handled.empty()) << c.name;  // not even the first line ran
+        ASSERT_EQ(batch.Problems().size(), 1u) << c.name;
+        const std::string& problem = batch.Problems()[0];
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+        EXPECT_NE(problem.find(dir.File(c.name)), std::string::npos) << problem;
+        EXPECT_NE(problem.find("line #"), std::string::npos) << problem;
+        EXPECT_LT(problem.size(), 2000u);
+        for (const auto& m : ui.messages) EXPECT_LT(m.text.size(), 2000u);
+    }
+    // The NUL is shown, not cut at: the message goes on to the line's end.
+    EXPECT_NE(batch.Problems()[0].find("line #3"), std::string::npos) << batch.Problems()[0];
+    EXPECT_NE(batch.Problems()[0].find("About\\0|junk"), std::string::npos) << batch.Problems()[0];
 }
 
 }  // namespace

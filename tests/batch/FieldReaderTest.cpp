@@ -49,7 +49,9 @@ TEST_F(FieldReaders, Integer) {
         {"0x1f", 31, false}, {"31", 31, false},   {"1f", 1, true},     {"", 0, false},
         {" 7", 7, false},    {"0X1F", 31, false}, {"-12", -12, false}, {"x", 0, true},
         {"1F", 1, true},     {"12 ", 12, true},   {"1f x", 31, true},
-        {"99999999999", INT_MAX, false},
+        // Wider than the field: refused, not cut to fit.
+        {"99999999999", INT_MAX, true}, {"-99999999999", INT_MIN, true}, {"0xffffffff", INT_MAX, true},
+        {"0x7fffffff", INT_MAX, false}, {"-2147483648", INT_MIN, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(batch.PushInput("fields", {c.field}));
@@ -67,7 +69,7 @@ TEST_F(FieldReaders, BadNumberAbortsWithStatus) {
     batch.ReadReal();
     EXPECT_EQ(batch.Level(), 0);
     EXPECT_EQ(main.status[0], "Batch processing aborted ");
-    EXPECT_EQ(main.status[1], "Bad number format before  |rest");
+    EXPECT_EQ(main.status[1], "Bad number format before ' |rest' (answer 1 must be a decimal number)");
     ASSERT_FALSE(batch.Problems().empty());
 }
 

@@ -80,9 +80,8 @@ if grep -q 'Created by' "$WORK/first/kiv.log"; then fail "result file lines in k
 run rebuild "$WORK/rebuild.lrn"
 cmp -s "$WORK/first/params.lrn" "$WORK/rebuild/params.lrn" || fail "params.lrn does not rebuild the same components"
 
-# The recorded lines replay to the same peak table (the line that started the
-# batch itself is left out).
-grep -v '^Batch|Execute|' "$WORK/first/kiv.log" > "$WORK/replay.lrn"
+# kiv.log replays as it stands to the same peak table.
+cp "$WORK/first/kiv.log" "$WORK/replay.lrn"
 run replay "$WORK/replay.lrn"
 cmp -s "$WORK/first/peaks.dat" "$WORK/replay/peaks.dat" || fail "replaying kiv.log gives another peaks.dat"
 

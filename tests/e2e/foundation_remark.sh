@@ -24,7 +24,7 @@ printf '# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \nBatch|Remark|Recor
 cmp -s made.lrn expected.lrn || fail "made.lrn differs: $(cat made.lrn)"
 
 {
-  printf 'earlier run\nBatch|Execute|remark.lrn\nBatch|New|made.lrn\n'
+  printf 'earlier run\n# Batch|Execute|remark.lrn\nBatch|New|made.lrn\n'
   printf '# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \n'
   printf 'Batch|Remark|Recorded by the end-to-end test\nBatch|Close\n'
 } > expected.log

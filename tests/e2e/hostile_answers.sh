@@ -59,13 +59,13 @@ grep -q 'File prepared by' params.lrn || fail "the recording lost its header"
 printf 'Spectrum|Export plot...|kiv.log\n' > plot.lrn
 "$BIN" plot.lrn "$SPECTRUM" > /dev/null 2> err.txt && fail "a plot over kiv.log exited 0"
 grep -q 'over the log file' err.txt || fail "no reason for the refused plot: $(cat err.txt)"
-grep -q '^Batch|Execute|plot.lrn$' kiv.log || fail "kiv.log was replaced"
+grep -q '^# Batch|Execute|plot.lrn$' kiv.log || fail "kiv.log was replaced"
 "$BIN" --summary kiv.log plot.lrn "$SPECTRUM" > /dev/null 2>&1
 [ $? = 2 ] || fail "--summary kiv.log was not refused as a usage error"
-grep -q '^Batch|Execute|plot.lrn$' kiv.log || fail "kiv.log was replaced by --summary"
+grep -q '^# Batch|Execute|plot.lrn$' kiv.log || fail "kiv.log was replaced by --summary"
 printf 'Batch|New|kiv.log\nHelp|About\n' > log.lrn
 "$BIN" log.lrn > /dev/null 2> err.txt && fail "recording into kiv.log exited 0"
 grep -q 'Cannot record into the log file' err.txt || fail "no reason for the refused recording: $(cat err.txt)"
-grep -q '^Batch|Execute|plot.lrn$' kiv.log || fail "recording into kiv.log emptied it"
+grep -q '^# Batch|Execute|plot.lrn$' kiv.log || fail "recording into kiv.log emptied it"
 cd .. || exit 1
 echo "hostile answers: $n cases passed"

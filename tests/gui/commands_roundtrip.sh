@@ -35,7 +35,7 @@ for f in comps.dat peaks.dat params.lrn; do
     cmp -s "$WORK/headless/$f" "$WORK/gui/$f" || fail "$f differs between the GUI and kiv-batch"
 done
 
-grep -v '^Batch|Execute|' "$WORK/gui/kiv.log" > "$WORK/replay.lrn"
+cp "$WORK/gui/kiv.log" "$WORK/replay.lrn"
 (cd "$WORK/replay" && "$BUILD/kiv-batch" ../replay.lrn > out.txt 2> err.txt) ||
     { cat "$WORK/replay/err.txt" >&2; fail "replaying the GUI's kiv.log failed"; }
 cmp -s "$WORK/gui/peaks.dat" "$WORK/replay/peaks.dat" || fail "the GUI's recorded lines replay to another peaks.dat"

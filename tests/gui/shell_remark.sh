@@ -50,7 +50,7 @@ fi
 
 # The log keeps the earlier run and gains this run's lines in order.
 head -n 1 kiv.log | grep -qx 'earlier run' || { echo "kiv.log lost its old lines"; exit 1; }
-for line in "Batch|Execute|run.lrn" "Batch|New|$WORK/out.lrn" "Batch|Remark|hello from the shell test" "Batch|Close"; do
+for line in "# Batch|Execute|run.lrn" "Batch|New|$WORK/out.lrn" "Batch|Remark|hello from the shell test" "Batch|Close"; do
     grep -qxF "$line" kiv.log || { echo "kiv.log misses: $line"; cat kiv.log; exit 1; }
 done
 echo "shell_remark: ok"

@@ -16,6 +16,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
+#include "commands/model/UndoHistory.h"
 #include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
@@ -322,6 +323,61 @@ TEST_F(ReplayCases, ModelFileRebuildsTheIdenticalModel) {
                    "Batch|Execute|" + (Dir("a") / "model.lrn").string()});
     EXPECT_TRUE(Batch().Problems().empty());
     EXPECT_EQ(other.Frame().Spectrum().CurrentComponents().size(), 3u);
+}
+
+// After a fit, a label and an adjusted parameter, undo and redo: the log
+// replays to the model on screen, every number and the label included.
+TEST_F(ReplayCases, UndoAndRedoReplayToTheModelOnScreen) {
+    std::vector<std::string> recorded;
+    std::string comps, model;
+    {
+        Headless first(Dir("a"));
+        first.Execute({kLoad, "Component|Change|New|1", "Settings|Display|Zoom...|300|275|0|4000",
+                       "Settings|Display|Marker...|290|280", "Component|Change|Peak|Gauss|0x0|0x0",
+                       "Spectrum|Evaluate|Fit"});
+        SpectrumFrameModel& frame = first.Frame();
+        UndoHistory history;
+        auto step = [&](std::vector<std::string> lines) {
+            history.Begin(frame);
+            first.Execute(std::move(lines));
+            history.End(frame);
+        };
+        step({"Component|Change|Label|C 1s fitted"});
+        step({"Component|Change|Adjust|0|0|100|1000|5000|0|0|8|3"});
+        step({"Settings|Display|Marker...|286|284"});
+        ASSERT_TRUE(history.Undo(frame));
+        ASSERT_TRUE(history.Undo(frame));
+        ASSERT_TRUE(history.Redo(frame));
+        ASSERT_TRUE(history.Undo(frame));
+        EXPECT_EQ(frame.Current().Label, "C 1s fitted");
+        first.Execute({"Spectrum|Save|Components", "Spectrum|Save|Model"});
+        EXPECT_TRUE(Batch().Problems().empty()) << Batch().Problems().front();
+        comps = first.File("comps.dat");
+        model = first.File("model.lrn");
+        recorded = first.Recorded();
+    }
+    Headless again(Dir("b"));
+    again.Execute(recorded);
+    EXPECT_TRUE(Batch().Problems().empty()) << Batch().Problems().front();
+    EXPECT_EQ(again.File("comps.dat"), comps);
+    EXPECT_EQ(again.File("model.lrn"), model);
+}
+
+// A correction has no line that takes it back: the history ends there, and
+// undo does nothing rather than show data the log cannot give.
+TEST_F(ReplayCases, UndoStopsAtADataCorrection) {
+    Headless first(Dir("a"));
+    first.Execute({kLoad, "Component|Change|New|1"});
+    SpectrumFrameModel& frame = first.Frame();
+    UndoHistory history;
+    history.Begin(frame);
+    first.Execute({"Component|Change|Label|before"});
+    history.End(frame);
+    ASSERT_TRUE(history.CanUndo());
+    history.Begin(frame);
+    first.Execute({"Spectrum|Correct|Energy scale|Adjust|0.1|1"});
+    history.End(frame);
+    EXPECT_FALSE(history.CanUndo());
 }
 
 }  // namespace

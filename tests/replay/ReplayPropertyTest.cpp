@@ -1,7 +1,9 @@
 // Replay is exact: random sessions of commands given through the interactive
-// path (dialogs answered at random, mouse drags on the plot geometry) are
-// recorded; executing the recording as a batch file in a fresh session gives
-// byte-identical result files, the same model state and the same recording.
+// path (dialogs answered at random, mouse drags on the plot geometry, two
+// windows switched by click, closed and opened again, undo and redo, batch
+// files executing batch files) are recorded; executing the recording as a
+// batch file in a fresh session gives byte-identical result files, the same
+// model state and the same recording.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -18,6 +21,7 @@
 #include "app/Session.h"
 #include "batch/Fields.h"
 #include "commands/model/ModelFileCheck.h"
+#include "commands/model/UndoHistory.h"
 #include "commands/SpectrumFrameModel.h"
 #include "components/Component1Dim.h"
 #include "menus/CommandIds.h"
@@ -103,8 +107,8 @@ public:
 };
 
 // A small C 1s-like spectrum: two peaks on a step, falling energies.
-std::string WriteSpectrum(const fs::path& dir) {
-    const fs::path path = dir / "c1s.csv";
+std::string WriteSpectrum(const fs::path& dir, const std::string& name = "c1s.csv") {
+    const fs::path path = dir / name;
     std::ofstream out(path);
     out << "BE/eV,Test\n";
     for (int k = 0; k <= 64; ++k) {
@@ -160,7 +164,8 @@ struct Outcome {
 
 const char* const kResultFiles[] = {"comps.dat", "peaks.dat", "params.lrn", "model.lrn"};
 
-// One session over a fresh folder; the opener puts result files there.
+// One session over a fresh folder; the opener puts each window's result
+// files in a folder of its own there, numbered in opening order.
 class Run {
 public:
     Run(Ui& ui, const fs::path& dir) : dir_(dir), session_(ui, DefaultContext()) {
@@ -172,29 +177,72 @@ public:
         session_.spectrumOpener = [this](const std::string& path, Session& s) {
             auto frames = OpenSpectrumFrames(s.Context(), path, s.GetUi(), &s.MainFrame());
             for (auto& f : frames) {
-                f->resultDirectory = dir_.string();
-                frame_ = f.get();
+                const fs::path own = dir_ / std::to_string(++opened_);
+                fs::create_directories(own);
+                f->resultDirectory = own.string();
+                SpectrumFrameModel* frame = f.get();
+                frame->onClose = [this, &s, frame] {
+                    std::erase(frames_, frame);
+                    s.CloseFrame(frame);
+                };
+                frames_.push_back(frame);
                 s.AddFrame(std::move(f));
             }
             return !frames.empty();
         };
     }
     Session& GetSession() { return session_; }
-    SpectrumFrameModel* Frame() { return frame_; }
+    SpectrumFrameModel* Frame() { return frames_.empty() ? nullptr : frames_.back(); }
+    const std::vector<SpectrumFrameModel*>& Frames() const { return frames_; }
     // What the run recorded: the new part of kiv.log (the Log page also
     // shows what is not recorded, as a fit's progress).
     Outcome Result() {
         const std::string log = test::ReadFile(Batch().LogFilePath());
-        Outcome out{frame_ ? ModelState(*frame_) : std::string(), {}, log};
-        for (const char* name : kResultFiles) out.files[name] = test::ReadFile((dir_ / name).string());
+        Outcome out{{}, {}, log};
+        for (SpectrumFrameModel* f : frames_) out.state += f->Title() + "\n" + ModelState(*f);
+        for (int k = 1; k <= opened_; ++k)
+            for (const char* name : kResultFiles) {
+                const std::string key = std::to_string(k) + "/" + name;
+                out.files[key] = test::ReadFile((dir_ / key).string());
+            }
         return out;
     }
 
 private:
     fs::path dir_;
     Session session_;
-    SpectrumFrameModel* frame_ = nullptr;
+    std::vector<SpectrumFrameModel*> frames_;
+    int opened_ = 0;
 };
+
+// Batch files a session executes: an outer file that runs an inner one, the
+// inner choosing a window by its title. Their lines hold all their answers.
+struct NestedFiles {
+    std::string outer;
+};
+
+NestedFiles WriteNestedFiles(const fs::path& dir, unsigned seed, RandomUi& ui, const std::vector<SpectrumFrameModel*>& frames) {
+    const std::string tag = std::to_string(seed) + "_" + std::to_string(ui.Pick(1000000));
+    const fs::path inner = dir / ("inner" + tag + ".lrn"), outer = dir / ("outer" + tag + ".lrn");
+    const int window = 40 + static_cast<int>(ui.Pick(20));
+    {
+        std::ofstream in(inner);
+        in << "# chooses a window by its title\n";
+        in << "File|Spectrum|Select...|" << frames[ui.Pick(frames.size())]->Title() << "\n";
+        in << "Component|Change|New|" << window << "\n";
+        in << "Component|Change|Label|inner " << tag << "\n";
+        if (ui.Chance(0.5)) in << "Component|Advance|Root\n";
+    }
+    {
+        std::ofstream out(outer);
+        out << "Component|Change|New|" << window + 20 << "\n";
+        out << "Component|Change|Label|outer\n";
+        out << "Batch|Execute|" << inner.string() << "\n";
+        if (ui.Chance(0.3)) out << "Spectrum|Correct|Energy scale|Adjust|0.1|1\n";
+        out << "Component|Advance|Root\n";
+    }
+    return {outer.string()};
+}
 
 // Spectrum-frame commands a person gives from the menus, weighted towards
 // building a model so that later commands have something to act on.
@@ -227,40 +275,84 @@ void MouseDrag(SpectrumFrameModel& frame, RandomUi& ui) {
     }
 }
 
-Outcome Interactive(unsigned seed, const fs::path& dir, const std::string& spectrum) {
+Outcome Interactive(unsigned seed, const fs::path& dir, const std::string& spectrum, const std::string& second) {
     RandomUi ui(seed);
     Run run(ui, dir);
     ui.file = spectrum;
     run.GetSession().MainFrame().HandleCommand(kIdSpectrumLoad);
     SpectrumFrameModel* frame = run.Frame();
     if (!frame) return {};
+    std::map<SpectrumFrameModel*, UndoHistory> histories;
+    // A command in a window: clicked first (recorded as its Select line when
+    // the window changes), kept in its undo history as the window does.
+    auto give = [&](SpectrumFrameModel& f, int id) {
+        SpectrumFrameActivated(Batch(), f);
+        UndoHistory& history = histories[&f];
+        history.Begin(f);
+        f.HandleCommand(id);
+        // A window that closed itself is gone from the list, its history with it.
+        if (std::find(run.Frames().begin(), run.Frames().end(), &f) != run.Frames().end())
+            history.End(f);
+        else
+            histories.erase(&f);
+    };
     // A model first (windows, backgrounds, peaks), then anything.
     static const int build[] = {kIdNewComponent, kIdPeak, kIdBackground, kIdPeak, kIdNewComponent, kIdPeak};
     const int built = 2 + static_cast<int>(ui.Pick(6));
-    for (int k = 0; k < built; ++k) frame->HandleCommand(build[ui.Pick(std::size(build))]);
+    for (int k = 0; k < built; ++k) give(*frame, build[ui.Pick(std::size(build))]);
     const int steps = 8 + static_cast<int>(ui.Pick(20));
     for (int k = 0; k < steps; ++k) {
         if (ui.Chance(0.1)) {
             run.GetSession().MainFrame().HandleCommand(kMainCommands[ui.Pick(std::size(kMainCommands))]);
         } else if (ui.Chance(0.1)) {
+            SpectrumFrameActivated(Batch(), *frame);
             MouseDrag(*frame, ui);
+        } else if (ui.Chance(0.08)) {
+            // Another window: a second spectrum, or a click on the other one.
+            if (run.Frames().size() < 2) {
+                ui.file = ui.Chance(0.5) ? second : spectrum;
+                run.GetSession().MainFrame().HandleCommand(kIdSpectrumLoad);
+            }
+            for (SpectrumFrameModel* f : run.Frames())
+                if (f != frame) frame = f;
+            SpectrumFrameActivated(Batch(), *frame);
+        } else if (ui.Chance(0.05) && run.Frames().size() > 1) {
+            give(*frame, kIdClose);
+            frame = run.Frame();
+        } else if (ui.Chance(0.1)) {
+            UndoHistory& history = histories[frame];
+            SpectrumFrameActivated(Batch(), *frame);
+            if (ui.Chance(0.6))
+                history.Undo(*frame);
+            else
+                history.Redo(*frame);
+        } else if (ui.Chance(0.06)) {
+            // Batch|Execute from the window's menu; the batch then runs to
+            // its end as the window's idle time runs it.
+            ui.file = WriteNestedFiles(dir, seed, ui, run.Frames()).outer;
+            give(*frame, kIdBatchExecute);
+            run.GetSession().RunBatchToEnd();
+            if (!Batch().Problems().empty()) ADD_FAILURE() << "seed " << seed << ": " << Batch().Problems().front();
         } else {
             const int id = kFrameCommands[ui.Pick(std::size(kFrameCommands))];
             // Fits are the slow part; a few keep the suite fast.
             if (id == kIdFit && !ui.Chance(0.2)) continue;
-            frame->HandleCommand(id);
+            give(*frame, id);
         }
     }
-    for (int id : {kIdSaveComponents, kIdSavePeaks, kIdSaveParameters, kIdSaveModel}) frame->HandleCommand(id);
+    for (SpectrumFrameModel* f : run.Frames())
+        for (int id : {kIdSaveComponents, kIdSavePeaks, kIdSaveParameters, kIdSaveModel}) give(*f, id);
     Outcome out = run.Result();
     // Whatever model a person makes, its model file fits a fresh window of
     // the same spectrum: the check before a model file runs refuses no such file.
     if (auto fresh = OpenSpectrumFrames(DefaultContext(), spectrum, ui, nullptr); !fresh.empty()) {
         std::vector<std::string> lines;
-        std::istringstream model(out.files["model.lrn"]);
+        std::istringstream model(out.files["1/model.lrn"]);
         for (std::string l; std::getline(model, l);) lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
-        EXPECT_TRUE(IsModelFile(lines)) << "seed " << seed;
-        EXPECT_EQ(ModelFileMismatch(*fresh.front(), lines), "") << "seed " << seed;
+        if (!lines.empty()) {
+            EXPECT_TRUE(IsModelFile(lines)) << "seed " << seed;
+            EXPECT_EQ(ModelFileMismatch(*fresh.front(), lines), "") << "seed " << seed;
+        }
     }
     return out;
 }
@@ -277,6 +369,14 @@ Outcome Replay(const std::string& recording, const fs::path& dir) {
     return run.Result();
 }
 
+std::string Commands(const std::string& log) {
+    std::istringstream in(log);
+    std::string kept;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("# ", 0) != 0) kept += l + "\n";
+    return kept;
+}
+
 class ReplayProperty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -287,7 +387,7 @@ protected:
 };
 
 TEST_F(ReplayProperty, RecordedSessionsReplayExactly) {
-    const std::string spectrum = WriteSpectrum(root);
+    const std::string spectrum = WriteSpectrum(root), second = WriteSpectrum(root, "c1s_second.csv");
     // KIV_REPLAY_SESSIONS and KIV_REPLAY_FIRST pick other sessions (a failing seed alone).
     const unsigned kSessions = std::getenv("KIV_REPLAY_SESSIONS") ? std::stoul(std::getenv("KIV_REPLAY_SESSIONS")) : 1000;
     const unsigned first = std::getenv("KIV_REPLAY_FIRST") ? std::stoul(std::getenv("KIV_REPLAY_FIRST")) : 1;
@@ -295,13 +395,16 @@ TEST_F(ReplayProperty, RecordedSessionsReplayExactly) {
     std::size_t recorded = 0;
     for (unsigned seed = first; seed < first + kSessions; ++seed) {
         const fs::path a = root / ("a" + std::to_string(seed)), b = root / ("b" + std::to_string(seed));
-        const Outcome original = Interactive(seed, a, spectrum);
+        const Outcome original = Interactive(seed, a, spectrum, second);
         ASSERT_FALSE(original.state.empty()) << "seed " << seed;
         const Outcome again = Replay(original.log, b);
         ASSERT_EQ(again.state, original.state) << "seed " << seed << ", recording:\n" << original.log;
-        for (const char* name : kResultFiles)
-            ASSERT_EQ(again.files.at(name), original.files.at(name)) << name << ", seed " << seed << ":\n" << original.log;
-        ASSERT_EQ(again.log, original.log) << "seed " << seed;
+        ASSERT_EQ(again.files.size(), original.files.size()) << "seed " << seed;
+        for (const auto& [name, text] : original.files)
+            ASSERT_EQ(again.files.at(name), text) << name << ", seed " << seed << ":\n" << original.log;
+        // The same commands; the comments naming executed files are for the
+        // reader and not executed again.
+        ASSERT_EQ(Commands(again.log), Commands(original.log)) << "seed " << seed;
         fs::remove_all(a);
         fs::remove_all(b);
         ++checked;

@@ -19,7 +19,9 @@
 #include <unistd.h>
 #include <cstring>
 
+#include "format/TemporaryFile.h"
 #include "batch/Fields.h"
+#include "format/Utf8.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "ui/Confirm.h"
@@ -34,9 +36,20 @@ namespace {
 // it whole.
 constexpr size_t kShownChars = 300;
 
+// A NUL byte shown as \0: printed as it is, it would end the message there.
+std::string Visible(const std::string& text) {
+    if (text.find('\0') == std::string::npos) return text;
+    std::string shown;
+    for (char c : text) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
+}
+
 std::string Shorten(const std::string& text) {
-    if (text.size() <= kShownChars) return text;
-    return text.substr(0, kShownChars) + "...";
+    if (text.size() <= kShownChars) return Visible(text);
+    // Not inside a UTF-8 sequence.
+    std::size_t cut = kShownChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return Visible(text.substr(0, cut)) + "...";
 }
 
 // With KIV_LINE_TIMES naming a file, each line a batch steps to is appended
@@ -70,22 +83,38 @@ bool Exists(const std::string& path) {
     return !path.empty() && fs::exists(path, ec);
 }
 
-// Lines ended by LF, CR LF or a lone CR.
-std::vector<std::string> SplitLines(const std::string& data) {
-    std::vector<std::string> lines;
+// Reads the lines of a file (ended by LF, CR LF or a lone CR), stopping at
+// the first longer than limit: tooLong then holds its number.
+bool ReadLines(std::istream& in, std::size_t limit, std::vector<std::string>& lines, int& tooLong) {
     std::string line;
-    for (size_t i = 0; i < data.size(); ++i) {
-        char c = data[i];
-        if (c == '\n' || c == '\r') {
-            lines.push_back(std::move(line));
-            line.clear();
-            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-        } else {
+    bool pendingCr = false, any = false;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (pendingCr) {
+                pendingCr = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\n' || c == '\r') {
+                lines.push_back(std::move(line));
+                line.clear();
+                any = false;
+                pendingCr = c == '\r';
+                continue;
+            }
+            if (line.size() >= limit) {
+                tooLong = static_cast<int>(lines.size()) + 1;
+                return false;
+            }
             line += c;
+            any = true;
         }
+        if (in.eof()) break;
     }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
+    if (any) lines.push_back(std::move(line));
+    return !in.bad();
 }
 
 }  // namespace
@@ -124,7 +153,7 @@ bool BatchProcessor::LineFile::Open(const std::string& p, bool truncate,
     for (const std::string& line : header) text += line + "\n";
     if (truncate) {
         // The new file is complete with its header before it replaces an old one.
-        const std::string temporary = p + ".new";
+        const std::string temporary = TemporaryPath(p);
         int f = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (f < 0 || !WriteAll(f, text) || ::fsync(f) != 0) {
             error = Reason(errno);
@@ -195,6 +224,8 @@ BatchProcessor::BatchProcessor(const std::string& workingDirectory) {
     fs::path dir = workingDirectory.empty() ? fs::current_path(ec) : fs::path(workingDirectory);
     batchDirectory_ = dir.string();
     logPath_ = (dir / "kiv.log").string();
+    // What a run killed while writing left behind.
+    RemoveStaleTemporaries(batchDirectory_);
     // No Ui exists yet: a log that cannot be opened fails the run through
     // the problems.
     if (!log_.Open(logPath_, false))
@@ -218,6 +249,13 @@ void BatchProcessor::FrameClosed(CommandFrame* frame) {
     if (chosen_ == frame) chosen_ = nullptr;
     if (pendingSelect_.frame == frame) pendingSelect_ = {};
     if (mainFrame_ == frame) mainFrame_ = nullptr;
+}
+
+void BatchProcessor::NoteProblem(const std::string& text) { problems_.push_back(AsUtf8(Visible(text))); }
+
+std::string BatchProcessor::AtLine() const {
+    if (inputs_.empty() || inputs_.back()->lineNumber == 0) return {};
+    return " (" + Where() + ")";
 }
 
 CommandFrame* BatchProcessor::StatusFrame() const { return target_ ? target_ : mainFrame_; }
@@ -296,6 +334,13 @@ void BatchProcessor::Record(const CommandFrame* frame, int id, const std::vector
     RecordLine(line);
 }
 
+void BatchProcessor::RecordExecuted(const CommandFrame& frame, const std::string& name) {
+    // The lines the file runs are recorded as they run; an Execute line too
+    // would run them twice on replay. The comment tells the reader where
+    // they came from.
+    RecordLine("# " + MenuPath(&frame, kIdBatchExecute) + "|" + EscapeField(name));
+}
+
 void BatchProcessor::LogOnly(const std::string& text) {
     if (ui_) ui_->AppendLog(text + "\n");
 }
@@ -305,8 +350,18 @@ void BatchProcessor::LogOnly(const std::string& text) {
 
 std::string BatchProcessor::ReadText() {
     while (currentText_.empty() && !inputs_.empty() &&
-           inputs_.back()->index < inputs_.back()->lines.size())
+           inputs_.back()->index < inputs_.back()->lines.size()) {
+        // Answers may stand on the lines that follow; a command may not.
+        const std::string& next = inputs_.back()->lines[inputs_.back()->index];
+        if (stepping_ && NamesCommand(next)) {
+            AbortWith(kAbortMissingAnswer, "answer " + std::to_string(answersRead_ + 1) + " of '" +
+                                               Shorten(currentLine_) + "' is missing: the next line, '" +
+                                               Shorten(next) + "', is a command of its own");
+            return {};
+        }
         Advance();
+    }
+    ++answersRead_;
     if (!currentText_.empty() && currentText_.front() == '"') {
         std::string field;
         std::size_t consumed = 0;
@@ -320,6 +375,19 @@ std::string BatchProcessor::ReadText() {
         return field;
     }
     return NextFieldInLine();
+}
+
+bool BatchProcessor::NamesCommand(const std::string& line) {
+    if (line.empty() || line[0] == '#' || line[0] == '/' || line[0] == ';') return false;
+    CommandFrame* target = target_ ? target_ : mainFrame_;
+    const std::string saved = std::move(currentText_);
+    bool found = false;
+    for (CommandFrame* w = target; w && !found; w = w->Parent()) {
+        currentText_ = line;
+        found = CommandOfPath(w->Menus(), [this] { return NextFieldInLine(); }) >= 0;
+    }
+    currentText_ = saved;
+    return found;
 }
 
 std::string BatchProcessor::NextFieldInLine() {
@@ -351,7 +419,8 @@ double BatchProcessor::RealOf(const std::string& field, bool* ok) {
     const bool good = ParseRealField(field, value, rest);
     if (ok) *ok = good;
     if (!good) {
-        abortDetail_ = rest + (currentText_.empty() ? "" : "|" + currentText_);
+        abortDetail_ = "'" + rest + (currentText_.empty() ? "" : "|" + currentText_) + "' (answer " +
+                       std::to_string(answersRead_) + " must be a decimal number)";
         Abort(kAbortBadNumber);
     }
     return value;
@@ -363,7 +432,11 @@ int BatchProcessor::IntOf(const std::string& field, bool* ok) {
     const bool good = ParseIntField(field, value, rest);
     if (ok) *ok = good;
     if (!good) {
-        abortDetail_ = rest + (currentText_.empty() ? "" : "|" + currentText_);
+        abortDetail_ = rest.empty() && !field.empty()
+                           ? "'" + field + "' (answer " + std::to_string(answersRead_) +
+                                 " is wider than a 32-bit integer)"
+                           : "'" + rest + (currentText_.empty() ? "" : "|" + currentText_) + "' (answer " +
+                                 std::to_string(answersRead_) + " must be an integer, decimal or 0x hexadecimal)";
         Abort(kAbortBadNumber);
     }
     return value;
@@ -409,7 +482,7 @@ void BatchProcessor::New(CommandFrame& frame) {
         // The rest of the line names the file; it is created (or replaced).
         name = TakeRest();
         if (name.empty()) {
-            NoteProblem("No batch file named to create");
+            NoteProblem("No batch file named to create" + AtLine());
             return;
         }
     } else {
@@ -443,7 +516,7 @@ void BatchProcessor::Append(CommandFrame& frame) {
     if (Executing()) {
         name = ReadText();
         if (!Exists(name)) {
-            NoteProblem("No batch file '" + name + "' to append to");
+            NoteProblem("No batch file '" + Shorten(name) + "' to append to" + AtLine());
             return;
         }
     } else {
@@ -500,6 +573,20 @@ void BatchProcessor::Remark(CommandFrame& frame) {
 // ---------------------------------------------------------------------------
 // Execution
 
+namespace {
+
+// Why path cannot be executed, as the message says it.
+std::string NotABatchFile(const std::string& path) {
+    std::error_code ec;
+    const std::string quoted = "'" + Shorten(path) + "'";
+    if (path.empty()) return "No batch file named to execute";
+    if (fs::is_directory(path, ec)) return "No batch file " + quoted + " to execute: it is a folder";
+    if (!fs::exists(path, ec)) return "No batch file " + quoted + " to execute: no such file";
+    return "No batch file " + quoted + " to execute: not a regular file";
+}
+
+}  // namespace
+
 bool BatchProcessor::Deeper(const std::string& name) {
     if (Level() < kMaxLevels) return true;
     if (ui_) Refuse(*ui_, "Batch files nested too deeply");
@@ -509,8 +596,30 @@ bool BatchProcessor::Deeper(const std::string& name) {
     return false;
 }
 
+std::string BatchProcessor::CheckLines(const std::string& name, std::vector<std::string>& lines) const {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string& line = lines[k];
+        const std::string where = "file '" + Shorten(name) + "', line #" + std::to_string(k + 1);
+        if (line.size() > kMaxLineBytes)
+            return "Line longer than " + std::to_string(kMaxLineBytes) + " bytes in " + where;
+        if (line.find('\0') != std::string::npos)
+            return "NUL byte in " + where + ": a batch file holds text; '" + Shorten(line) + "'";
+        if (!IsUtf8(line)) line = Latin1ToUtf8(line);
+    }
+    return {};
+}
+
 bool BatchProcessor::PushInput(const std::string& name, std::vector<std::string> lines) {
     if (!Deeper(name)) return false;
+    if (const std::string why = CheckLines(name, lines); !why.empty()) {
+        // Nothing of the file runs; an enclosing batch stops with it.
+        NoteProblem(why + "; nothing of the file was carried out");
+        if (!inputs_.empty()) {
+            abortDetail_ = "the file it executes was refused";
+            Abort(kAbortRefused);
+        }
+        return false;
+    }
     auto input = std::make_unique<Input>();
     input->fileName = name;
     input->lines = std::move(lines);
@@ -522,11 +631,23 @@ bool BatchProcessor::Push(const std::string& path) {
     if (!Deeper(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        NoteProblem("Cannot read batch file '" + Shorten(path) + "'");
+        NoteProblem("Cannot read batch file '" + Shorten(path) + "': " + Reason(errno) + AtLine());
         return false;
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return PushInput(path, SplitLines(data));
+    std::vector<std::string> lines;
+    int tooLong = 0;
+    if (!ReadLines(in, kMaxLineBytes, lines, tooLong)) {
+        NoteProblem(tooLong > 0 ? "Line longer than " + std::to_string(kMaxLineBytes) + " bytes in file '" +
+                                      Shorten(path) + "', line #" + std::to_string(tooLong) +
+                                      "; nothing of the file was carried out"
+                                : "Cannot read batch file '" + Shorten(path) + "': " + Reason(errno) + AtLine());
+        if (!inputs_.empty()) {
+            abortDetail_ = "the file it executes was refused";
+            Abort(kAbortRefused);
+        }
+        return false;
+    }
+    return PushInput(path, std::move(lines));
 }
 
 void BatchProcessor::Execute(CommandFrame& frame) {
@@ -534,12 +655,12 @@ void BatchProcessor::Execute(CommandFrame& frame) {
     if (Executing()) {
         name = TakeRest();
         if (!Readable(name)) {
-            NoteProblem("No batch file '" + Shorten(name) + "' to execute");
+            NoteProblem(NotABatchFile(name) + AtLine());
             return;
         }
         if (!Push(name)) return;
         Status(0, "Changing to batch level " + std::to_string(Level()));
-        Record(&frame, kIdBatchExecute, {name});
+        RecordExecuted(frame, name);
         return;
     }
     target_ = &frame;
@@ -554,12 +675,12 @@ bool BatchProcessor::ExecuteFile(CommandFrame& frame, const std::string& path) {
     if (!Executing()) target_ = &frame;
     if (!Readable(path)) {
         if (ui_) ui_->Message("No such file", "Press OK to continue", Icon::Exclamation, true);
-        NoteProblem("No batch file '" + Shorten(path) + "' to execute");
+        NoteProblem(NotABatchFile(path) + AtLine());
         return false;
     }
     if (!Push(path)) return false;
     Status(0, "Changing to batch level " + std::to_string(Level()));
-    Record(&frame, kIdBatchExecute, {path});
+    RecordExecuted(frame, path);
     return true;
 }
 
@@ -622,20 +743,29 @@ std::string BatchProcessor::AbortText(int code) {
         case kAbortBadNumber: return "Bad number format before";
         case kAbortBadField: return "Quoted field not closed at";
         case kAbortStopped: return "Aborting";
+        case kAbortComponent: return "Component command refused:";
+        case kAbortMissingAnswer: return "Answer missing:";
+        case kAbortExtraFields: return "Fields left over:";
+        case kAbortRefused: return "Refused:";
         default: return "Other error";
     }
 }
 
 void BatchProcessor::Abort(int code) {
     std::string reason = AbortText(code);
-    if (code == kAbortBadNumber || code == kAbortBadField) reason += " " + abortDetail_;
+    if (!abortDetail_.empty()) reason += " " + abortDetail_;
     abortDetail_.clear();
     if (inputs_.empty()) return;
     const std::string where =
-        "file '" + inputs_.back()->fileName + "', line #" + std::to_string(inputs_.back()->lineNumber);
+        "file '" + Shorten(inputs_.back()->fileName) + "', line #" + std::to_string(inputs_.back()->lineNumber);
     NoteProblem("Batch processing aborted (" + Shorten(reason) + ") in " + where);
     PopAll(true);
     Status(1, Shorten(reason));
+}
+
+void BatchProcessor::AbortWith(int code, const std::string& reason) {
+    abortDetail_ = reason;
+    Abort(code);
 }
 
 void BatchProcessor::Step() {
@@ -670,9 +800,21 @@ void BatchProcessor::Step() {
     const MenuEntry* entry = FindEntry(target->Menus(), id);
     const bool check = entry && entry->kind == MenuEntry::Kind::Check;
     if (check) target->Check(id, !target->IsChecked(id));
+    const std::size_t level = inputs_.size();
+    const std::string path = currentLine_.substr(0, currentLine_.size() - currentText_.size());
+    answersRead_ = 0;
     // An entry without a command does nothing: the batch did not do what it says.
     if (!DispatchCommand(target, id) && !check && Executing())
         NoteProblem("No command does '" + Shorten(currentLine_) + "' (" + Where() + ")");
+    // Fields the command did not read would be lost without a word (a
+    // link with one field too many links other parameters).
+    if (Executing() && inputs_.size() == level && !currentText_.empty()) {
+        std::string command = path;
+        while (!command.empty() && command.back() == '|') command.pop_back();
+        AbortWith(kAbortExtraFields, "'" + Shorten(command) + "' takes " + std::to_string(answersRead_) +
+                                         (answersRead_ == 1 ? " answer" : " answers") + "; '" +
+                                         Shorten(currentText_) + "' is more than it reads");
+    }
 }
 
 bool BatchProcessor::CheckInput() {

@@ -35,12 +35,18 @@ inline constexpr int kAbortComponent = 113;
 inline constexpr int kAbortBadField = 114;
 inline constexpr int kAbortStopped = 115;
 inline constexpr int kAbortTooDeep = 116;
+inline constexpr int kAbortMissingAnswer = 117;
+inline constexpr int kAbortExtraFields = 118;
+inline constexpr int kAbortRefused = 119;
 
 class BatchProcessor {
 public:
     // Batch files open at once; a deeper Execute is refused and aborts the
     // batch, so a file that executes itself ends instead of running away.
     static constexpr int kMaxLevels = 32;
+    // Longest batch line taken; a longer one is refused before it is kept,
+    // so a stray binary or a runaway label cannot fill the memory.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
     // Opens (creating when needed, never truncating) kiv.log in
     // workingDirectory; empty means the current directory.
@@ -113,6 +119,9 @@ public:
     // Answers that need it are quoted (batch/Fields.h), so they read back whole.
     void Record(const CommandFrame* frame, int id, std::initializer_list<std::string> answers = {});
     void Record(const CommandFrame* frame, int id, const std::vector<std::string>& answers);
+    // What an Execute of the named file records: a comment naming it (the
+    // lines it runs follow as they are recorded).
+    void RecordExecuted(const CommandFrame& frame, const std::string& name);
     // The Log page only (fit progress).
     void LogOnly(const std::string& text);
 
@@ -121,6 +130,8 @@ public:
     // the current one is used up; empty at the end of the file. A field in
     // quotes is unquoted; one whose quote does not close aborts (114).
     std::string ReadText();
+    // A field is never taken from a following line that is itself a
+    // command: the command reading it is refused (117), naming its own line.
     // Decimal real; empty field = 0; characters after the number, or a
     // number too large for a double, abort (112).
     double ReadReal();
@@ -166,12 +177,15 @@ public:
     // A batch question: OK goes on, anything else closes every level.
     Answer Ask(const std::string& message, const std::string& caption, Icon icon);
     void Abort(int code);
+    // Aborts with a reason of its own (what was wrong and what was expected);
+    // the problem names the file and line.
+    void AbortWith(int code, const std::string& reason);
     static std::string AbortText(int code);
 
     // --- What went wrong, for the headless runner's exit status -------------
     // Unknown commands, aborts, refused nesting, missing nested files.
     const std::vector<std::string>& Problems() const { return problems_; }
-    void NoteProblem(const std::string& text) { problems_.push_back(text); }
+    void NoteProblem(const std::string& text);
     void ClearProblems() { problems_.clear(); }
 
     // End of the application: flushes and closes both files.
@@ -207,6 +221,14 @@ private:
     CommandFrame* StatusFrame() const;
     void Status(int field, const std::string& text);
     bool Push(const std::string& path);
+    // Why lines may not run (an over-long line, a NUL byte), naming the
+    // file and line; empty when they may. Lines not in UTF-8 are read as
+    // Latin-1 and converted.
+    std::string CheckLines(const std::string& name, std::vector<std::string>& lines) const;
+    // Whether line names a command in the target frame or its parents.
+    bool NamesCommand(const std::string& line);
+    // " (file 'x', line #n)" while executing, else empty.
+    std::string AtLine() const;
     // fileCheck on the innermost file before its first line; false (and
     // every level closed) when it refuses the file.
     bool CheckInput();
@@ -237,6 +259,7 @@ private:
     std::string currentLine_;
     std::vector<std::string> problems_;
     bool stepping_ = false;
+    int answersRead_ = 0;  // fields the command being stepped has read
     std::string abortDetail_;  // the unread rest after a bad number
 };
 

@@ -116,15 +116,16 @@ bool ParseIntField(const std::string& field, int& value, std::string& rest) {
     const bool hex = field.find_first_of("xX") != std::string::npos;
     errno = 0;
     char* endp = nullptr;
-    const long v = std::strtol(field.c_str(), &endp, hex ? 16 : 10);
+    const long long v = std::strtoll(field.c_str(), &endp, hex ? 16 : 10);
     const size_t end = static_cast<size_t>(endp - field.c_str());
     value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    // strtol stops at a NUL byte; anything after it is left over too.
+    // strtoll stops at a NUL byte; anything after it is left over too.
     if (end < field.size()) {
         rest = field.substr(end);
         return false;
     }
-    return true;
+    // A number wider than the field is refused, not cut to fit.
+    return errno != ERANGE && v <= INT_MAX && v >= INT_MIN;
 }
 
 }  // namespace kiv

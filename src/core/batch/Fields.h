@@ -30,7 +30,8 @@ bool UnescapeField(std::string_view text, std::string& field, std::size_t& consu
 // whole field; an empty field is 0. On failure, rest is the unread part
 // (the whole field when nothing converts, empty for a number out of range).
 bool ParseRealField(const std::string& field, double& value, std::string& rest);
-// Decimal, or hexadecimal when the field holds 'x' or 'X'; clamped to int.
+// Decimal, or hexadecimal when the field holds 'x' or 'X'. A number outside
+// the range of int fails with rest empty (value then the nearest int).
 bool ParseIntField(const std::string& field, int& value, std::string& rest);
 
 }  // namespace kiv

@@ -263,6 +263,9 @@ bool SpectrumFrameModel::HandleCommand(int id) {
             return GetBatch().HandleMenuCommand(*this, id);
         case kIdClose:
             if (!onClose) return false;
+            // Recorded first, while the window still has its menus: the
+            // lines after it reach another window, on replay too.
+            GetBatch().Record(this, kIdClose);
             onClose();
             return true;
         default: break;
@@ -998,6 +1001,12 @@ void SpectrumFrameModel::ApplyToggle(int id, Answers& answers) {
             else
                 c.ScaleFlags &= ~ScaleFlagBinding;
             if (c1) c1->FitAxesToData();
+            // The kinds compute on the scale: the envelope follows, or the
+            // next change of any component would find other values in it.
+            if (Spectrum1Dim* s = Data(); s && s->HasEnvelope()) {
+                RebuildEnvelope(*s);
+                UpdateComponentFits(*s);
+            }
             RefreshView();
             break;
         default: break;
@@ -1332,12 +1341,14 @@ int SpectrumFrameNumber(const SpectrumFrameModel& frame) {
 void MakeBatchTarget(BatchProcessor& batch, SpectrumFrameModel& frame) { batch.Choose(&frame); }
 
 void SpectrumFrameActivated(BatchProcessor& batch, SpectrumFrameModel& frame) {
-    // Focus comes back after every dialog; only a change of window is a
-    // choice worth a line, and a running batch chooses by its own lines.
-    if (batch.Executing() || batch.Chosen() == &frame) {
+    // A running batch chooses by its own lines.
+    if (batch.Executing()) {
         batch.FrameActivated(&frame);
         return;
     }
+    // Focus comes back after every dialog; only a change of window is a
+    // choice worth a line. Back on the chosen window, a click elsewhere that
+    // led to no command is forgotten (ChooseLater records nothing then).
     // Numbered when recorded: windows closed meanwhile shift the numbers.
     batch.ChooseLater(&frame, [&frame] {
         return MenuPath(MainFrameMenuBar(), kIdSelectSpectrum) + "|" + std::to_string(SpectrumFrameNumber(frame));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "format/Utf8.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/ReaderRegistry.h"
 #include "spectrum/SpectrumDocument.h"
@@ -51,6 +52,30 @@ std::string UnreadablePath(const std::string& path) {
     return {};
 }
 
+namespace {
+
+// Names and comments as the file had them, in UTF-8 whatever the file's
+// encoding (a Latin-1 degree sign in a region name, say).
+void TextsToUtf8(SpectrumBase& s) {
+    auto fix = [](std::string& text) {
+        if (!IsUtf8(text)) text = Latin1ToUtf8(text);
+    };
+    for (std::string& c : s.Comments) fix(c);
+    for (Region& r : s.Regions) {
+        fix(r.Name);
+        fix(r.Species);
+        fix(r.Transition);
+    }
+    for (AxisCalibration* axis : {&s.EnergyAxis, &s.CountAxis}) {
+        fix(axis->Unit);
+        fix(axis->Name);
+    }
+    fix(s.SpectrumId);
+    fix(s.ReadError);
+}
+
+}  // namespace
+
 LoadOutcome LoadSpectrumFile(const std::string& path, Ui* ui) {
     LoadOutcome out;
     SpectrumDocument document;
@@ -59,7 +84,7 @@ LoadOutcome LoadSpectrumFile(const std::string& path, Ui* ui) {
         out.Ok = false;
         out.Spectra.clear();
         out.Caption = caption;
-        out.Message = message;
+        out.Message = AsUtf8(message);
         if (ui) ui->Message(caption, message, Icon::Error, false);
         return std::move(out);
     };
@@ -81,6 +106,8 @@ LoadOutcome LoadSpectrumFile(const std::string& path, Ui* ui) {
     if (!spectrum->ReadData(path))
         return fail(path, readError + (spectrum->ReadError.empty() ? "the data could not be read" : spectrum->ReadError));
     std::vector<std::unique_ptr<SpectrumBase>> further = spectrum->TakeFurtherSpectra();
+    TextsToUtf8(*spectrum);
+    for (auto& sp : further) TextsToUtf8(*sp);
     const std::string setUpError = "Error when setting up spectrum document " + path;
     if (!spectrum->SetUp()) return fail(path, setUpError);
     spectrum->Document = nullptr;

@@ -87,10 +87,13 @@ void SpectrumFrameModel::ApplyCreate(int id, Answers& answers) {
     // fields may well belong to another line.
     const std::vector<std::string> subtypes = Subtypes(prototypes);
     if (std::find(subtypes.begin(), subtypes.end(), choice.Subtype) == subtypes.end()) {
+        std::string known;
+        for (const std::string& k : subtypes) known += (known.empty() ? "" : ", ") + k;
+        const std::string why = "No kind '" + choice.Subtype + "'; the kinds are " + known;
         if (answers.FromBatch())
-            GetBatch().Abort(kAbortComponent);
+            GetBatch().AbortWith(kAbortComponent, why);
         else
-            Refuse("No kind '" + choice.Subtype + "'");
+            Refuse(why);
         return;
     }
     choice.Terms = static_cast<std::uint32_t>(answers.Int());

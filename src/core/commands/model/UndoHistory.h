@@ -1,13 +1,17 @@
 #pragma once
 // Undo and redo of a spectrum window: snapshots of the current dataset's
 // model (components with their exact parameters, display state of every
-// window, counts after data corrections) taken around every change.
+// window) taken around every change.
 //
-// Restoring a snapshot rebuilds the components through the batch lines the
-// saved parameter file holds, so the recorded log carries the lines that
-// lead to the restored model (the undone command's own lines stay in the log
-// before them, as the history of what was done). Exact parameter values and
-// counts are then put back directly, so nothing is lost to print precision.
+// A snapshot is restored only by batch lines, run and recorded as a batch
+// runs them: the windows go (Select, Delete), the model file's lines build
+// the snapshot's model with every number, and display lines put back each
+// window's zoom, markers and axes. So kiv.log always replays to the model
+// on screen (the undone command's own lines stay in the log before them, as
+// the history of what was done).
+//
+// A change of the data itself (a correction, a subtraction) has no line
+// that could take it back: it ends the history, and undo stops there.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -36,15 +40,17 @@ struct ModelSnapshot {
     };
     int dataset = 0;
     int current = 0;
-    std::vector<std::string> lines;  // rebuild lines of the parameter file
+    std::vector<std::string> lines;  // the lines that rebuild this model
     std::vector<Window> windows;
     std::vector<float> counts, uncertainties;
+    std::vector<double> energies;
     friend bool operator==(const ModelSnapshot&, const ModelSnapshot&) = default;
 };
 
 ModelSnapshot TakeSnapshot(SpectrumFrameModel& model);
-// Rebuilds the model of the snapshot's dataset; false when the batch is busy
-// with a file (a running batch owns the window) or the rebuild fell short.
+// Rebuilds the model of the snapshot's dataset by its lines; false when the
+// batch is busy with a file (a running batch owns the window), the data
+// differ from the snapshot's, or the rebuild fell short of its windows.
 bool RestoreSnapshot(SpectrumFrameModel& model, const ModelSnapshot& snapshot);
 
 class UndoHistory {

@@ -155,7 +155,9 @@ void ReportLinkMap(const SpectrumBase& s, std::vector<std::string>& lines) {
             for (const Parameter& p : c->Parameters) {
                 if (p.Master != masters[k].set || p.MasterIndex != masters[k].index) continue;
                 const Parameter* mp = p.MasterParameter();
-                lines.push_back(c->Label + "/" + p.Name + " \xFF((" + p.LinkMark() + ") linked to " +
+                // The marker byte 0xFF, as the Latin-1 character it stands
+                // for (U+00FF), so that the report stays UTF-8.
+                lines.push_back(c->Label + "/" + p.Name + " \xC3\xBF((" + p.LinkMark() + ") linked to " +
                                 p.Master->GetLabel() + "'s " + (mp ? mp->Name : std::string()) + ") ");
             }
 }

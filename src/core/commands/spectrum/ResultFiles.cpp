@@ -12,6 +12,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "format/TemporaryFile.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "components/Component1Dim.h"
@@ -45,7 +46,7 @@ Status WriteLinesWhole(const std::string& path, const std::vector<std::string>& 
 }
 
 Status WriteTextWhole(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = TemporaryPath(path);
     auto fail = [&](int error, int fd) -> Status {
         const std::string why = "Cannot write " + path + ": " + std::strerror(error);
         if (fd >= 0) ::close(fd);
