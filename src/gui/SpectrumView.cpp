@@ -331,6 +331,9 @@ bool SpectrumView::OnClose(bool deleteWindow) {
         std::string text = "About deleting window " + Std(name);
         if (kiv::Confirm(TheUi(), 1, text) != kiv::Answer::Ok) return false;
         closing_ = true;
+        // A window closed from its menu, its title bar or a batch line: the
+        // lines after it reach another window, on replay too.
+        if (model_) model_->GetBatch().Record(model_.get(), kiv::kIdClose);
     }
     return wxView::OnClose(deleteWindow);
 }

@@ -60,8 +60,10 @@ grep -q 'Cannot write peaks.dat: No space left' "$WORK/err.txt" || fail "peaks.d
 grep -q 'Cannot write params.lrn: No space left' "$WORK/err.txt" || fail "params.lrn: no message"
 grep -q '^Spectrum|Save' "$WORK/out.txt" && fail "a result file not written was recorded as saved"
 expect "--jobs summary" "NO summary written" "$BIN" --jobs 1 "$WORK/model.lrn" "$SPECTRUM" "$SPECTRUM"
+# The old table must not pass for this run's.
+[ -e summary.csv ] && fail "--jobs on a full disk left the old summary.csv"
 # --summary on the full disk from a working folder that has room for kiv.log.
-rm summary.csv keep/summary.csv
+rm -f summary.csv keep/summary.csv
 dd if=/dev/zero of=filler2 bs=4096 2>/dev/null
 (cd "$WORK" && "$BIN" --summary "$DISK/summary.csv" "$SOURCE/tests/data/hostile/model.lrn" "$SPECTRUM" \
     > out.txt 2> err.txt)

@@ -61,7 +61,7 @@ check nested "$WORK/nested/kiv.log"
 spectra "$WORK/deep"
 cd "$WORK/deep" || exit 1
 cat > level2.lrn <<'LRN'
-File|Spectrum|Select...|c1s.csv
+File|Spectrum|Select...|c1s.csv: Reg#0
 Spectrum|Correct|Energy scale|Adjust|0.1|1
 LRN
 printf 'Batch|Execute|level2.lrn\n' > level1.lrn
@@ -70,9 +70,9 @@ printf 'Batch|Execute|level2.lrn\n' > level1.lrn
     echo "Component|Change|New|9"
     echo "Batch|Execute|level1.lrn"
     grep -v '^Spectrum|Save' "$MODEL"
-    echo "File|Spectrum|Select...|other.csv"
+    echo "File|Spectrum|Select...|other.csv: Reg#0"
     echo "Spectrum|Close"
-    echo "File|Spectrum|Select...|c1s.csv"
+    echo "File|Spectrum|Select...|c1s.csv: Reg#0"
     echo "Component|Change|Label|after the close"
     echo "$SAVE"
 } > job.lrn

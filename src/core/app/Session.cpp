@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "menus/CommandIds.h"
 #include "ui/Confirm.h"
 
 namespace kiv {
@@ -47,6 +48,9 @@ void Session::RegisterFrame(CommandFrame* frame) {
 }
 
 void Session::CloseFrame(CommandFrame* frame) {
+    // Recorded while the frame still has its menus: the lines after it
+    // reach another window, on replay too.
+    if (frame) batch_.Record(frame, kIdClose);
     context_.RemoveFrame(frame);
     batch_.FrameClosed(frame);
     if (batch_.Target() == nullptr) batch_.SetTarget(&main_);

@@ -42,8 +42,9 @@ public:
     CommandFrame* AddFrame(std::unique_ptr<CommandFrame> frame);
     // A frame owned elsewhere (the GUI's windows); also becomes the target.
     void RegisterFrame(CommandFrame* frame);
-    // Forgets a frame; an owned one is deleted after the current batch step,
-    // so a frame may close itself from its own command.
+    // Records its Spectrum|Close line and forgets a frame; an owned one is
+    // deleted after the current batch step, so a frame may close itself
+    // from its own command.
     void CloseFrame(CommandFrame* frame);
     // The open frames that are children of this session's main frame, in
     // opening order: a view of the context's one list of open frames.

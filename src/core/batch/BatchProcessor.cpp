@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <cstring>
 
-#include "format/TemporaryFile.h"
 #include "batch/Fields.h"
+#include "format/TemporaryFile.h"
 #include "format/Utf8.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"

@@ -262,10 +262,9 @@ bool SpectrumFrameModel::HandleCommand(int id) {
         case kIdBatchRemark:
             return GetBatch().HandleMenuCommand(*this, id);
         case kIdClose:
+            // Whoever closes the window records the line, once it closes
+            // (the window may still ask and be kept).
             if (!onClose) return false;
-            // Recorded first, while the window still has its menus: the
-            // lines after it reach another window, on replay too.
-            GetBatch().Record(this, kIdClose);
             onClose();
             return true;
         default: break;

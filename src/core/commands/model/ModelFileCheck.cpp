@@ -165,12 +165,21 @@ private:
 }  // namespace
 
 bool IsModelFile(const std::vector<std::string>& lines) {
+    bool remark = false;
     for (const std::string& line : lines) {
         if (line.find("|Model prepared by ") != std::string::npos || line.find("|File prepared by ") != std::string::npos)
-            return true;
-        if (!line.empty() && line[0] != '#') return false;  // the remark comes first
+            remark = true;
+        if (!remark && !line.empty() && line[0] != '#') return false;  // the remark comes first
     }
-    return false;
+    if (!remark) return false;
+    // A recording made with Batch|New has the same remark; one that loads
+    // its spectrum brings its own window and is no model of another's.
+    const std::string loads[] = {MenuPath(MainFrameMenuBar(), kIdSpectrumLoad) + "|",
+                                 MenuPath(Spectrum1DimMenuBar(), kIdSpectrumLoad) + "|"};
+    for (const std::string& line : lines)
+        for (const std::string& load : loads)
+            if (line.rfind(load, 0) == 0) return false;
+    return true;
 }
 
 std::string ModelFileMismatch(CommandFrame& target, const std::vector<std::string>& lines) {

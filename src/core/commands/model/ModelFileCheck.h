@@ -11,7 +11,7 @@ namespace kiv {
 class CommandFrame;
 
 // True when the lines are a file the program saved as a model: its remark
-// line says it was prepared as one.
+// line says it was prepared as one, and it loads no spectrum of its own.
 bool IsModelFile(const std::vector<std::string>& lines);
 
 // Why the model file's lines cannot run on target: the first line that is

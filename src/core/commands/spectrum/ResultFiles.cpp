@@ -12,13 +12,13 @@
 #include <system_error>
 #include <filesystem>
 
-#include "format/TemporaryFile.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
 #include "format/FormatNumber.h"
+#include "format/TemporaryFile.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
 #include "spectrum/Spectrum1Dim.h"
