@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
                      << atLimit << "\n";
             }
             if (r.Status != kiv::kFitConverged ||
-                !spectrum->CurrentComponents()[0]->LastFitCovariance) {
+                !spectrum->CurrentComponents()[0]->LastFit) {
                 ++failed;
                 continue;
             }
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < truth.size(); ++i)
                 table[prefix + names[i]].Add((*peak)[static_cast<int>(i)].Value, truth[i],
                                              (*peak)[static_cast<int>(i)].Step);
-            table[prefix + "area"].Add(peak->PeakArea(), trueArea, kiv::PeakAreaUncertainty(*peak));
+            table[prefix + "area"].Add(peak->PeakArea(), trueArea, kiv::AreaUncertainty(*peak));
         }
     }
     std::printf("%-22s %6s %10s %10s\n", "parameter", "cases", "within 1", "within 2");

@@ -35,28 +35,6 @@ namespace kivcli {
 
 namespace {
 
-std::string Number(double v) {
-    if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    if (ec != std::errc()) return "nan";
-    return std::string(buffer, end);
-}
-
-// The uncertainty a parameter carries after a fit: its step, or its master's
-// for a linked one (scaled by the factor of a multiplying link).
-double Uncertainty(const kiv::Parameter& p) {
-    const kiv::Parameter* q = &p;
-    double scale = 1.0;
-    if (p.IsLinked()) {
-        q = p.MasterParameter();
-        if (!q) return 0.0;
-        if (p.LinkMode == kiv::LinkMultiply) scale = std::fabs(p.Value);
-    }
-    if (q->IsFixed()) return 0.0;
-    return scale * std::fabs(static_cast<double>(q->Step));
-}
-
 std::string ChopLineEnd(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     return line;
@@ -524,34 +502,6 @@ int Runner::Run() {
 
 }  // namespace
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char ch : text) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
-    }
-    return quoted + "\"";
-}
-
-std::string SummaryHeader() {
-    return "file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,"
-           "width_uncertainty,chi_square," + kiv::QuantSummaryHeader();
-}
-
-std::string SummaryLine(const SummaryRow& r) {
-    return CsvField(r.File) + "," + CsvField(r.Region) + "," + std::to_string(r.Dataset) + "," + CsvField(r.Label) +
-           "," + Number(r.Area) + "," + Number(r.AreaUncertainty) + "," + Number(r.Position) + "," +
-           Number(r.PositionUncertainty) + "," + Number(r.Width) + "," + Number(r.WidthUncertainty) + "," +
-           Number(r.ChiSquare) + "," + r.Quant;
-}
-
-std::string RegionName(const kiv::SpectrumFrameModel& frame) {
-    const kiv::SpectrumBase& s = frame.Spectrum();
-    if (s.CurrentRegion < 0 || static_cast<size_t>(s.CurrentRegion) >= s.Regions.size()) return {};
-    return s.Regions[static_cast<size_t>(s.CurrentRegion)].Name;
-}
-
 bool RegionMatches(const std::string& region, const std::string& asked) {
     auto normal = [](const std::string& text) {
         std::string out;
@@ -568,42 +518,6 @@ bool RegionMatches(const std::string& region, const std::string& asked) {
     return normal(region) == normal(asked);
 }
 
-std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame) {
-    std::vector<SummaryRow> rows;
-    if (!frame.Data()) return rows;
-    kiv::Spectrum1Dim& s = *frame.Data();
-    auto& list = s.CurrentComponents();
-    if (list.empty()) return rows;
-    kiv::UpdateComponentFits(s);
-    const double chiSquare = list[0]->GetChiSquare();
-    const std::string region = RegionName(frame);
-    const kiv::QuantResult quant = kiv::QuantifyFrame(frame);
-    // The peaks the peak table lists.
-    for (const kiv::TabledPeak& peak : kiv::TabledPeaks(s)) {
-        kiv::Peak* c = peak.Component;
-        if (c->Count() < 3) continue;
-        SummaryRow r;
-        r.File = frame.Name();
-        r.Region = region;
-        r.Dataset = s.CurrentDataset + 1;
-        r.Label = c->Label;
-        r.Area = peak.Area;
-        // After a least-squares fit through the covariance of the peak's
-        // values; otherwise from their uncertainties as independent, for
-        // the area as the kind defines it (a height's area also carries
-        // its width's uncertainty).
-        r.AreaUncertainty = kiv::AreaUncertainty(*c);
-        r.Position = (*c)[0].EffectiveValue(false);
-        r.PositionUncertainty = Uncertainty((*c)[0]);
-        r.Width = (*c)[2].EffectiveValue(false);
-        r.WidthUncertainty = Uncertainty((*c)[2]);
-        r.ChiSquare = chiSquare;
-        r.Quant = kiv::QuantSummaryFields(quant, c);
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
     std::vector<SummaryRow> rows;
     for (kiv::CommandFrame* f : session.Frames())
@@ -612,6 +526,16 @@ std::vector<SummaryRow> SummaryRows(kiv::Session& session) {
             rows.insert(rows.end(), more.begin(), more.end());
         }
     return rows;
+}
+
+void WarnOfDoubts(kiv::SpectrumFrameModel& frame, const std::string& spectrum) {
+    for (const std::string& d : kiv::FitDoubtLines(frame))
+        std::fprintf(stderr, "kiv-batch: warning: %s: %s\n", spectrum.c_str(), d.c_str());
+}
+
+void WarnOfDoubts(kiv::Session& session) {
+    for (kiv::CommandFrame* f : session.Frames())
+        if (auto* frame = dynamic_cast<kiv::SpectrumFrameModel*>(f)) WarnOfDoubts(*frame, frame->Name());
 }
 
 bool WriteSummary(const std::string& path, const std::vector<SummaryRow>& rows) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/spectrum/SummaryTable.h"
+
 namespace kiv {
 class BatchProcessor;
 class HeadlessUi;
@@ -17,40 +19,25 @@ class SpectrumFrameModel;
 
 namespace kivcli {
 
-// One row of the summary: a peak of the current dataset of one region of
-// one spectrum file.
-struct SummaryRow {
-    std::string File;
-    std::string Region;  // the region's name, empty when the file names none
-    int Dataset = 1;     // counted from 1
-    std::string Label;
-    double Area = 0, AreaUncertainty = 0;
-    double Position = 0, PositionUncertainty = 0;
-    double Width = 0, WidthUncertainty = 0;
-    double ChiSquare = 0;  // of the whole dataset, the same on each of its rows
-    std::string Quant = ",,,";  // assignment and at.% columns (kiv::QuantSummaryFields)
-};
+using kiv::CsvField;
+using kiv::RegionName;
+using kiv::SummaryHeader;
+using kiv::SummaryLine;
+using kiv::SummaryRow;
+using kiv::SummaryRows;
 
-// The header line and one row as CSV (quoted where needed, numbers in the
-// C locale with full precision), without the line end.
-std::string SummaryHeader();
-std::string SummaryLine(const SummaryRow& row);
-// Quotes a CSV field when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text);
-
-// The name of the region a spectrum frame shows ("C 1s": the species and
-// transition of a VAMAS block), empty when the file gives none.
-std::string RegionName(const kiv::SpectrumFrameModel& frame);
 // Whether a region name matches a name asked for with --region (case and
 // runs of blanks do not matter).
 bool RegionMatches(const std::string& region, const std::string& asked);
 
-// The peaks of one frame's evaluated model, and of every spectrum frame open
-// in the session. Uncertainties are the parameters' steps, which a fit
-// replaces by the estimated uncertainties; fixed parameters have none, linked
-// ones report their master's.
-std::vector<SummaryRow> SummaryRows(kiv::SpectrumFrameModel& frame);
+// The peaks of every spectrum frame open in the session.
 std::vector<SummaryRow> SummaryRows(kiv::Session& session);
+
+// A warning line on standard error for every doubt of the last fit of each
+// spectrum frame open in the session, naming the spectrum and the
+// parameter. A doubtful fit is a result: the exit status does not change.
+void WarnOfDoubts(kiv::Session& session);
+void WarnOfDoubts(kiv::SpectrumFrameModel& frame, const std::string& spectrum);
 
 // Writes header and rows to path (replacing it whole); false when it cannot.
 bool WriteSummary(const std::string& path, const std::vector<SummaryRow>& rows);

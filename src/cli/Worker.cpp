@@ -107,6 +107,7 @@ int RunRegion(kiv::Session& session, kiv::HeadlessUi& ui, kiv::SpectrumFrameMode
         rows = SummaryRows(*frame);
     // The file as given, not the window's name of a further region ("x.vms_2").
     for (SummaryRow& r : rows) r.File = task.Spectrum;
+    if (open) WarnOfDoubts(*frame, task.Spectrum);
     if (open && reasons.empty() && rows.empty()) reasons.push_back("The evaluated model has no peaks to report");
     if (reasons.empty() && !WriteSummary("summary.csv", rows)) reasons.push_back("Could not write summary.csv");
     batch.Shutdown();

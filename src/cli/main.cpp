@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> reasons = ui.Errors();
     reasons.insert(reasons.end(), batch.Problems().begin(), batch.Problems().end());
+    if (started) kivcli::WarnOfDoubts(session);
     // The peaks of a model only when it was built without a problem.
     if (started && !summary.empty() && reasons.empty()) {
         if (kiv::Status may = kiv::MayWriteOver(batch, summary); !may)

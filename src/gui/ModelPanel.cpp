@@ -156,6 +156,11 @@ void ModelPanel::FillParameters() {
     }
 }
 
+wxColour ModelPanel::ValueBackground(const kiv::ParameterRow& row) const {
+    if (row.atLimit) return wxColour(255, 200, 140);
+    return row.component == shownCurrent_ ? wxColour(232, 240, 250) : *wxWHITE;
+}
+
 void ModelPanel::UpdateParameterTexts(std::vector<kiv::ParameterRow> rows) {
     // A fit changes values and uncertainties only: the cells that changed
     // are repainted, where refilling the whole grid would measure and paint
@@ -175,6 +180,13 @@ void ModelPanel::UpdateParameterTexts(std::vector<kiv::ParameterRow> rows) {
             parameters_->RefreshBlock(r, c, r, c);
             if (text.length() > sizedLength_[std::size_t(c)]) longer[std::size_t(c)] = true;
         }
+    }
+    // A value the last fit left on a limit is marked where it is read.
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const wxColour wanted = ValueBackground(rows_[std::size_t(r)]);
+        if (parameters_->GetCellBackgroundColour(r, ColValue) == wanted) continue;
+        parameters_->SetCellBackgroundColour(r, ColValue, wanted);
+        parameters_->RefreshBlock(r, ColValue, r, ColValue);
     }
     for (int c = 0; c < ColCount; ++c)
         if (longer[std::size_t(c)]) {
@@ -196,6 +208,7 @@ void ModelPanel::FillParameterGrid() {
                                   (row.link.empty() || c == ColFixed);
             parameters_->SetReadOnly(r, c, !editable);
             parameters_->SetCellBackgroundColour(r, c, row.component == shownCurrent_ ? currentBackground : *wxWHITE);
+            if (c == ColValue && row.atLimit) parameters_->SetCellBackgroundColour(r, c, ValueBackground(row));
             if (c == ColValue || c == ColError || c == ColLow || c == ColHigh)
                 parameters_->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
         }
@@ -217,7 +230,10 @@ void ModelPanel::FillPeaks() {
         for (int c = 0; c < 8; ++c) {
             peaks_->SetCellValue(r, c, Wx(cells[c]));
             if (c > 0) peaks_->SetCellAlignment(r, c, wxALIGN_RIGHT, wxALIGN_CENTRE);
+            // A peak the last fit doubts: its label says so.
+            peaks_->SetCellBackgroundColour(r, c, c == 0 && !p.flags.empty() ? wxColour(255, 200, 140) : *wxWHITE);
         }
+        if (!p.flags.empty()) peaks_->SetCellValue(r, 0, Wx(p.label + " (" + p.flags + ")"));
     }
     peaks_->AutoSizeColumns(false);
 }

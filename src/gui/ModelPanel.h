@@ -49,6 +49,9 @@ private:
     void FillParameterGrid();
     void UpdateParameterTexts(std::vector<kiv::ParameterRow> rows);
     void FillPeaks();
+    // The value cell's background: marked when the last fit left the value
+    // on a limit, else the row's own.
+    wxColour ValueBackground(const kiv::ParameterRow& row) const;
 
     kiv::SpectrumFrameModel& model_;
     wxGrid* parameters_ = nullptr;

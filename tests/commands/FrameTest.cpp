@@ -262,7 +262,7 @@ TEST_F(FrameTest, ReportListsComponentsAndExclusions) {
     Run({"Spectrum|Evaluate|Exclude|299|298", "Spectrum|Correct|Smooth|Quadratic Classic|7"});
     frame->PrintSpectrum();
     EXPECT_NE(ui.print.find("It contains 3 components, with "), std::string::npos);
-    EXPECT_NE(ui.print.find("\nExluded regions:"), std::string::npos);
+    EXPECT_NE(ui.print.find("\nExcluded regions:"), std::string::npos);
     EXPECT_NE(ui.print.find("Classic 7 point quadratic smoothing"), std::string::npos) << ui.print;
     EXPECT_NE(ui.print.find("2 Peak_Gauss2"), std::string::npos);
 }
@@ -339,8 +339,10 @@ TEST_F(FrameTest, PeakTableSharesAreAreaShares) {
         }
     const std::vector<std::string> lines = PeakTableLines(*frame->Data(), frame->Menus());
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[5].substr(0, 13), "   2    67.77");
-    EXPECT_EQ(lines[6].substr(0, 13), "   3   100.00");
+    // Shares of the summed area (a Lorentz's area to a Gauss's of the same
+    // height and width is 1 : 0.6777).
+    EXPECT_EQ(lines[5].substr(0, 13), "   2    40.39");
+    EXPECT_EQ(lines[6].substr(0, 13), "   3    59.61");
 }
 
 TEST_F(FrameTest, DisplayTogglesRecordTheirState) {

@@ -167,11 +167,11 @@ TEST_F(ModelTablesTest, PeakTableAreaUncertaintyFollowsTheCovariance) {
     ASSERT_EQ(gauss[2].Name, "Width");
     const double h = gauss.ParameterValue(1), w = gauss.ParameterValue(2);
     const double k = std::sqrt(M_PI / (4 * std::log(2.0)));  // area / (height * FWHM)
-    auto covariance = std::make_shared<FitCovariance>();
-    covariance->Variables = {{gauss.WindowNumber, 1, "h"}, {gauss.WindowNumber, 2, "w"}};
+    auto covariance = std::make_shared<FitOutcome>();
+    covariance->Variables = {{.WindowNumber = gauss.WindowNumber, .Index = 1, .Label = "h", .Name = "Intensity"}, {.WindowNumber = gauss.WindowNumber, .Index = 2, .Label = "w", .Name = "Width"}};
     const double sh = 0.05 * h, sw = 0.04 * w, rho = -0.7;
     covariance->Matrix = {sh * sh, rho * sh * sw, rho * sh * sw, sw * sw};
-    frame->Spectrum().CurrentComponents()[0]->LastFitCovariance = covariance;
+    frame->Spectrum().CurrentComponents()[0]->LastFit = covariance;
     // dA/dh = k w, dA/dw = k h
     const double expected = k * std::sqrt(w * w * sh * sh + 2 * w * h * rho * sh * sw + h * h * sw * sw);
     PeakTableData t = PeakTable(frame->Spectrum());
@@ -179,13 +179,18 @@ TEST_F(ModelTablesTest, PeakTableAreaUncertaintyFollowsTheCovariance) {
     EXPECT_NEAR(std::stod(t.rows[2].area), k * h * w, 1e-3 * k * h * w);
     EXPECT_NEAR(std::stod(t.rows[2].areaError), expected, 2e-3 * expected + 0.05);
 
-    frame->Spectrum().CurrentComponents()[0]->LastFitCovariance.reset();
+    frame->Spectrum().CurrentComponents()[0]->LastFit.reset();
     Run({"Component|Change|New|5", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|279|277",
          "Component|Change|Peak|Voigt-4|0x2|0x0"});
     ComponentBase& voigt = frame->Current();
     ASSERT_EQ(voigt[3].Name, "Gauss width");
-    for (int i = 0; i < voigt.Count(); ++i) voigt[i].Step = 0;
-    voigt[3].Step = static_cast<float>(0.1 * voigt.ParameterValue(3));
+    // A fit without a matrix (the chi-square rise chosen): the values'
+    // own uncertainties, taken as independent.
+    auto scanned = std::make_shared<FitOutcome>();
+    FitOutcome::Variable g{.WindowNumber = voigt.WindowNumber, .Index = 3, .Label = "G", .Name = "Gauss width"};
+    g.Uncertainty = 0.1 * voigt.ParameterValue(3);
+    scanned->Variables = {g};
+    frame->Spectrum().CurrentComponents()[0]->LastFit = scanned;
     t = PeakTable(frame->Spectrum());
     ASSERT_EQ(t.rows.size(), 4u);
     EXPECT_GT(std::stod(t.rows[3].areaError), 0.01 * std::stod(t.rows[3].area));
@@ -205,11 +210,11 @@ TEST_F(ModelTablesTest, PeakTableWidthUncertaintyFollowsLinks) {
     ASSERT_EQ(master[3].Name, "Gauss width");
     ASSERT_TRUE(list.back()->operator[](2).IsLinked());
     const double L = master.ParameterValue(2), G = master.ParameterValue(3);
-    auto covariance = std::make_shared<FitCovariance>();
-    covariance->Variables = {{master.WindowNumber, 2, "L"}, {master.WindowNumber, 3, "G"}};
+    auto covariance = std::make_shared<FitOutcome>();
+    covariance->Variables = {{.WindowNumber = master.WindowNumber, .Index = 2, .Label = "L", .Name = "Lorentz width"}, {.WindowNumber = master.WindowNumber, .Index = 3, .Label = "G", .Name = "Gauss width"}};
     const double sL = 0.1 * L, sG = 0.05 * G, rho = -0.8;
     covariance->Matrix = {sL * sL, rho * sL * sG, rho * sL * sG, sG * sG};
-    list[0]->LastFitCovariance = covariance;
+    list[0]->LastFit = covariance;
     // Olivero-Longbothum: f = 0.5346 L + sqrt(0.2166 L^2 + G^2)
     const double root = std::sqrt(0.2166 * L * L + G * G);
     const double dL = 0.5346 + 0.2166 * L / root, dG = G / root;

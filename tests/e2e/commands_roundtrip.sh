@@ -58,9 +58,11 @@ for f in comps.dat peaks.dat params.lrn; do
     [ "$lines" -eq "$crlf" ] || fail "$f has lines without CR LF"
 done
 
-# Three peaks in the table, the largest at 100.00.
-[ "$(grep -c 'Peak_Gauss' "$WORK/first/peaks.dat")" -eq 3 ] || fail "peaks.dat does not list three peaks"
-grep -q ' 100.00 ' "$WORK/first/peaks.dat" || fail "no peak at 100.00 in peaks.dat"
+# Three peaks in the table (comment lines may name them), their shares of
+# the summed area adding up to 100.
+[ "$(grep -v '^#' "$WORK/first/peaks.dat" | grep -c 'Peak_Gauss')" -eq 3 ] || fail "peaks.dat does not list three peaks"
+grep -v '^#' "$WORK/first/peaks.dat" | awk '{ s += $2 } END { exit !(s > 99.98 && s < 100.02) }' ||
+    fail "shares in peaks.dat do not add up to 100"
 
 # The reports reached the Print page.
 grep -q 'It contains 5 components' "$WORK/first/out.txt" || fail "spectrum report missing"

@@ -15,7 +15,7 @@ printf 'not a spectrum\n' > in/broken.txt
 # The same name twice must not share a directory.
 mkdir in/again && cp "$DEMO"/synthetic/synth-001.txt in/again/
 
-header='file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,width,width_uncertainty,chi_square,assignment,at_percent,at_percent_uncertainty,element_at_percent'
+header='file,region,dataset,label,area,area_uncertainty,position,position_uncertainty,fwhm,fwhm_uncertainty,lorentz_fwhm,lorentz_fwhm_uncertainty,gauss_fwhm,gauss_fwhm_uncertainty,height,height_uncertainty,chi_square,assignment,at_percent,at_percent_uncertainty,element_at_percent,flags'
 
 for mode in parallel sequential; do
     mkdir "$mode" && cd "$mode" || exit 1
@@ -54,7 +54,7 @@ for k in 1 2 3; do
     e=$(awk -v k="peak$k.energy" '$1 == k { print $2 }' "$truth")
     awk -F, -v e="$e" 'NR > 1 && $1 ~ /in\/synth-001/ {
             d = $7 - e; if (d < 0) d = -d
-            if (d < 4 * $8 + 0.01 && $8 > 0 && $10 > 0 && $6 > 0 && $11 > 0) found = 1 }
+            if (d < 4 * $8 + 0.01 && $8 > 0 && $10 > 0 && $6 > 0 && $17 > 0) found = 1 }
         END { exit !found }' parallel/summary.csv || fail "no row near the true energy $e"
 done
 

@@ -37,7 +37,7 @@ grep -q '^Spectrum|Save|Quantification$' kiv.log || fail "save line not recorded
 # Many spectra: the summary carries each peak's assignment and shares.
 sed -e '/Print/d' quant.lrn | grep -v '^File|' > many.lrn
 "$BIN" --jobs 2 many.lrn real/regular.vms real/regular.vms > /dev/null 2> jobs.txt || fail "jobs: $(cat jobs.txt)"
-head -n 1 summary.csv | grep -q ',assignment,at_percent,at_percent_uncertainty,element_at_percent$' ||
+head -n 1 summary.csv | grep -q ',assignment,at_percent,at_percent_uncertainty,element_at_percent,flags$' ||
     fail "summary header: $(head -n 1 summary.csv)"
 [ "$(grep -c ',Mg 2p,' summary.csv)" = 2 ] || fail "summary rows: $(cat summary.csv)"
 o=$(awk -F'\t' '$1 == "O" { print $7 }' q.txt)

@@ -52,6 +52,15 @@ struct Model {
         for (int i = 0; i < peak->Count(); ++i) steps.push_back((*peak)[i].Step);
         return steps;
     }
+    // The uncertainties the last fit left with the dataset (0 for those it
+    // did not estimate, none without a fit).
+    std::vector<double> Uncertainties() const {
+        std::vector<double> u;
+        if (const auto& fit = spectrum->CurrentComponents()[0]->LastFit)
+            for (const FitOutcome::Variable& v : fit->Variables) u.push_back(v.Uncertainty);
+        return u;
+    }
+    const FitOutcome* LastFit() const { return spectrum->CurrentComponents()[0]->LastFit.get(); }
     std::vector<double> Values() const {
         std::vector<double> v;
         for (int i = 0; i < peak->Count(); ++i) v.push_back((*peak)[i].Value);
@@ -83,7 +92,9 @@ TEST(FitDriver, FitsFromTheEstimateAndLeavesEverythingAtTheBestPoint) {
     FitResult r = RunFit(*m.spectrum, m.ui, &view);
 
     EXPECT_TRUE(r.Status == kFitConverged || r.Status == kFitNoDecrease) << r.Status;
-    EXPECT_EQ(LastFitStatus(), r.Status);
+    ASSERT_NE(m.LastFit(), nullptr);
+    EXPECT_EQ(m.LastFit()->Status, r.Status);
+    EXPECT_EQ(m.LastFit()->Iterations, r.Iterations);
     EXPECT_EQ(r.FreeParameters, 3);
     EXPECT_EQ(r.Points, 200);
     EXPECT_NEAR((*m.peak)[0].Value, 110.3, 0.02);
@@ -93,18 +104,19 @@ TEST(FitDriver, FitsFromTheEstimateAndLeavesEverythingAtTheBestPoint) {
     EXPECT_LT(r.ChiSquare, 1.6);
     m.ExpectModelConsistent(r.ChiSquare);
 
-    // Uncertainties replace the steps: small against the values, positive.
-    std::vector<float> after = m.Steps();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(after[i], before[i]) << i;
-        EXPECT_GT(after[i], 0) << i;
-    }
-    EXPECT_LT(after[0], 0.05);
-    EXPECT_LT(after[1], 150);
+    // The steps stay steps; the uncertainties are the fit's, from the
+    // covariance at the best point: small against the values, positive.
+    EXPECT_EQ(m.Steps(), before);
+    std::vector<double> u = m.Uncertainties();
+    ASSERT_EQ(u.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(u[i], 0) << i;
+    EXPECT_LT(u[0], 0.05);
+    EXPECT_LT(u[1], 150);
+    EXPECT_TRUE(m.LastFit()->HasCovariance());
 
-    // The setting now counts the iterations; one "Iter#" line (and its value
-    // line) per iteration, then the reason for stopping.
-    EXPECT_EQ(Settings().MaxIterations, r.Iterations);
+    // The setting stays what it was; one "Iter#" line (and its value line)
+    // per iteration, then the reason for stopping.
+    EXPECT_EQ(Settings().MaxIterations, 30);
     EXPECT_EQ(m.IterLines(), r.Iterations + 1);
     ASSERT_GE(m.ui.log.size(), 3u);
     EXPECT_EQ(m.ui.log[0].rfind("Iter#0 @", 0), 0u);
@@ -114,7 +126,7 @@ TEST(FitDriver, FitsFromTheEstimateAndLeavesEverythingAtTheBestPoint) {
 
     EXPECT_EQ(m.ui.begins, 1);
     EXPECT_EQ(m.ui.ends, 1);
-    EXPECT_EQ(m.ui.titles, (std::vector<std::string>{"Optimizing parameters", "Estimating errors"}));
+    EXPECT_EQ(m.ui.titles, (std::vector<std::string>{"Optimizing parameters"}));
     EXPECT_EQ(m.ui.last.ParameterRange, 3);
     EXPECT_EQ(m.ui.last.ComponentRange, 2);
     EXPECT_EQ(m.ui.last.IterationRange, 30);
@@ -144,7 +156,7 @@ TEST(FitDriver, NothingToFitChangesNothing) {
         EXPECT_EQ(m.Values(), values) << c.name;
         EXPECT_EQ(m.Steps(), steps) << c.name;
         EXPECT_EQ(Settings().MaxIterations, 30) << c.name;
-        EXPECT_EQ(LastFitStatus(), kFitNone) << c.name;
+        EXPECT_EQ(m.LastFit(), nullptr) << c.name;
         EXPECT_EQ(m.ui.ends, 1) << c.name;
     }
 }
@@ -157,28 +169,32 @@ TEST(FitDriver, MaximumZeroRunsOneIteration) {
     EXPECT_EQ(m.IterLines(), 1);
     EXPECT_TRUE(m.ui.Has("Iters over"));
     EXPECT_EQ(Settings().MaxIterations, 0);
+    ASSERT_NE(m.LastFit(), nullptr);
+    EXPECT_EQ(m.LastFit()->Status, kFitItersOver);
     m.ExpectModelConsistent(r.ChiSquare);
 }
 
 TEST(FitDriver, AbortDuringMinimisationStillEstimates) {
     Model m;
-    std::vector<float> before = m.Steps();
     m.ui.abortOnPump = {1};  // right after the first line minimisation
     FitResult r = RunFit(*m.spectrum, m.ui);
     EXPECT_EQ(r.Status, kFitAborted);
     EXPECT_TRUE(m.ui.Has("Aborted"));
     EXPECT_FALSE(m.ui.Has("Uncert. skip"));
-    std::vector<float> after = m.Steps();
-    for (int i = 0; i < 3; ++i) EXPECT_NE(after[i], before[i]) << i;
+    std::vector<double> u = m.Uncertainties();
+    ASSERT_EQ(u.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(u[i], 0) << i;
     m.ExpectModelConsistent(r.ChiSquare);
 }
 
-TEST(FitDriver, AbortDuringTheEstimateKeepsTheRemainingSteps) {
+TEST(FitDriver, AbortDuringTheScanLeavesTheRemainingUnestimated) {
     // A first run tells how often the minimisation pumps events and how it
-    // ends; that first status is kept when the estimate is cut short.
+    // ends; that first status is kept when the estimate is cut short. The
+    // scan of the chi-square rise runs where the user chose it.
     int minimisationPumps = 0, minimisationStatus = 0;
     {
         Model m;
+        Settings().UncertaintiesByScan = true;
         minimisationStatus = RunFit(*m.spectrum, m.ui).Status;
         minimisationPumps = m.ui.pumps - 3;
     }
@@ -190,17 +206,18 @@ TEST(FitDriver, AbortDuringTheEstimateKeepsTheRemainingSteps) {
     for (const Case& c : {Case{{minimisationPumps + 2}, minimisationStatus, 1},
                           Case{{1, 2}, kFitAborted, 0}}) {
         Model m;
-        std::vector<float> before = m.Steps();
+        Settings().UncertaintiesByScan = true;
         m.ui.abortOnPump = c.abortOnPump;
         FitResult r = RunFit(*m.spectrum, m.ui);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_TRUE(m.ui.Has("Uncert. skip"));
-        std::vector<float> after = m.Steps();
+        std::vector<double> u = m.Uncertainties();
+        ASSERT_EQ(u.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             if (i < c.estimated)
-                EXPECT_NE(after[i], before[i]) << i;
+                EXPECT_GT(u[i], 0) << i;
             else
-                EXPECT_EQ(after[i], before[i]) << i;
+                EXPECT_EQ(u[i], 0) << i;
         }
         m.ExpectModelConsistent(r.ChiSquare);
     }

@@ -78,20 +78,26 @@ TEST(LevenbergMarquardt, IsTheDefaultAndReachesTheTruthWithCovarianceUncertainti
     EXPECT_GT(r.ChiSquare, 0.7);
     EXPECT_LT(r.ChiSquare, 1.3);
     m.ExpectConsistent(r);
-    EXPECT_EQ(Settings().MaxIterations, r.Iterations);
+    EXPECT_EQ(Settings().MaxIterations, 30);
     ASSERT_FALSE(m.ui.log.empty());
     EXPECT_EQ(m.ui.log[0].rfind("Iter#0 @", 0), 0u);
 
-    // Each free parameter's Step is the root of its covariance diagonal,
-    // and the root keeps the matrix with a label per variable.
-    const auto covariance = m.Root().LastFitCovariance;
+    // Each free value's uncertainty is the root of its covariance diagonal,
+    // and the dataset keeps the matrix with a label per variable; the steps
+    // stay the steps.
+    const auto covariance = m.Root().LastFit;
     ASSERT_NE(covariance, nullptr);
+    EXPECT_EQ(covariance->Iterations, r.Iterations);
+    EXPECT_EQ(covariance->IterationCap, kLeastSquaresIterationCap);
     ASSERT_EQ(covariance->Size(), r.FreeParameters);
     const int k = covariance->Find(m.first->WindowNumber, 0);
     ASSERT_GE(k, 0);
-    EXPECT_FLOAT_EQ((*m.first)[0].Step, static_cast<float>(std::sqrt(covariance->At(k, k))));
-    EXPECT_GT((*m.first)[0].Step, 1e-4);
-    EXPECT_LT((*m.first)[0].Step, 0.01);
+    const double u = covariance->Variables[static_cast<std::size_t>(k)].Uncertainty;
+    EXPECT_DOUBLE_EQ(u, std::sqrt(covariance->At(k, k)));
+    EXPECT_DOUBLE_EQ(ParameterUncertainty(*m.first, 0), u);
+    EXPECT_GT(u, 1e-4);
+    EXPECT_LT(u, 0.01);
+    EXPECT_NE(static_cast<double>((*m.first)[0].Step), u);
     EXPECT_NE(covariance->Variables[static_cast<std::size_t>(k)].Label.find(": Energy"), std::string::npos);
 }
 
@@ -196,7 +202,7 @@ TEST(LevenbergMarquardt, BadInputEndsWithAMessageAndTheModelIntact) {
             RunFit(*m.spectrum, m.ui);
             EXPECT_TRUE(m.ui.Has(c.message));
             EXPECT_EQ(m.Values(), before);
-            EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+            EXPECT_EQ(m.Root().LastFit, nullptr);
         }
 }
 
@@ -222,7 +228,9 @@ TEST(LevenbergMarquardt, ASingularProblemFallsBackToTheChiSquareRise) {
     FitResult r = RunFit(*m.spectrum, m.ui);
     EXPECT_NE(r.Status, kFitNumericalError);
     EXPECT_TRUE(m.ui.Has("Singular covariance: uncertainties by the chi-square rise"));
-    EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+    ASSERT_NE(m.Root().LastFit, nullptr);
+    EXPECT_TRUE(m.Root().LastFit->Singular);
+    EXPECT_FALSE(m.Root().LastFit->HasCovariance());
     m.ExpectConsistent(r);
 }
 
@@ -235,8 +243,9 @@ TEST(LevenbergMarquardt, PowellStaysSelectableAndItsToleranceIsASetting) {
         Settings().FitMethod = FitMethodPowell;
         Settings().PowellTolerance = tolerance;
         FitResult r = RunFit(*m.spectrum, m.ui);
-        EXPECT_TRUE(m.ui.Has("Estimating errors") || !m.ui.titles.empty());
-        EXPECT_EQ(m.Root().LastFitCovariance, nullptr);
+        // Powell's uncertainties come from the covariance at its best point too.
+        ASSERT_NE(m.Root().LastFit, nullptr);
+        EXPECT_TRUE(m.Root().LastFit->HasCovariance());
         if (tolerance == 0.5) {
             EXPECT_EQ(r.Status, kFitNoDecrease);
         }
@@ -248,12 +257,12 @@ TEST(LevenbergMarquardt, PowellStaysSelectableAndItsToleranceIsASetting) {
 TEST(LevenbergMarquardt, AreaUncertaintyThroughTheCovariance) {
     Model m;
     auto* peak = static_cast<Peak*>(m.first);
-    EXPECT_LT(PeakAreaUncertainty(*peak), 0);  // not fitted yet
+    EXPECT_EQ(AreaUncertainty(*peak), 0);  // not fitted yet
     RunFit(*m.spectrum, m.ui);
-    const FitCovariance& c = *m.Root().LastFitCovariance;
+    const FitOutcome& c = *m.Root().LastFit;
     const int energy = c.Find(peak->WindowNumber, 0), intensity = c.Find(peak->WindowNumber, 1),
               width = c.Find(peak->WindowNumber, 2);
-    const double a = PeakAreaUncertainty(*peak);
+    const double a = AreaUncertainty(*peak);
     {
         // A Gauss intensity is its height: area = k I W, so the relative
         // variances add, with the correlation term.

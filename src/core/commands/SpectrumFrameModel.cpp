@@ -21,6 +21,7 @@
 #include "components/ComponentTree.h"
 #include "components/kinds/KindRegistry.h"
 #include "spectrum/SpectrumLoader.h"
+#include "fit/FitDoubts.h"
 #include "fit/FitDriver.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
@@ -155,6 +156,12 @@ std::string SpectrumFrameModel::StatusText(int field) const {
         const int n = static_cast<int>(spectrum_->CurrentComponents().size());
         if (n > 1) s += "/" + FormatNumber(n, 0, 3, false);
         s += ": " + c.Label + " (of class " + c.KindName + ")";
+        // The warning stays in sight until the next fit.
+        const auto& list = spectrum_->CurrentComponents();
+        if (!list.empty() && list.front() && list.front()->LastFit) {
+            const std::vector<FitDoubt> doubts = FitDoubts(*list.front()->LastFit);
+            if (!doubts.empty()) s += "; Doubtful fit: " + doubts.front().Text;
+        }
         return s;
     }
     const bool shown = c.Contributes || c.IsRoot();

@@ -104,3 +104,12 @@ std::unique_ptr<ComponentBase> Component2Dim::Clone() const {
 }
 
 }  // namespace kiv
+
+namespace kiv {
+
+ComponentBase::ParameterMeaning ComponentBase::DescribeParameter(int k) const {
+    if (k < 0 || k >= Count()) return {};
+    return {(*this)[k].Name, (*this)[k].Unit};
+}
+
+}  // namespace kiv

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "components/FitCovariance.h"
+#include "components/FitOutcome.h"
+#include "components/ValueDerivatives.h"
 #include "params/Parameters.h"
 #include "spectrum/AxisFlags.h"
 
@@ -98,6 +99,23 @@ public:
     virtual void ComputeAxes(double energyMin, double intensityMin, double energyMax,
                              double intensityMax);
 
+    // -- what a kind answers for itself -----------------------------------
+    // What parameter k means, in a few words, and what its number measures
+    // (which decides its unit). Base: its name and the quantity its
+    // definition gave it.
+    struct ParameterMeaning {
+        std::string Meaning;
+        Quantity Unit = Quantity::None;
+    };
+    virtual ParameterMeaning DescribeParameter(int k) const;
+    // Analytic derivatives of the values in the parameters' effective
+    // values, for the component as last computed, on channels first..last of
+    // its range (an empty range only asks whether they can be had). False
+    // when the kind, in its present configuration, has none: the fit then
+    // takes finite differences.
+    virtual bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) { return false; }
+    virtual bool HasValueDerivatives() const { return false; }
+
     bool IsRoot() const { return WindowNumber == 0; }
     // The root of the spectrum's current dataset, unless that is this one.
     ComponentBase* RootComponent() const;
@@ -129,9 +147,9 @@ public:
     // state (a component created in a zoomed window stays zoomed) instead of
     // taking the root's.
     bool KeepsWindowRange = false;
-    // On a root: the covariance of the last least-squares fit of its
-    // dataset, or nullptr (never fitted, or fitted by Powell's method).
-    std::shared_ptr<const FitCovariance> LastFitCovariance;
+    // On a root: what the last fit of its dataset found, or nullptr (never
+    // fitted, or nothing to fit). Every fit replaces it whole.
+    std::shared_ptr<const FitOutcome> LastFit;
 };
 
 // A set from a Dependents or Attachments list as a component. Every set in

@@ -8,6 +8,7 @@
 
 #include "components/Component1Dim.h"
 #include "components/ComponentBase.h"
+#include "fit/FitDoubts.h"
 #include "fit/KindDerivatives.h"
 #include "fit/LeastSquares.h"
 #include "format/FormatNumber.h"
@@ -20,7 +21,6 @@ namespace kiv {
 
 namespace {
 
-int lastFitStatus = kFitNone;
 std::chrono::system_clock::time_point applicationStart = std::chrono::system_clock::now();
 
 constexpr int kCrossingExpansions = 50;
@@ -50,8 +50,9 @@ public:
     long evaluations = 0;
     bool chargeLimits = true;  // while minimising; the estimate probes the model alone
     bool abort = false;
-    // Levenberg-Marquardt keeps the iteration counter itself.
-    bool countIterations = false;
+    int iteration = 0;  // number of the current iteration
+    // Per free parameter: its uncertainty, from the covariance or the scan.
+    std::vector<double> uncertainties;
     FitProgressInfo info;
     std::vector<float> chiSquareHistory;
     std::vector<float> autocorrelationHistory;
@@ -113,7 +114,7 @@ public:
     void Update() {
         info.ChiSquareHistory = chiSquareHistory;
         info.AutocorrelationHistory = autocorrelationHistory;
-        info.IterationCount = Settings().MaxIterations;
+        info.IterationCount = iteration;
         info.DisplayFrequency = Settings().DisplayFrequency;
         ui_.FitUpdate(info);
     }
@@ -132,7 +133,7 @@ public:
                 ? static_cast<float>(list[current]->GetAutocorrelation())
                 : 0.0f;
         info.Iteration = iteration;
-        if (countIterations) Settings().MaxIterations = iteration;
+        this->iteration = iteration;
 
         auto now = std::chrono::system_clock::now();
         Log(IterationLogLine(iteration, now, now - start, applicationStart));
@@ -308,8 +309,7 @@ public:
             for (std::size_t d = 0; d < differenced.size(); ++d) {
                 const std::size_t k = differenced[d];
                 const Parameter& parameter = (*free[k].Component)[free[k].Index];
-                double h = std::fabs(static_cast<double>(parameter.DiffBase));
-                if (!(h > 0) || !std::isfinite(h)) h = 1e-4 * std::max(std::fabs(p[k]), 1e-3);
+                const double h = DifferenceStep(parameter, p[k]);
                 const bool up = p[k] + h <= parameter.HighLimit, down = p[k] - h >= parameter.LowLimit;
                 const double a = down ? p[k] - h : p[k], b = up ? p[k] + h : p[k];
                 if (b == a) continue;
@@ -394,6 +394,7 @@ public:
             Parameter& parameter = (*free[k].Component)[free[k].Index];
             double u = parameter.EffectiveValue();
             double s = parameter.Step;
+            if (!(s > 0.0) || !std::isfinite(s)) s = DifferenceStep(parameter, u) * 100.0;
             auto g = [&](double x) {
                 q[k] = x;
                 return Evaluate(q) - threshold;
@@ -436,7 +437,7 @@ public:
                     d /= 2;
                     double m = low + d;
                     double gm = g(m);
-                    double resolution = 0.01 * std::min<double>(parameter.Step, std::fabs(low - u));
+                    double resolution = 0.01 * std::min<double>(std::fabs(s), std::fabs(low - u));
                     if (std::fabs(d) < resolution) break;
                     if (std::fabs(gm - previous) < gm * Settings().RequestedPrecision) break;
                     if (gm <= 0) low = m;
@@ -452,7 +453,7 @@ public:
             // Back to the best point before the next parameter or the end.
             q[k] = u;
             Evaluate(q);
-            parameter.Step = static_cast<float>(uncertainty);
+            uncertainties[static_cast<std::size_t>(k)] = uncertainty;
         }
     }
 
@@ -475,7 +476,13 @@ private:
 
 }  // namespace
 
-int LastFitStatus() { return lastFitStatus; }
+double DifferenceStep(const Parameter& parameter, double value) {
+    const double span = static_cast<double>(parameter.HighLimit) - parameter.LowLimit;
+    const double scale = span > 0.0 && std::isfinite(span) ? span : std::max(std::fabs(value), 1e-3);
+    const double given = std::fabs(static_cast<double>(parameter.DiffBase));
+    if (!(given > 0.0) || !std::isfinite(given)) return 1e-5 * scale;
+    return std::clamp(given, 1e-7 * scale, 1e-3 * scale);
+}
 
 double UncertaintyThreshold(double best, int points, int freeParameters) {
     int degrees = points - freeParameters > 0 ? points - freeParameters : 1;
@@ -538,14 +545,21 @@ bool InputFits(FitRun& run, int points) {
     return finite;
 }
 
-// Levenberg-Marquardt on the weighted residuals, then the uncertainties from
-// the covariance matrix (the crossing search of Powell's fit when the
-// matrix is singular).
+void LogStatus(FitRun& run, int status, const std::string& message = {}) {
+    switch (status) {
+        case kFitAborted: run.Log("Aborted"); break;
+        case kFitConverged: run.Log("Converged"); break;
+        case kFitItersOver: run.Log("Iters over"); break;
+        case kFitNoDecrease: break;
+        default: run.Log("Fit failed: " + message); break;
+    }
+}
+
+// Levenberg-Marquardt on the weighted residuals.
 void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult& result, int& status) {
     const int n = static_cast<int>(p.size());
     const int m = result.Points;
     run.chargeLimits = false;
-    run.countIterations = true;
     std::vector<double> lower(static_cast<std::size_t>(n)), upper(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const Parameter& parameter = (*run.free[static_cast<std::size_t>(k)].Component)[run.free[static_cast<std::size_t>(k)].Index];
@@ -566,15 +580,17 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
             break;
         }
     status = outcome.Status;
-    switch (outcome.Status) {
-        case kFitAborted: run.Log("Aborted"); break;
-        case kFitConverged: run.Log("Converged"); break;
-        case kFitItersOver: run.Log("Iters over"); break;
-        default: run.Log("Fit failed: " + outcome.Message); break;
-    }
+    LogStatus(run, status, outcome.Message);
     result.MinimiserEvaluations = run.evaluations;
-    result.Iterations = Settings().MaxIterations;
+    result.Iterations = run.iteration;
+}
 
+// The covariance at the best point from the Jacobian there, whichever
+// method found the point: (J^T J)^-1 times the sum of squares over the
+// degrees of freedom. False (and the matrix empty) when it is singular.
+bool CovarianceAtOptimum(FitRun& run, std::vector<double>& p, int m, FitOutcome& fit) {
+    const int n = static_cast<int>(p.size());
+    run.chargeLimits = false;
     // The solver's last evaluation need not be its best point.
     std::vector<double> r(static_cast<std::size_t>(m)), covariance;
     std::vector<double> normal(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)), gradient(static_cast<std::size_t>(n));
@@ -592,22 +608,39 @@ void RunLeastSquares(FitRun& run, std::vector<double>& p, int maximum, FitResult
         for (int j = 0; j < u; ++j)
             reduced[static_cast<std::size_t>(i * u + j)] = normal[static_cast<std::size_t>(used[static_cast<std::size_t>(i)] * n + used[static_cast<std::size_t>(j)])];
     ok = ok && u > 0 && CovarianceFromNormalMatrix(reduced, u, sum / (m > u ? m - u : 1), covariance);
-    if (!ok) {
-        run.Log("Singular covariance: uncertainties by the chi-square rise");
-        const double best = run.Evaluate(p);
-        run.EstimateUncertainties(p, best, m, status);
-        run.root->LastFitCovariance.reset();
-        return;
+    if (!ok) return false;
+    // The matrix over every free parameter; one that moves nothing has none.
+    fit.Matrix.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < u; ++j)
+            fit.Matrix[static_cast<std::size_t>(used[static_cast<std::size_t>(i)] * n + used[static_cast<std::size_t>(j)])] =
+                covariance[static_cast<std::size_t>(i * u + j)];
+    for (int k = 0; k < n; ++k)
+        run.uncertainties[static_cast<std::size_t>(k)] = std::sqrt(std::max(fit.Matrix[static_cast<std::size_t>(k * n + k)], 0.0));
+    const std::vector<double> r2 = CorrelationFromCovariance(covariance, u);
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < i; ++j)
+            if (std::fabs(r2[static_cast<std::size_t>(i * u + j)]) > kIllConditionedCorrelation) fit.IllConditioned = true;
+    return true;
+}
+
+// The result the dataset keeps: every free value with its uncertainty and
+// whether it ended on a limit, and how the fit ended.
+std::shared_ptr<FitOutcome> Outcome(FitRun& run, const std::vector<double>& p, FitOutcome fit) {
+    for (std::size_t k = 0; k < run.free.size(); ++k) {
+        const FreeParameter& f = run.free[k];
+        const Parameter& parameter = (*f.Component)[f.Index];
+        FitOutcome::Variable v;
+        v.WindowNumber = f.Component->WindowNumber;
+        v.Index = f.Index;
+        v.Label = run.VariableName(static_cast<int>(k));
+        v.Name = parameter.Name;
+        v.Value = p[k];
+        v.Uncertainty = run.uncertainties[k];
+        v.AtLimit = parameter.LowLimit < parameter.HighLimit && NearLimit(p[k], parameter.LowLimit, parameter.HighLimit);
+        fit.Variables.push_back(std::move(v));
     }
-    auto record = std::make_shared<FitCovariance>();
-    for (int j = 0; j < u; ++j) {
-        const FreeParameter& f = run.free[static_cast<std::size_t>(used[static_cast<std::size_t>(j)])];
-        Parameter& parameter = (*f.Component)[f.Index];
-        parameter.Step = static_cast<float>(std::sqrt(std::max(covariance[static_cast<std::size_t>(j * u + j)], 0.0)));
-        record->Variables.push_back({f.Component->WindowNumber, f.Index, run.VariableName(used[static_cast<std::size_t>(j)])});
-    }
-    record->Matrix = std::move(covariance);
-    run.root->LastFitCovariance = std::move(record);
+    return std::make_shared<FitOutcome>(std::move(fit));
 }
 
 }  // namespace
@@ -621,11 +654,15 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     const int n = static_cast<int>(run.free.size());
     result.FreeParameters = n;
     result.Points = CountUsedChannels(spectrum);
+    const bool powell = Settings().FitMethod == FitMethodPowell;
+    // Powell's cap is the setting; Levenberg-Marquardt stops on its own
+    // tests, and its cap is high enough that reaching it means trouble.
+    const int maximum = powell ? Settings().MaxIterations : std::max(Settings().MaxIterations, kLeastSquaresIterationCap);
 
     run.info.Title = "Optimizing parameters";
     run.info.ParameterRange = n;
     run.info.ComponentRange = static_cast<int>(list.size());
-    run.info.IterationRange = Settings().MaxIterations;
+    run.info.IterationRange = maximum;
     run.info.DisplayFrequency = Settings().DisplayFrequency;
     ui.FitBegin(run.info);
     run.start = std::chrono::system_clock::now();
@@ -636,9 +673,9 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
     };
     if (n == 0) {
         ui.AppendLog("Nothing to fit\n");
-        lastFitStatus = kFitNone;
         result.NothingToFit = true;
         result.ChiSquare = run.root ? run.root->GetChiSquare() : 0.0;
+        if (run.root) run.root->LastFit.reset();
         finish();
         return result;
     }
@@ -649,37 +686,57 @@ FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view) {
         p[k] = parameter.EffectiveValue();
         scale[k] = parameter.Step * static_cast<double>(Settings().RequestedPrecision);
     }
-    // The setting is the iteration counter while the fit runs and keeps the
-    // number of the last iteration afterwards.
-    int maximum = Settings().MaxIterations;
-    Settings().MaxIterations = 0;
+    run.uncertainties.assign(static_cast<std::size_t>(n), 0.0);
     run.chiSquareHistory.assign(static_cast<std::size_t>(std::max(maximum, 0)) + 1, 0.0f);
     run.autocorrelationHistory.assign(run.chiSquareHistory.size(), 0.0f);
 
+    FitOutcome fit;
+    fit.Method = powell ? FitMethodPowell : FitMethodLevenbergMarquardt;
+    fit.IterationCap = maximum;
+    fit.Points = result.Points;
+    fit.PoissonWeights = Settings().UncertaintyMode == 0 || Settings().UncertaintyMode == 1;
     int status = kFitNone;
     if (!InputFits(run, result.Points)) {
         status = kFitNumericalError;
         run.Evaluate(p);
         result.Iterations = 0;
-        run.root->LastFitCovariance.reset();
-    } else if (Settings().FitMethod == FitMethodPowell) {
-        Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
-        double best = Minimise(p, Settings().PowellTolerance, scale, maximum, Settings().MaxIterations,
-                               status, objective, run);
-        result.MinimiserEvaluations = run.evaluations;
-        result.Iterations = Settings().MaxIterations;
-
-        // The minimiser's last evaluation need not be its best point; the
-        // threshold of the estimate is the chi-square there, without the charge.
-        run.chargeLimits = false;
-        best = run.Evaluate(p);
-        run.EstimateUncertainties(p, best, result.Points, status);
-        run.root->LastFitCovariance.reset();
+        run.root->LastFit.reset();
     } else {
-        RunLeastSquares(run, p, maximum, result, status);
+        if (powell) {
+            Objective objective = [&run](std::span<const double> x) { return run.Evaluate(x); };
+            int iteration = 0;
+            Minimise(p, Settings().PowellTolerance, scale, maximum, iteration, status, objective, run);
+            result.MinimiserEvaluations = run.evaluations;
+            result.Iterations = iteration;
+            run.iteration = iteration;
+        } else {
+            RunLeastSquares(run, p, maximum, result, status);
+        }
+        // Uncertainties from the covariance at the best point for either
+        // method; the chi-square rise, one value at a time, where the user
+        // chose it or the matrix is singular.
+        const bool covariance = CovarianceAtOptimum(run, p, result.Points, fit);
+        if (!covariance || Settings().UncertaintiesByScan) {
+            if (!covariance) {
+                run.Log("Singular covariance: uncertainties by the chi-square rise");
+                fit.Singular = true;
+            }
+            // The tables then read the scan's uncertainties, not the matrix.
+            fit.Matrix.clear();
+            std::fill(run.uncertainties.begin(), run.uncertainties.end(), 0.0);
+            run.chargeLimits = false;
+            const double best = run.Evaluate(p);
+            run.EstimateUncertainties(p, best, result.Points, status);
+        }
+        run.chargeLimits = false;
+        run.Evaluate(p);
+        fit.Status = status;
+        fit.Iterations = result.Iterations;
+        fit.ChiSquare = run.root->GetChiSquare();
+        run.root->LastFit = Outcome(run, p, std::move(fit));
+        for (const FitDoubt& d : FitDoubts(*run.root->LastFit)) run.Log("Doubtful: " + d.Text);
     }
 
-    lastFitStatus = status;
     result.Status = status;
     result.Evaluations = run.evaluations;
     result.ChiSquare = run.root->GetChiSquare();

@@ -2,7 +2,7 @@
 // The fit command's engine: collects the free parameters of the current
 // dataset's components, lets the minimiser vary them to make the root's
 // normalised chi-square smallest, writes the "Iter#" lines, and estimates an
-// uncertainty per free parameter into its Step. Afterwards every parameter,
+// uncertainty per free parameter from the covariance at the best point. Afterwards every parameter,
 // the envelope and the chi-square belong to the best point found.
 #include <chrono>
 #include <string>
@@ -13,6 +13,7 @@
 namespace kiv {
 
 class CommandFrame;
+class Parameter;
 class ComponentBase;
 class SpectrumBase;
 class Ui;
@@ -40,12 +41,20 @@ struct FitResult {
 // the evaluation mode is single and some value is free. Log lines go to
 // ui.AppendLog (the Log page only); progress to ui.FitBegin/FitUpdate/FitEnd;
 // the view of `view` is redrawn by the display frequency and at the end.
-// Uses and changes Settings().MaxIterations as the iteration counter.
+// What the fit found stays with the dataset (its root's LastFit): values,
+// uncertainties, covariance, status, iterations, the values on a limit.
 // Records no batch line: the command does that after it returns.
 FitResult RunFit(SpectrumBase& spectrum, Ui& ui, CommandFrame* view = nullptr);
 
-// The status of the last fit (FitStatusCode), kept after it ends.
-int LastFitStatus();
+// Levenberg-Marquardt's iteration cap: it stops on its own convergence
+// tests long before; reaching the cap means trouble (Powell's cap is the
+// "Max # of iterations" setting).
+inline constexpr int kLeastSquaresIterationCap = 200;
+
+// The finite-difference step of a parameter at a value: its DiffBase,
+// held within 1e-7 to 1e-3 of the span of its limits (of the value where
+// they do not span), so that no field can distort a derivative.
+double DifferenceStep(const Parameter& parameter, double value);
 
 // The free parameters in walk order (components in list order, then record
 // index), skipping components without records.

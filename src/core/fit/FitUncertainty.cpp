@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
-#include "components/FitCovariance.h"
+#include "components/FitOutcome.h"
 #include "components/ComponentBase.h"
 #include "components/kinds/Peak.h"
 #include "fit/LeastSquares.h"
@@ -13,11 +14,16 @@ namespace kiv {
 
 namespace {
 
+const FitOutcome* LastFitOf(const ComponentBase& component) {
+    const ComponentBase* root = component.IsRoot() ? &component : component.RootComponent();
+    return root ? root->LastFit.get() : nullptr;
+}
+
 // How the fitted variables move one parameter's effective value, added to
 // `direction` (one entry per variable) times `weight`: its own variable when
 // it is free, else through its link, to its master's variable and to its own
 // operand.
-void AddDirection(const FitCovariance& covariance, const ComponentBase& owner, int index, double weight,
+void AddDirection(const FitOutcome& covariance, const ComponentBase& owner, int index, double weight,
                   std::vector<double>& direction) {
     const Parameter& p = owner[index];
     const int own = covariance.Find(owner.WindowNumber, index);
@@ -47,9 +53,9 @@ void AddDirection(const FitCovariance& covariance, const ComponentBase& owner, i
 }  // namespace
 
 double CovariancePropagated(const ComponentBase& component, std::span<const double> gradient) {
-    const ComponentBase* root = component.RootComponent();
-    if (!root || !root->LastFitCovariance) return -1.0;
-    const FitCovariance& covariance = *root->LastFitCovariance;
+    const FitOutcome* fit = LastFitOf(component);
+    if (!fit || !fit->HasCovariance()) return -1.0;
+    const FitOutcome& covariance = *fit;
     std::vector<double> direction(static_cast<std::size_t>(covariance.Size()), 0.0);
     for (int i = 0; i < component.Count() && i < static_cast<int>(gradient.size()); ++i)
         if (gradient[static_cast<std::size_t>(i)] != 0.0)
@@ -65,73 +71,74 @@ double CovariancePropagated(const ComponentBase& component, std::span<const doub
     return any ? std::sqrt(std::max(variance, 0.0)) : -1.0;
 }
 
-double PeakAreaUncertainty(Peak& peak) {
-    const ComponentBase* root = peak.RootComponent();
-    if (!root || !root->LastFitCovariance) return -1.0;
-    // The area's slope in each effective value: the value is moved, the
-    // peak computed again, and everything put back as it was. A linked
-    // value is read as a plain one for the moment.
-    auto area = [&]() {
-        peak.SetModified(true);
-        peak.Compute();
-        return peak.PeakArea();
-    };
+namespace {
+
+// The fit's own uncertainty of parameter `index` of `owner`, following a
+// link to its master; -1 when the fit did not vary it.
+double VariableUncertainty(const FitOutcome& fit, const ComponentBase& owner, int index) {
+    if (const int own = fit.Find(owner.WindowNumber, index); own >= 0 && !owner[index].IsLinked())
+        return fit.Variables[static_cast<std::size_t>(own)].Uncertainty;
+    const Parameter& p = owner[index];
+    const auto* master = dynamic_cast<const ComponentBase*>(p.Master);
+    if (!master) return -1.0;
+    const int k = fit.Find(master->WindowNumber, p.MasterIndex);
+    if (k < 0) return -1.0;
+    const double scale = (p.LinkMode & 0x0F) == LinkMultiply ? std::fabs(p.Value) : 1.0;
+    return scale * fit.Variables[static_cast<std::size_t>(k)].Uncertainty;
+}
+
+}  // namespace
+
+const FitOutcome* LastFitOutcome(const ComponentBase& component) { return LastFitOf(component); }
+
+double ParameterUncertainty(const ComponentBase& component, int index) {
+    if (index < 0 || index >= component.Count()) return 0.0;
+    const FitOutcome* fit = LastFitOf(component);
+    if (!fit) return 0.0;
+    std::vector<double> gradient(static_cast<std::size_t>(component.Count()), 0.0);
+    gradient[static_cast<std::size_t>(index)] = 1.0;
+    if (const double propagated = CovariancePropagated(component, gradient); propagated >= 0) return propagated;
+    return std::max(VariableUncertainty(*fit, component, index), 0.0);
+}
+
+double QuantityUncertainty(Peak& peak, const std::function<double()>& quantity) {
+    const FitOutcome* fit = LastFitOf(peak);
+    if (!fit) return 0.0;
+    // The quantity's slope in each effective value: the value is moved and
+    // put back. A linked value is read as a plain one for the moment.
     std::vector<double> gradient(static_cast<std::size_t>(peak.Count()), 0.0);
-    const FitCovariance& covariance = *root->LastFitCovariance;
+    double independent = 0.0;
     for (int i = 0; i < peak.Count(); ++i) {
         Parameter& p = peak[i];
-        // A value no fitted variable moves adds nothing: no need to compute.
-        if (!p.IsLinked() && covariance.Find(peak.WindowNumber, i) < 0) continue;
+        // A value no fitted variable moves adds nothing.
+        const double sigma = VariableUncertainty(*fit, peak, i);
+        if (sigma < 0.0 && (!p.IsLinked() || !fit->HasCovariance())) continue;
         const double stored = p.Value, v = p.EffectiveValue();
         wxParameters* master = p.Master;
         p.Master = nullptr;
-        const double h = 1e-6 * std::max(std::fabs(v), 1e-3);
+        // A step scaled to the value, small against any uncertainty worth
+        // showing and well above rounding.
+        const double h = 1e-6 * std::max(std::fabs(v), sigma > 0.0 ? sigma : 1e-3);
         p.Value = v + h;
-        const double up = area();
+        const double up = quantity();
         p.Value = v - h;
-        const double down = area();
+        const double down = quantity();
         p.Value = stored;
         p.Master = master;
-        gradient[static_cast<std::size_t>(i)] = (up - down) / (2.0 * h);
+        const double slope = (up - down) / (2.0 * h);
+        gradient[static_cast<std::size_t>(i)] = slope;
+        if (sigma > 0.0) independent += slope * slope * sigma * sigma;
     }
-    area();
-    return CovariancePropagated(peak, gradient);
-}
-
-double IndependentAreaUncertainty(Peak& peak) {
-    const std::vector<float> values = peak.Values;
-    const int valueFirst = peak.ValueFirst, first = peak.FirstChannel, last = peak.LastChannel;
-    double variance = 0.0;
-    for (int k = 0; k < peak.Count(); ++k) {
-        Parameter& p = peak[k];
-        if (p.IsFixed() || p.IsLinked()) continue;
-        const double sigma = std::fabs(static_cast<double>(p.Step));
-        if (!(sigma > 0)) continue;
-        const double value = p.Value, h = 0.1 * sigma;
-        auto areaAt = [&](double x) {
-            p.Value = x;
-            peak.Compute();
-            return peak.PeakArea();
-        };
-        const double slope = (areaAt(value + h) - areaAt(value - h)) / (2 * h);
-        p.Value = value;
-        variance += slope * slope * sigma * sigma;
-    }
-    // Back to the values the envelope holds.
-    peak.Compute();
-    peak.Values = values;
-    peak.ValueFirst = valueFirst;
-    peak.FirstChannel = first;
-    peak.LastChannel = last;
-    return std::sqrt(variance);
+    if (fit->HasCovariance())
+        if (const double propagated = CovariancePropagated(peak, gradient); propagated >= 0) return propagated;
+    return std::sqrt(independent);
 }
 
 double AreaUncertainty(Peak& peak) {
-    const double propagated = PeakAreaUncertainty(peak);
-    return propagated >= 0 ? propagated : IndependentAreaUncertainty(peak);
+    return QuantityUncertainty(peak, [&peak] { return peak.PeakArea(); });
 }
 
-std::vector<std::string> CorrelationLines(const FitCovariance& covariance) {
+std::vector<std::string> CorrelationLines(const FitOutcome& covariance) {
     const int n = covariance.Size();
     std::vector<std::string> lines;
     lines.push_back("Correlation matrix of the fitted parameters:");

@@ -228,6 +228,7 @@ void wxParameters::DefineParameter(int index, const ParameterSpec& spec) {
     p.DiffBase = static_cast<float>(spec.DiffBase > 0.0 ? spec.DiffBase : p.Step * 0.1);
     p.Width = static_cast<std::int16_t>(spec.Width);
     p.Precision = static_cast<std::int16_t>(spec.Precision);
+    p.Unit = spec.Unit;
     p.ClearLink();
     p.SlaveCount = 0;
 }

@@ -42,6 +42,11 @@ enum LinkModeValue : std::uint16_t {
     LinkMultiply = 3,
 };
 
+// What a parameter's number measures, which decides the unit tables show:
+// the energy axis's, the count axis's, their product (a peak's area), or
+// none (a ratio, a mixing, a count of iterations).
+enum class Quantity : std::uint8_t { None, Energy, Counts, Area };
+
 // What DefineParameter fills a record with, by field name:
 //   set.DefineParameter(0, {.Name = "Energy", .Value = e, .Low = e - 1, .High = e + 1, .Flags = FixedValue});
 // Low and High may come in either order; the value is clamped into them.
@@ -55,6 +60,7 @@ struct ParameterSpec {
     int Width = 8;
     int Precision = 2;  // negative: scientific notation
     std::uint16_t Flags = 0;
+    Quantity Unit = Quantity::None;
 };
 
 class Parameter {
@@ -63,7 +69,7 @@ public:
     double Value = 0.0;  // for a linked parameter: the stored operand of the link
     float LowLimit = -100.0f;
     float HighLimit = 100.0f;
-    float Step = 1.0f;  // after an error estimate: the uncertainty
+    float Step = 1.0f;  // the minimiser's first step; a fit's uncertainties are in its result
     float DiffBase = 0.1f;
     std::int16_t Width = 8;  // 0 means 8
     std::int16_t Precision = 2;  // negative: scientific notation
@@ -72,6 +78,7 @@ public:
     std::int16_t MasterIndex = 0;
     std::int16_t SlaveCount = 0;
     std::uint16_t LinkMode = 0;
+    Quantity Unit = Quantity::None;
 
     bool IsLinked() const { return Master != nullptr; }
     bool IsFixed() const { return (Flags & FixedValue) != 0; }

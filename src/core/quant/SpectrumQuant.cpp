@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "components/kinds/Peak.h"
-#include "fit/FitUncertainty.h"
+#include "fit/PeakReport.h"
 #include "format/FormatNumber.h"
 #include "spectrum/Spectrum1Dim.h"
 
@@ -30,32 +30,22 @@ double KineticEnergyOf(const Peak& peak, double shown, double assumedExcitation)
     return hv > 0 ? hv - table : 0.0;
 }
 
-// The peaks of the current dataset that carry a level.
-std::vector<Peak*> AssignedPeaks(Spectrum1Dim& s) {
-    std::vector<Peak*> peaks;
-    auto& list = s.CurrentComponents();
-    for (std::size_t j = 1; j < list.size(); ++j) {
-        Peak* peak = dynamic_cast<Peak*>(list[j].get());
-        if (peak && peak->ComponentClass == ClassPeak && !AssignmentOf(*peak).empty()) peaks.push_back(peak);
-    }
-    return peaks;
-}
-
-// The assigned peaks brought up to date, as quantification takes them.
+// The peaks of the peak report that carry a level, with its areas.
 void CollectPeaks(Spectrum1Dim& s, const std::string& region, double assumedExcitation,
                   std::vector<QuantPeak>& peaks) {
-    for (Peak* peak : AssignedPeaks(s)) {
+    for (const PeakReportRow& row : MakePeakReport(s).Rows) {
+        Peak* peak = row.Source;
         const std::string level = AssignmentOf(*peak);
-        peak->GetValue(peak->FirstChannel);  // the values an area by integral reads
+        if (level.empty()) continue;
         QuantPeak p;
         p.Component = peak;
         p.Assignment = level;
         p.Label = peak->Label;
         p.Region = region;
-        p.Energy = peak->Count() > 0 ? (*peak)[0].EffectiveValue(false) : 0.0;
+        p.Energy = row.Position.Value;
         p.KineticEnergy = KineticEnergyOf(*peak, p.Energy, assumedExcitation);
-        p.Area = peak->PeakArea();
-        p.AreaUncertainty = AreaUncertainty(*peak);
+        p.Area = row.Area.Value;
+        p.AreaUncertainty = row.Area.Uncertainty;
         peaks.push_back(p);
     }
 }
@@ -75,8 +65,8 @@ QuantResult QuantifyRegions(const std::vector<QuantRegion>& regions, const Quant
     double hv = -1.0;
     for (const QuantRegion& r : regions) {
         if (!r.Spectrum || hv > 0) continue;
-        for (Peak* peak : AssignedPeaks(*r.Spectrum))
-            if (hv <= 0) hv = ExcitationOf(*peak);
+        for (const PeakReportRow& row : MakePeakReport(*r.Spectrum).Rows)
+            if (hv <= 0 && !AssignmentOf(*row.Source).empty()) hv = ExcitationOf(*row.Source);
     }
     double assumed = -1.0;
 

@@ -20,6 +20,9 @@ struct EvaluationSettings {
     // Powell stops with "No decrease" when an iteration lowers the
     // chi-square by less than this fraction.
     double PowellTolerance = 1e-4;  // 1e-12 .. 0.1
+    // Uncertainties by the chi-square rise, one value at a time with the
+    // others held, instead of from the covariance at the best point.
+    bool UncertaintiesByScan = false;
 };
 
 enum FitMethodValue : int { FitMethodPowell = 0, FitMethodLevenbergMarquardt = 1 };

@@ -7,6 +7,7 @@
 #include "components/Component1Dim.h"
 #include "components/kinds/Peak.h"
 #include "fit/FitUncertainty.h"
+#include "fit/PeakReport.h"
 #include "format/FormatNumber.h"
 #include "spectrum/SpectrumBase.h"
 
@@ -20,31 +21,20 @@ std::string Trimmed(const std::string& text) {
     return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
-bool Mentions(const std::string& name, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* w) { return name.find(w) != std::string::npos; });
-}
-
 std::string Number(double v, int precision, int width) { return Trimmed(FormatNumber(v, precision, width, false)); }
 
 }  // namespace
 
-double ParameterUncertainty(const Parameter& p) { return p.Step; }
-
 std::string ParameterUnit(const SpectrumBase& s, const ComponentBase& c, int index) {
     if (index < 0 || index >= c.Count()) return {};
-    const std::string& name = c[index].Name;
     const std::string& e = s.EnergyAxis.Unit;
     const std::string& n = s.CountAxis.Unit;
-    if (Mentions(name, {"Asym", "Ratio", "Mix", "Shape", "Exponent", "Fraction"})) return {};
-    if (Mentions(name, {"Energy", "Width", "FWHM", "Position", "Shift", "Split", "Gap", "Loss"})) return e;
-    if (Mentions(name, {"Intensity", "Height", "Count", "Level"})) {
-        const Component1Dim* one = c.As1Dim();
-        const bool area = c.ComponentClass == ClassPeak && one && !(one->Terms & PeakTermHeight);
-        return area ? n + "*" + e : n;
+    switch (c.DescribeParameter(index).Unit) {
+        case Quantity::Energy: return e;
+        case Quantity::Counts: return n;
+        case Quantity::Area: return n + "*" + e;
+        default: return {};
     }
-    if (Mentions(name, {"Area"})) return n + "*" + e;
-    return {};
 }
 
 std::vector<ParameterRow> ParameterTable(const SpectrumBase& s) {
@@ -63,7 +53,7 @@ std::vector<ParameterRow> ParameterTable(const SpectrumBase& s) {
             r.name = p.Name;
             r.value = Trimmed(p.GetFieldText(FieldValue));
             // One digit more than the value, so a small uncertainty still shows.
-            r.uncertainty = Number(ParameterUncertainty(p), p.Precision >= 0 ? p.Precision + 1 : -1, 10);
+            r.uncertainty = Number(ParameterUncertainty(*c, i), p.Precision >= 0 ? p.Precision + 1 : -1, 10);
             r.low = Trimmed(p.GetFieldText(FieldLowLimit));
             r.high = Trimmed(p.GetFieldText(FieldHighLimit));
             r.fixed = p.IsFixed();
@@ -72,41 +62,16 @@ std::vector<ParameterRow> ParameterTable(const SpectrumBase& s) {
                 r.link = std::string(1, p.LinkMark()) + " " + p.Master->GetLabel() + "/" + (m ? m->Name : "");
             }
             r.unit = ParameterUnit(s, *c, i);
+            if (const FitOutcome* fit = LastFitOutcome(*c))
+                if (const int v = fit->Find(c->WindowNumber, i); v >= 0)
+                    r.atLimit = fit->Variables[static_cast<std::size_t>(v)].AtLimit;
             rows.push_back(std::move(r));
         }
     }
     return rows;
 }
 
-namespace {
-
-struct PeakWidth {
-    double fwhm, error;
-};
-
-// A peak's full width at half maximum. A Voigt peak's width parameters are
-// the FWHM of its Lorentz and of its Gauss part; the profile's own FWHM
-// follows Olivero & Longbothum, JQSRT 17 (1977) 233, to 0.02 %. Its
-// uncertainty comes through the last fit's covariance (the two widths are
-// strongly anticorrelated; linked ones move with their masters), else from
-// the two taken as independent.
-PeakWidth FullWidth(const Peak& p) {
-    if (p.Count() < 4 || p[2].Name != "Lorentz width" || p[3].Name != "Gauss width")
-        return {p.ParameterValue(2), ParameterUncertainty(p[2])};
-    const double L = p.ParameterValue(2), G = p.ParameterValue(3);
-    const double root = std::sqrt(0.2166 * L * L + G * G);
-    const double dL = 0.5346 + (root > 0 ? 0.2166 * L / root : 0.0), dG = root > 0 ? G / root : 0.0;
-    const double fwhm = 0.5346 * L + root;
-    std::vector<double> gradient(static_cast<std::size_t>(p.Count()), 0.0);
-    gradient[2] = dL;
-    gradient[3] = dG;
-    if (const double propagated = CovariancePropagated(p, gradient); propagated >= 0) return {fwhm, propagated};
-    return {fwhm, std::hypot(dL * ParameterUncertainty(p[2]), dG * ParameterUncertainty(p[3]))};
-}
-
-}  // namespace
-
-PeakTableData PeakTable(const SpectrumBase& s) {
+PeakTableData PeakTable(SpectrumBase& s) {
     PeakTableData t;
     const std::string& e = s.EnergyAxis.Unit;
     const std::string& n = s.CountAxis.Unit;
@@ -118,44 +83,23 @@ PeakTableData PeakTable(const SpectrumBase& s) {
                 "Area (" + n + "*" + e + ")",
                 "+/-",
                 "Area %"};
-    if (s.ComponentLists.empty()) return t;
-    const auto& list = s.CurrentComponents();
-    struct Found {
-        int component;
-        const Peak* peak;
-        double area, areaError;
-    };
-    std::vector<Found> peaks;
-    double total = 0;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const auto* peak = dynamic_cast<const Peak*>(list[k].get());
-        if (!peak || peak->Count() < 3) continue;
-        const double area = std::fabs(peak->PeakArea());
-        // Through the last fit's covariance where there is one (a height
-        // and a width are correlated), else from the parameters'
-        // uncertainties: in either case for the area as the kind defines it
-        // (a Voigt's in both its widths). Computing the area at moved
-        // values leaves the peak as it was.
-        const double error = AreaUncertainty(const_cast<Peak&>(*peak));
-        peaks.push_back({int(k), peak, area, error});
-        total += area;
-    }
+    const PeakReport report = MakePeakReport(s);
     const int ep = std::max(0, int(s.EnergyAxis.Precision)) + 1;
-    for (const Found& f : peaks) {
-        const Peak& p = *f.peak;
+    for (const PeakReportRow& p : report.Rows) {
         PeakRow r;
-        r.component = f.component;
+        r.component = p.Component;
         r.label = p.Label;
-        r.position = Number(p.ParameterValue(0), ep, 10);
-        r.positionError = Number(ParameterUncertainty(p[0]), ep + 1, 10);
-        const PeakWidth width = FullWidth(p);
-        r.fwhm = Number(width.fwhm, ep, 10);
-        r.fwhmError = Number(width.error, ep + 1, 10);
-        r.area = Number(f.area, 1, 12);
-        r.areaError = Number(f.areaError, 1, 12);
-        r.areaPercent = Number(total > 0 ? 100.0 * f.area / total : 0.0, 2, 7);
+        r.position = Number(p.Position.Value, ep, 10);
+        r.positionError = Number(p.Position.Uncertainty, ep + 1, 10);
+        r.fwhm = Number(p.Fwhm.Value, ep, 10);
+        r.fwhmError = Number(p.Fwhm.Uncertainty, ep + 1, 10);
+        r.area = Number(p.Area.Value, 1, 12);
+        r.areaError = Number(p.Area.Uncertainty, 1, 12);
+        r.areaPercent = Number(p.AreaShare, 2, 7);
+        r.flags = FlagField(p);
         t.rows.push_back(std::move(r));
     }
+    t.doubts = report.Doubts;
     return t;
 }
 

@@ -21,18 +21,16 @@ struct ParameterRow {
     bool fixed = false;
     std::string link;  // "" when not linked, else mark and partner
     std::string unit;
+    bool atLimit = false;  // the last fit left it within a hair of a limit
 };
 
 // Every parameter of every component of the current dataset (root too, when
 // it has any), in list and index order.
 std::vector<ParameterRow> ParameterTable(const SpectrumBase& spectrum);
 
-// The stored uncertainty of a parameter (the fit leaves it there).
-double ParameterUncertainty(const Parameter& p);
-
-// Unit of a parameter by what it measures: energies and widths in the energy
-// axis unit, intensities in the count unit (an area: count unit times energy
-// unit), anything else is a plain number.
+// Unit of a parameter by what its kind says it measures: energies and
+// widths in the energy axis unit, heights in the count unit, areas in the
+// count unit times the energy unit, anything else is a plain number.
 std::string ParameterUnit(const SpectrumBase& spectrum, const ComponentBase& component, int index);
 
 struct PeakRow {
@@ -42,16 +40,18 @@ struct PeakRow {
     std::string fwhm, fwhmError;
     std::string area, areaError;
     std::string areaPercent;
+    std::string flags;  // the fit's doubts about this peak, ';'-joined; empty when clean
 };
 
 struct PeakTableData {
     std::vector<std::string> header;  // column titles with units
     std::vector<PeakRow> rows;
+    std::vector<std::string> doubts;  // sentences about the last fit; empty when clean
 };
 
-// The peaks of the current dataset: label, position, FWHM and area (with
-// uncertainties) and the share of the total peak area.
-PeakTableData PeakTable(const SpectrumBase& spectrum);
+// The peak report (fit/PeakReport.h) as texts: label, position, FWHM and
+// area (with uncertainties) and the share of the total peak area.
+PeakTableData PeakTable(SpectrumBase& spectrum);
 
 // Tab-separated lines, header first, for a spreadsheet.
 std::string PeakTableTsv(const PeakTableData& table);

@@ -7,6 +7,7 @@
 
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
+#include "fit/FitDoubts.h"
 #include "fit/FitUncertainty.h"
 #include "format/FormatNumber.h"
 #include "spectrum/Spectrum1Dim.h"
@@ -73,9 +74,13 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
     lines.push_back("\nFit details:");
     if (!dynamic_cast<const Spectrum1Dim*>(&s) || s.ComponentLists.empty()) return;
     const auto& list = s.CurrentComponents();
-    if (!list.empty() && list.front() && list.front()->LastFitCovariance) {
-        lines.push_back("");
-        for (std::string& l : CorrelationLines(*list.front()->LastFitCovariance)) lines.push_back(std::move(l));
+    if (!list.empty() && list.front() && list.front()->LastFit) {
+        const FitOutcome& fit = *list.front()->LastFit;
+        for (const FitDoubt& d : FitDoubts(fit)) lines.push_back("Doubtful: " + d.Text);
+        if (fit.HasCovariance()) {
+            lines.push_back("");
+            for (std::string& l : CorrelationLines(fit)) lines.push_back(std::move(l));
+        }
     }
     const auto& ranges = s.CurrentExclusions();
     // The heading never stands alone.
@@ -83,7 +88,7 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
         lines.push_back("No regions excluded from the fit");
         return;
     }
-    lines.push_back("\nExluded regions:");
+    lines.push_back("\nExcluded regions:");
     for (const ExcludedRange& r : ranges) {
         double e1 = s.ChannelEnergy(r.First), e2 = s.ChannelEnergy(r.Last);
         if (!list.empty()) {
@@ -162,7 +167,7 @@ void ReportLinkMap(const SpectrumBase& s, std::vector<std::string>& lines) {
             }
 }
 
-void SpectrumReport(const SpectrumBase& s, const std::string& name, std::vector<std::string>& lines) {
+void SpectrumReport(SpectrumBase& s, const std::string& name, std::vector<std::string>& lines) {
     const std::uint16_t flags = s.ReportFlags;
     if (flags != 0) lines.push_back("\nSpectrum data read from file " + name + " of format " + s.TypeName);
     if (flags & 0x01) ReportMeasurement(s, lines);
@@ -194,7 +199,7 @@ void SpectrumReport(const SpectrumBase& s, const std::string& name, std::vector<
     }
 }
 
-void ReportPeaks(const SpectrumBase& s, std::vector<std::string>& lines) {
+void ReportPeaks(SpectrumBase& s, std::vector<std::string>& lines) {
     const PeakTableData table = PeakTable(s);
     if (table.rows.empty()) return;
     lines.push_back("\nPeak details");

@@ -12,14 +12,14 @@ namespace kiv {
 
 // The whole report (the sections ReportFlags selects); name is the
 // document's file name.
-void SpectrumReport(const SpectrumBase& s, const std::string& name, std::vector<std::string>& lines);
+void SpectrumReport(SpectrumBase& s, const std::string& name, std::vector<std::string>& lines);
 
 void ReportMeasurement(const SpectrumBase& s, std::vector<std::string>& lines);
 void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines);
 void ReportLinkMap(const SpectrumBase& s, std::vector<std::string>& lines);
 // Aligned tables of the current dataset's peaks (label, position, FWHM,
 // area, area %) and backgrounds (label, kind, range); nothing without any.
-void ReportPeaks(const SpectrumBase& s, std::vector<std::string>& lines);
+void ReportPeaks(SpectrumBase& s, std::vector<std::string>& lines);
 void ReportBackgrounds(const SpectrumBase& s, std::vector<std::string>& lines);
 
 // Makes the root component's information the spectrum report.

@@ -17,6 +17,7 @@
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
+#include "fit/PeakReport.h"
 #include "format/FormatNumber.h"
 #include "format/TemporaryFile.h"
 #include "menus/CommandIds.h"
@@ -116,40 +117,36 @@ Status WriteComponentTable(Spectrum1Dim& s, const std::string& path) {
 
 // ------------------------------------------------------------- peaks.dat
 
-std::vector<TabledPeak> TabledPeaks(Spectrum1Dim& s) {
-    std::vector<TabledPeak> peaks;
-    auto& list = s.CurrentComponents();
-    for (std::size_t j = 1; j < list.size(); ++j) {
-        Peak* peak = dynamic_cast<Peak*>(list[j].get());
-        if (!peak || peak->ComponentClass != ClassPeak || !peak->AllComponents) continue;
-        peaks.push_back({static_cast<int>(j), peak, peak->PeakArea()});
-    }
-    return peaks;
-}
-
 std::vector<std::string> PeakTableLines(Spectrum1Dim& s, const MenuBar& bar, std::vector<std::string>* rows) {
     const std::string version = kVersionText;
     std::vector<std::string> lines{"# ", "# " + MenuPath(bar, kIdBatchRemark) + "|File prepared by " + "# Created by " + version,
                                    "# ", "# Created by " + version,
                                    "#Seq     Area(%) Energy  Intensity      Width      Label"};
-    const std::vector<TabledPeak> peaks = TabledPeaks(s);
-    double largest = 0;
-    bool first = true;
-    for (const TabledPeak& p : peaks) {
-        if (first || p.Area > largest) largest = p.Area;
-        first = false;
+    // Area(%) is a peak's share of the summed area of the peaks listed.
+    const PeakReport report = MakePeakReport(s);
+    // The column line names three parameters; a kind with other or more
+    // columns (the Voigt kinds' Lorentz and Gauss widths) names its own,
+    // once per kind.
+    std::vector<std::string> named;
+    for (const PeakReportRow& r : report.Rows) {
+        const Peak& c = *r.Source;
+        if (c.Count() <= 3 || std::find(named.begin(), named.end(), c.KindName) != named.end()) continue;
+        named.push_back(c.KindName);
+        std::string l = "# " + c.KindName + " rows:";
+        for (int k = 0; k < c.Count(); ++k) l += (k ? ", " : " ") + c[k].Name;
+        lines.push_back(l);
     }
-    for (const auto& [j, c, area] : peaks) {
-        // With no area to compare with, every share is 0.
-        const double share = largest != 0 ? 100.0 * area / largest : 0.0;
-        std::string l = PadLeft(std::to_string(j), 4);
-        l += " " + PadLeft(FormatNumber(share, 2, 5, false), 8);
-        for (int k = 0; k < c->Count(); ++k) {
-            const Parameter& p = (*c)[k];
-            const Peak::ReportColumn column = c->ReportedParameter(k);
+    for (const std::string& d : report.Doubts) lines.push_back("# Doubtful fit: " + d);
+    for (const PeakReportRow& r : report.Rows) {
+        const Peak& c = *r.Source;
+        std::string l = PadLeft(std::to_string(r.Component), 4);
+        l += " " + PadLeft(FormatNumber(r.AreaShare, 2, 5, false), 8);
+        for (int k = 0; k < c.Count(); ++k) {
+            const Parameter& p = c[k];
+            const Peak::ReportColumn column = c.ReportedParameter(k);
             l += " " + PadLeft(FormatNumber(column.Value, column.Precision, p.PrintWidth(), p.IsIntegerValued()), 10);
         }
-        l += " " + c->Label;
+        l += " " + c.Label;
         lines.push_back(l);
         if (rows) rows->push_back(l);
     }

@@ -52,13 +52,5 @@ Status WriteParameterFile(SpectrumBase& s, const MenuBar& bar, const std::string
 std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int ownDatasetEntry = -1);
 Status WriteModelFile(SpectrumBase& s, const MenuBar& bar, const std::string& path, int ownDatasetEntry = -1);
 
-// The peaks the peak table lists, in list order: window index, the peak
-// (brought up to date) and its area.
-struct TabledPeak {
-    int Index;
-    Peak* Component;
-    double Area;
-};
-std::vector<TabledPeak> TabledPeaks(Spectrum1Dim& s);
 
 }  // namespace kiv

@@ -26,6 +26,86 @@ Peak::ReportColumn Peak::ReportedParameter(int k) const {
     return {p.EffectiveValue(false), p.Precision};
 }
 
+ComponentBase::ParameterMeaning Peak::DescribeParameter(int k) const {
+    switch (k) {
+        case 0: return {"position of the maximum", Quantity::Energy};
+        case 1: return {"height of the profile", Quantity::Counts};
+        case 2: return {"full width at half maximum", Quantity::Energy};
+        case 3: return {"asymmetry: the low-kinetic-energy side widened by 1 + a", Quantity::None};
+        default: return ComponentBase::DescribeParameter(k);
+    }
+}
+
+double Peak::ShapeAt(double) const { return std::nan(""); }
+
+namespace {
+
+struct Extent {
+    double Height = 0.0, Fwhm = 0.0;
+};
+
+// The maximum on a grid of +-5 widths around the energy, refined by golden
+// sections between its neighbours; then the two half-maximum crossings,
+// stepped out to and bisected. Shapes of one maximum are all this needs.
+template <class F>
+Extent NumericExtent(F&& f, double centre, double width) {
+    Extent x;
+    if (!(width > 0.0) || !std::isfinite(width) || !std::isfinite(centre)) return x;
+    constexpr int kPoints = 801;
+    const double from = centre - 5.0 * width, step = 10.0 * width / (kPoints - 1);
+    int best = 0;
+    double top = -HUGE_VAL;
+    for (int i = 0; i < kPoints; ++i) {
+        const double v = f(from + i * step);
+        if (v > top) {
+            top = v;
+            best = i;
+        }
+    }
+    if (!(top > 0.0) || !std::isfinite(top)) return x;
+    double a = from + (best - 1) * step, b = from + (best + 1) * step;
+    constexpr double kGolden = 0.6180339887498949;
+    for (int i = 0; i < 80 && b - a > 1e-12 * width; ++i) {
+        const double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+        if (f(c) >= f(d)) b = d; else a = c;
+    }
+    const double peak = 0.5 * (a + b);
+    top = std::max(top, f(peak));
+    const double half = 0.5 * top;
+    auto crossing = [&](double direction) {
+        double inside = peak, outside = peak;
+        const double stride = 0.01 * width;
+        for (int i = 1; i <= 100000; ++i) {
+            outside = peak + direction * stride * i;
+            if (f(outside) < half) break;
+            inside = outside;
+            if (i == 100000) return HUGE_VAL;
+        }
+        for (int i = 0; i < 60; ++i) {
+            const double m = 0.5 * (inside + outside);
+            (f(m) >= half ? inside : outside) = m;
+        }
+        return 0.5 * (inside + outside);
+    };
+    x.Height = top;
+    x.Fwhm = crossing(1.0) - crossing(-1.0);
+    return x;
+}
+
+}  // namespace
+
+double Peak::NumericProfileHeight(double scale) const {
+    return NumericExtent([this](double e) { return ShapeAt(e); }, ParameterValue(0), scale).Height;
+}
+
+double Peak::NumericProfileFwhm(double scale) const {
+    return NumericExtent([this](double e) { return ShapeAt(e); }, ParameterValue(0), scale).Fwhm;
+}
+
+double Peak::ProfileHeight() const { return NumericProfileHeight(std::fabs(ParameterValue(2))); }
+
+double Peak::ProfileFwhm() const { return NumericProfileFwhm(std::fabs(ParameterValue(2))); }
+
 std::unique_ptr<TermsDialogSpec> Peak::MakePeakDialog() const {
     auto dialog = termsdlg::Make(KindName, {"&Energy", "&Intensity", "&Width", "&Asymmetry"}, 0x0F);
     TermsRadioBox intensity;
@@ -168,11 +248,11 @@ bool Peak::Reset() {
     const double span = std::fabs(E(m2) - E(m1));
     const double step = 0.02 * span;
     DefineParameter(0, {.Name = "Energy", .Value = centre, .Low = E(m1), .High = E(m2), .Step = step,
-                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = ePrecision});
+                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = ePrecision, .Unit = Quantity::Energy});
 
     const double w = span;
     DefineParameter(2, {.Name = "Width", .Value = w, .Low = w * 0.33333334, .High = 3.0 * w, .Step = 0.05 * w,
-                        .DiffBase = 0.01 * w, .Width = ea.Width, .Precision = ePrecision});
+                        .DiffBase = 0.01 * w, .Width = ea.Width, .Precision = ePrecision, .Unit = Quantity::Energy});
 
     double y = net[std::size_t(P - m1)], u = s->GetUncertainty(P);
     if (s->HasAuxValues()) {
@@ -185,7 +265,7 @@ bool Peak::Reset() {
     // A peak starts positive, with limits that hold positive values only.
     if (!(y > 0.0)) y = u > 0.0 ? u : 1.0;
     DefineParameter(1, {.Name = "Intensity", .Value = y, .Low = 0.2 * y, .High = 5.0 * y, .Step = u,
-                        .DiffBase = 0.1 * u, .Width = ca.Width, .Precision = cPrecision});
+                        .DiffBase = 0.1 * u, .Width = ca.Width, .Precision = cPrecision, .Unit = Quantity::Counts});
 
     if (Asymmetric) {
         // "left" is the low-kinetic-energy side, the one a positive asymmetry widens.

@@ -56,6 +56,21 @@ public:
     // order (ShapeArea of the kind: closed forms where the shape has one).
     double PeakArea() const { return ShapeArea(); }
 
+    // What the peak tables list of the profile, each kind answering for
+    // itself: its maximum and its full width at half maximum (the area is
+    // PeakArea). Base: found on ShapeAt, for shapes without closed forms.
+    virtual double ProfileHeight() const;
+    virtual double ProfileFwhm() const;
+    // The profile at an energy on this component's scale, from the current
+    // parameters (no walk, no cut-off). Base: not a number (a kind that
+    // answers height and FWHM itself needs none).
+    virtual double ShapeAt(double energy) const;
+    // Whether parameters 2 and 3 are the Lorentz and Gauss FWHMs of a
+    // Voigt profile, which the tables then list beside the profile's FWHM.
+    virtual bool HasVoigtWidths() const { return false; }
+    // Energy, intensity (a height), width (a FWHM) and the asymmetry.
+    ParameterMeaning DescribeParameter(int k) const override;
+
     // Parameter k as peaks.dat lists it: value and precision in the kind's
     // report units (the stored ones unless the kind says otherwise).
     struct ReportColumn {
@@ -76,6 +91,10 @@ public:
     bool WalkDone = false;
 
 protected:
+    // Height and FWHM found on ShapeAt around the position, on a grid of
+    // `scale` (about the width the profile has).
+    double NumericProfileHeight(double scale) const;
+    double NumericProfileFwhm(double scale) const;
     // The Peak dialog: "&Energy", "&Intensity", "&Width" (always), "&Asymmetry"
     // (disabled) and the disabled "Intensity is" radio box.
     std::unique_ptr<TermsDialogSpec> MakePeakDialog() const;

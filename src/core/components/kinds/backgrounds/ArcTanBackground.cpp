@@ -27,7 +27,7 @@ bool ArcTanBackground::Reset() {
     const double delta = std::abs(GetEnergy(m1n) - e1);
     DefineParameter(0, {.Name = "Energy", .Value = std::abs(e1 + e2) / 2, .Low = float(GetEnergy(fs)),
                         .High = float(GetEnergy(ls)), .Step = delta, .DiffBase = 0.1 * delta, .Width = ew,
-                        .Precision = ep, .Flags = FixedValue});
+                        .Precision = ep, .Flags = FixedValue, .Unit = Quantity::Energy});
 
     const double L = MeanResidual(*this, fs, m1, false);
     const double R = MeanResidual(*this, m2, ls, false);
@@ -41,19 +41,19 @@ bool ArcTanBackground::Reset() {
     const double h = std::abs(R - L);
     DefineParameter(1, {.Name = "Height", .Value = h, .Low = -h - 10 * sigma, .High = h + 10 * sigma,
                         .Step = sigma, .DiffBase = 0.1 * sigma, .Width = s->CountAxis.Width, .Precision = p,
-                        .Flags = FixedLow});
+                        .Flags = FixedLow, .Unit = Quantity::Counts});
     // A step that falls towards higher energy has a negative width; the
     // energies may fall with the channels (a kinetic table shown on the
     // binding scale).
     double w = std::abs(e1 - e2) * 0.25;
     if ((R < L) != (e2 < e1)) w = -w;
     DefineParameter(2, {.Name = "Width", .Value = w, .Low = 0.2 * w, .High = 5 * w, .Step = delta,
-                        .DiffBase = 0.1 * delta, .Width = ew, .Precision = ep});
+                        .DiffBase = 0.1 * delta, .Width = ew, .Precision = ep, .Unit = Quantity::Energy});
     if (Terms & 8u) {
         const double base = std::min(L, R);
         DefineParameter(3, {.Name = "BaseLevel", .Value = base, .Low = base - 10 * delta,
                             .High = R + 10 * delta, .Step = delta, .DiffBase = 0.1 * delta,
-                            .Width = s->CountAxis.Width, .Precision = p});
+                            .Width = s->CountAxis.Width, .Precision = p, .Unit = Quantity::Counts});
     }
     return true;
 }

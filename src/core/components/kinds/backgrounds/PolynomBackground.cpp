@@ -68,7 +68,7 @@ bool PolynomBackground::Reset() {
         const double step = std::abs(efs - els) * 0.05;
         DefineParameter(index++, {.Name = "Energy shift", .Value = Origin, .Low = float(efs),
                                   .High = float(els), .Step = step, .DiffBase = step / 10, .Width = ew,
-                                  .Precision = ep, .Flags = FixedValue});
+                                  .Precision = ep, .Flags = FixedValue, .Unit = Quantity::Energy});
     }
     if (Terms & 2u) ++index;  // the a/E term keeps the defaults of a new record
 
@@ -139,6 +139,61 @@ void PolynomBackground::Compute() {
     const int last = std::min(LastChannel, ValueFirst + ValueCount() - 1);
     for (int i = first; i <= last; ++i)
         Values[size_t(i - ValueFirst)] = StoreValue(bgmath::PolynomValue(GetEnergy(i), Terms, k, xCode, yCode));
+}
+
+// Only the linear intensity scale has the simple chain rule below.
+bool PolynomBackground::HasValueDerivatives() const {
+    const int y = YScale();
+    return y != bgmath::ScaleReciprocal && y != bgmath::ScaleLogarithmic && y != bgmath::ScaleSquareRoot;
+}
+
+bool PolynomBackground::ValueDerivativesInto(ValueDerivatives& out, int windowFirst, int windowLast) {
+    if (!HasValueDerivatives()) return false;
+    PolynomBackground& p = *this;
+    if (p.Values.empty()) return false;
+    const int first = std::max({p.FirstChannel, p.ValueFirst, windowFirst});
+    const int last = std::min({p.LastChannel, p.ValueFirst + p.ValueCount() - 1, windowLast});
+    out.Prepare(p.Count(), first, last);
+    bgmath::PolynomCoefficients k;
+    int index = 0;
+    int slot[6] = {-1, -1, -1, -1, -1, -1};
+    double* fields[6] = {&k.e0, &k.a, &k.b, &k.c, &k.d, &k.e};
+    for (int bit = 0; bit < 6; ++bit)
+        if (p.Terms & (1u << bit)) {
+            if (index >= p.Count()) return false;
+            slot[bit] = index;
+            *fields[bit] = p.ParameterValue(index++);
+        }
+    const int xCode = p.XScale();
+    auto put = [&](int bit, std::size_t i, double value) {
+        if (slot[bit] >= 0) out.Columns[static_cast<std::size_t>(slot[bit])][i] = value;
+    };
+    for (int c = first; c <= last; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c - first);
+        double x = p.GetEnergy(c);
+        if (p.Terms & 1u) x -= k.e0;
+        const double t = bgmath::TransformX(x, xCode);
+        double dt = 1.0;  // dt/dx
+        switch (xCode) {
+            case bgmath::ScaleReciprocal: dt = x != 0 ? -1.0 / (x * x) : 0.0; break;
+            case bgmath::ScaleLogarithmic: dt = x > 0 ? 1.0 / x : 0.0; break;
+            case bgmath::ScaleSquareRoot: dt = x > 0 ? 0.5 / std::sqrt(x) : 0.0; break;
+            default: break;
+        }
+        const bool reciprocal = (p.Terms & 2u) && t != 0;
+        double df = 0.0;  // df/dt
+        if (reciprocal) df -= k.a / (t * t);
+        if (p.Terms & 8u) df += k.c;
+        if (p.Terms & 16u) df += 2.0 * k.d * t;
+        if (p.Terms & 32u) df += 3.0 * k.e * t * t;
+        put(0, i, -df * dt);
+        put(1, i, reciprocal ? 1.0 / t : 0.0);
+        put(2, i, 1.0);
+        put(3, i, t);
+        put(4, i, t * t);
+        put(5, i, t * t * t);
+    }
+    return true;
 }
 
 }  // namespace kiv

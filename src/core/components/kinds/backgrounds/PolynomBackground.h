@@ -21,6 +21,8 @@ public:
     void ReadTermsDialog() override;
     // The a/E box is locked off, not on: only the set terms count.
     int CountTerms() const override { return Component1Dim::CountTerms(); }
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
+    bool HasValueDerivatives() const override;
     void GetInfo(std::vector<std::string>& lines) override;
 
     int XScale() const { return Option & 0xff; }

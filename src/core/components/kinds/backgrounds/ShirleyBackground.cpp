@@ -44,17 +44,17 @@ bool ShirleyBackground::Reset() {
     int index = 0;
     DefineParameter(index++, {.Name = "Difference", .Value = d0, .Low = 0, .High = 10 * sigma + d0,
                               .Step = sigma, .DiffBase = 0.1 * sigma, .Width = cw, .Precision = cp,
-                              .Flags = FixedLow});
+                              .Flags = FixedLow, .Unit = Quantity::Counts});
     if (Terms & 2u) DefineParameter(index++, {.Name = "BaseLevel", .Value = R, .Low = R - 10 * sR,
                                               .High = R + 10 * sR, .Step = sR, .DiffBase = 0.1 * sR,
-                                              .Width = cw, .Precision = cp});
+                                              .Width = cw, .Precision = cp, .Unit = Quantity::Counts});
     if (Terms & 4u) DefineParameter(index++, {.Name = "Iterations", .Value = 4, .Low = 1.0, .High = 10.0,
                                               .Step = 1.0, .DiffBase = 1.0, .Width = 5, .Precision = 0,
                                               .Flags = IsInteger});
     if (Terms & 8u)
         DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
                                   .DiffBase = 0.1, .Width = s->EnergyAxis.Width,
-                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow});
+                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow, .Unit = Quantity::Energy});
     return true;
 }
 

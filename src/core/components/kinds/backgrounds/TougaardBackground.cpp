@@ -74,11 +74,11 @@ bool TougaardBackground::Reset() {
     if (Terms & 8u)
         DefineParameter(index++, {.Name = "BaseLevel", .Value = m, .Low = m - 10 * sm, .High = m + 10 * sm,
                                   .Step = sm, .DiffBase = 0.1 * sm, .Width = s->CountAxis.Width,
-                                  .Precision = s->CountAxis.Precision});
+                                  .Precision = s->CountAxis.Precision, .Unit = Quantity::Counts});
     if (Terms & 16u)
         DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
                                   .DiffBase = 0.1, .Width = s->EnergyAxis.Width,
-                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow});
+                                  .Precision = s->EnergyAxis.Precision, .Flags = FixedLow, .Unit = Quantity::Energy});
     return true;
 }
 

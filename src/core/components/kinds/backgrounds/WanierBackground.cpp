@@ -28,14 +28,14 @@ bool WanierBackground::Reset() {
     const double step = std::abs(GetEnergy(m1n) - e1);
     DefineParameter(0, {.Name = "Treshold E0", .Value = e1, .Low = GetEnergy(fs), .High = GetEnergy(ls),
                         .Step = step, .DiffBase = step / 10, .Width = s->EnergyAxis.Width,
-                        .Precision = s->EnergyAxis.Precision, .Flags = FixedValue});
+                        .Precision = s->EnergyAxis.Precision, .Flags = FixedValue, .Unit = Quantity::Energy});
     DefineParameter(2, {.Name = "Exponent B", .Value = 0.45, .Low = 0, .High = 1.0, .Step = 0.01,
                         .DiffBase = 0.001, .Width = 6, .Precision = 5, .Flags = FixedLow | FixedHigh});
     const double y1 = CountAt(*this, m1), s1 = UncertaintyAt(*this, m1), s2 = UncertaintyAt(*this, m2);
     const int cw = s->CountAxis.Width, cp = s->CountAxis.Precision;
     if (Terms & 8u) DefineParameter(3, {.Name = "BaseLevel", .Value = y1, .Low = y1 - 10 * s1,
                                         .High = y1 + 10 * s1, .Step = s1, .DiffBase = 0.1 * s1, .Width = cw,
-                                        .Precision = cp});
+                                        .Precision = cp, .Unit = Quantity::Counts});
     double a0 = (CountAt(*this, m2) - y1) / std::exp(0.45 * std::log(std::abs(e2 - e1)));
     if (!std::isfinite(a0)) a0 = CountAt(*this, m2) - y1;  // markers on one channel
     DefineParameter(1, {.Name = "Multiplier A", .Value = a0, .Low = a0 - 10 * s2, .High = a0 + 10 * s1,

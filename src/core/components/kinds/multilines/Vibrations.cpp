@@ -20,7 +20,7 @@ LinearVibrations::LinearVibrations() {
     Label = "Linear Vibr.";
     AllocateParameters(3);
     DefineParameter(0, {.Name = "Distance", .Value = 0.4f, .Low = 0.2, .High = 0.8, .Step = 0.02,
-                        .DiffBase = 0.002, .Width = 7, .Precision = 3});
+                        .DiffBase = 0.002, .Width = 7, .Precision = 3, .Unit = Quantity::Energy});
     DefineParameter(1, {.Name = "S factor", .Value = 0.4f, .Low = 0.05, .High = 0.95, .Step = 0.05,
                         .DiffBase = 0.005, .Width = 7, .Precision = 3});
     DefineParameter(2, {.Name = "Multiplicity", .Value = 4, .Low = 2, .High = 8, .Step = 1, .DiffBase = 1,
@@ -64,10 +64,10 @@ bool LinearVibrations::Reset() {
         SupplementCount = std::isfinite(ratio) && std::abs(ratio) < 1e6 ? 2 * ReferenceChannel * int(ratio) : 0;
         DefineParameter(0, {.Name = "Energy Difference", .Value = dE, .Low = 0.2 * dE, .High = 5 * dE,
                             .Step = 0.1 * dE, .DiffBase = 0.01 * dE, .Width = s->EnergyAxis.Width,
-                            .Precision = s->EnergyAxis.Precision});
+                            .Precision = s->EnergyAxis.Precision, .Unit = Quantity::Energy});
     } else {
         DefineParameter(0, {.Name = "Energy Difference", .Value = dE, .Low = 0.2 * dE, .High = 5 * dE,
-                            .Step = 0.1 * dE, .DiffBase = 0.01 * dE, .Width = 7, .Precision = 3});
+                            .Step = 0.1 * dE, .DiffBase = 0.01 * dE, .Width = 7, .Precision = 3, .Unit = Quantity::Energy});
     }
     DefineParameter(1, {.Name = "S factor(damping)", .Value = S, .Low = 0.2 * S, .High = 0.999,
                         .Step = 0.1 * S, .DiffBase = 0.01 * S, .Width = 6, .Precision = 5});

@@ -60,6 +60,23 @@ void DoniachSunjicPeak::Compute() {
     Walk(DoniachSunjicShape{CentreEnergy, PeakHeightValue, g, ParameterValue(3), kineticSign_});
 }
 
+double DoniachSunjicPeak::ShapeAt(double e) const {
+    return DoniachSunjicShape{ParameterValue(0), ParameterValue(1), ParameterValue(2) / 2.0, ParameterValue(3),
+                              KineticSign()}(e);
+}
+
+// With Alpha not 0 the maximum moves off the position and is lower than the
+// intensity: the tables list the profile's own height and FWHM.
+ComponentBase::ParameterMeaning DoniachSunjicPeak::DescribeParameter(int k) const {
+    switch (k) {
+        case 0: return {"position of the line (its maximum when Alpha is 0)", Quantity::Energy};
+        case 1: return {"amplitude (the height when Alpha is 0)", Quantity::Counts};
+        case 2: return {"lifetime width: the FWHM when Alpha is 0", Quantity::Energy};
+        case 3: return {"Alpha: the asymmetry index", Quantity::None};
+        default: return Peak::DescribeParameter(k);
+    }
+}
+
 double DoniachSunjicPeak::UnitAreaHeight() const {
     const double area = ShapeArea(), height = ParameterValue(1);
     return area != 0.0 ? height / area : 0.0;
@@ -112,6 +129,23 @@ void PciKuchievPeak::Compute() {
     });
 }
 
+double PciKuchievPeak::ShapeAt(double e) const {
+    const double xi = ParameterValue(3), t = std::numbers::pi * xi;
+    const double norm = std::fabs(t) >= 1e-6 ? t / std::sinh(t) : 1.0;
+    const double x = 2.0 * KineticSign() * (e - ParameterValue(0)) / ParameterValue(2);
+    return ParameterValue(1) * norm / (1.0 + x * x) * std::exp(2.0 * xi * std::atan(x));
+}
+
+ComponentBase::ParameterMeaning PciKuchievPeak::DescribeParameter(int k) const {
+    switch (k) {
+        case 0: return {"position of the Lorentzian", Quantity::Energy};
+        case 1: return {"height of the Lorentzian when KsiParam is 0", Quantity::Counts};
+        case 2: return {"lifetime width: the FWHM when KsiParam is 0", Quantity::Energy};
+        case 3: return {"KsiParam: the post-collision asymmetry", Quantity::None};
+        default: return Peak::DescribeParameter(k);
+    }
+}
+
 double PciKuchievPeak::UnitAreaHeight() const { return 1.0 / (LorentzAreaFactor * std::fabs(ParameterValue(2))); }
 
 // The integral of exp(2 xi atan x) / (1 + x^2) is sinh(pi xi) / xi, which the
@@ -141,13 +175,13 @@ bool DrudePeak::Reset() {
     const double step = 0.02 * std::fabs(e2 - e1);
     const int energyPrecision = ea.Precision >= 0 ? ea.Precision + 2 : ea.Precision + 1;
     DefineParameter(0, {.Name = "Peak Energy", .Value = ep, .Low = e1, .High = e2, .Step = step,
-                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = energyPrecision});
+                        .DiffBase = 0.1 * step, .Width = ea.Width, .Precision = energyPrecision, .Unit = Quantity::Energy});
     DefineParameter(2, {.Name = "Width", .Value = wp, .Low = wp * 0.33333334, .High = 3.0 * wp,
                         .Step = 0.05 * wp, .DiffBase = 0.01 * wp, .Width = ea.Width,
-                        .Precision = PeakPrecision(ea.Precision)});
+                        .Precision = PeakPrecision(ea.Precision), .Unit = Quantity::Energy});
     const double v = wp * ep * ip;
     DefineParameter(1, {.Name = "Intensity", .Value = v, .Low = 0.2 * v, .High = 5.0 * v, .Step = 0.02 * ip,
-                        .DiffBase = 0.002 * ip, .Width = ca.Width, .Precision = ca.Precision});
+                        .DiffBase = 0.002 * ip, .Width = ca.Width, .Precision = ca.Precision, .Unit = Quantity::Counts});
     return true;
 }
 
@@ -174,6 +208,20 @@ void DrudePeak::Compute() {
     if (!BeginWalk()) return;
     ShapeFactor = PeakWidthValue;
     Walk(DrudeShape{CentreEnergy * CentreEnergy, PeakWidthValue, PeakHeightValue});
+}
+
+double DrudePeak::ShapeAt(double e) const {
+    const double e0 = ParameterValue(0);
+    return DrudeShape{e0 * e0, ParameterValue(2), ParameterValue(1)}(e);
+}
+
+ComponentBase::ParameterMeaning DrudePeak::DescribeParameter(int k) const {
+    switch (k) {
+        case 0: return {"resonance energy", Quantity::Energy};
+        case 1: return {"oscillator strength: height x energy x width", Quantity::None};
+        case 2: return {"damping width", Quantity::Energy};
+        default: return Peak::DescribeParameter(k);
+    }
 }
 
 // The height at E0 is Intensity / (E0 Width).

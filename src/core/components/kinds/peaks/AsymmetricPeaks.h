@@ -17,6 +17,8 @@ public:
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ShapeAt(double energy) const override;
+    ParameterMeaning DescribeParameter(int k) const override;
 };
 
 class PciKuchievPeak : public Kind<PciKuchievPeak, Peak> {
@@ -29,6 +31,8 @@ public:
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ShapeAt(double energy) const override;
+    ParameterMeaning DescribeParameter(int k) const override;
 };
 
 class DrudePeak : public Kind<DrudePeak, Peak> {
@@ -39,6 +43,8 @@ public:
     void InitTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ShapeAt(double energy) const override;
+    ParameterMeaning DescribeParameter(int k) const override;
     // In atomic units: energy and width in hartree, the intensity in hartree squared.
     ReportColumn ReportedParameter(int k) const override;
 };

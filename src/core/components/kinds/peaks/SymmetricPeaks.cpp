@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "components/kinds/backgrounds/TermsDialogs.h"
+#include "components/kinds/peaks/PeakDerivatives.h"
 #include "components/kinds/peaks/VoigtFunctions.h"
 
 namespace kiv {
@@ -33,7 +34,36 @@ double AsymmetricAreaFactor(const Peak& p) {
     return 1.0 / (1.0 - a * a);
 }
 
+// d' of the asymmetry step for an energy on the peak's scale.
+double AsymmetricDistance(const Peak& p, double e) {
+    const double a = p.Asymmetric && p.Count() > 3 ? p.ParameterValue(3) : 0.0;
+    const double d = p.KineticSign() * (e - p.ParameterValue(0));
+    return d > 0.0 ? d * (1.0 + a) : d * (1.0 - a);
+}
+
 }  // namespace
+
+// Half maximum at d' = +-W/2: d = W / (2 (1 + a)) on one side and
+// W / (2 (1 - a)) on the other, W / (1 - a^2) together.
+double GaussPeak::ProfileHeight() const { return ParameterValue(1); }
+double GaussPeak::ProfileFwhm() const { return std::fabs(ParameterValue(2)) * AsymmetricAreaFactor(*this); }
+double GaussPeak::ShapeAt(double e) const {
+    const double a = AsymmetricDistance(*this, e) * K / ParameterValue(2);
+    return ParameterValue(1) * std::exp(-a * a);
+}
+bool GaussPeak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::Gauss, out, first, last);
+}
+
+double LorentzPeak::ProfileHeight() const { return ParameterValue(1); }
+double LorentzPeak::ProfileFwhm() const { return std::fabs(ParameterValue(2)) * AsymmetricAreaFactor(*this); }
+double LorentzPeak::ShapeAt(double e) const {
+    const double a = AsymmetricDistance(*this, e) * 2.0 / ParameterValue(2);
+    return ParameterValue(1) / (a * a + 1.0);
+}
+bool LorentzPeak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::Lorentz, out, first, last);
+}
 
 double GaussPeak::UnitAreaHeight() const { return 1.0 / (GaussAreaFactor * std::fabs(ParameterValue(2)) * AsymmetricAreaFactor(*this)); }
 
@@ -116,6 +146,22 @@ void PseudoVoigtPeak::Compute() {
     });
 }
 
+// Both parts have the full width W, so their sum has it too.
+double PseudoVoigtPeak::ProfileHeight() const { return ParameterValue(1); }
+double PseudoVoigtPeak::ProfileFwhm() const { return std::fabs(ParameterValue(2)); }
+double PseudoVoigtPeak::ShapeAt(double e) const {
+    const double m = ParameterValue(3), w = ParameterValue(2), d = e - ParameterValue(0);
+    const double a = 2.0 * d / w, g = K * d / w;
+    return ParameterValue(1) * (m / (a * a + 1.0) + (1.0 - m) * std::exp(-g * g));
+}
+bool PseudoVoigtPeak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::PseudoVoigt, out, first, last);
+}
+ComponentBase::ParameterMeaning PseudoVoigtPeak::DescribeParameter(int k) const {
+    if (k == 3) return {"Lorentzian share of the profile (0 Gauss, 1 Lorentz)", Quantity::None};
+    return Peak::DescribeParameter(k);
+}
+
 double PseudoVoigtPeak::UnitAreaHeight() const {
     const double m = ParameterValue(3);
     return 1.0 / (((1.0 - m) * GaussAreaFactor + m * LorentzAreaFactor) * std::fabs(ParameterValue(2)));
@@ -170,6 +216,30 @@ double Voigt2Peak::ProfileHeight() const {
     return a != 0.0 ? intensity / a : 0.0;
 }
 
+double Voigt2Peak::ProfileFwhm() const { return ApproximateVoigt(ParameterValue(2), ParameterValue(3)).R; }
+
+double Voigt2Peak::ShapeAt(double e) const {
+    const VoigtApproximation v = ApproximateVoigt(ParameterValue(2), ParameterValue(3));
+    if (v.R == 0.0) return 0.0;
+    const double d = e - ParameterValue(0), a = 2.0 * d / v.R, g = K * d / v.R;
+    return ProfileHeight() * (v.Eta / (a * a + 1.0) + (1.0 - v.Eta) * std::exp(-g * g));
+}
+
+bool Voigt2Peak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::Voigt2, out, first, last);
+}
+
+ComponentBase::ParameterMeaning Voigt2Peak::DescribeParameter(int k) const {
+    switch (k) {
+        case 1:
+            if (Terms & PeakTermHeight) return {"height of the profile", Quantity::Counts};
+            return {"area of the profile", Quantity::Area};
+        case 2: return {"FWHM of the Lorentzian part", Quantity::Energy};
+        case 3: return {"FWHM of the Gaussian part", Quantity::Energy};
+        default: return Peak::DescribeParameter(k);
+    }
+}
+
 bool Voigt2Peak::Reset() {
     if (!Peak::Reset()) return false;
     Spectrum1Dim* s = Data();
@@ -180,10 +250,10 @@ bool Voigt2Peak::Reset() {
     const double w = 0.6097560975609756 * ParameterValue(2);
     DefineParameter(2, {.Name = "Lorentz width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
                         .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
-                        .Precision = ea.Precision});
+                        .Precision = ea.Precision, .Unit = Quantity::Energy});
     DefineParameter(3, {.Name = "Gauss width", .Value = w, .Low = w * 0.3333333333333333, .High = 3.0 * w,
                         .Step = 0.05 * w, .DiffBase = 0.01 * w, .Width = ea.Width,
-                        .Precision = ea.Precision});
+                        .Precision = ea.Precision, .Unit = Quantity::Energy});
     // The estimate is a height; as an area it is that height times the
     // profile's area per unit height.
     if (!(Terms & PeakTermHeight) && Count() > 3) {
@@ -193,7 +263,7 @@ bool Voigt2Peak::Reset() {
             const double step = (*this)[1].Step * a;
             DefineParameter(1, {.Name = "Intensity", .Value = value, .Low = 0.2 * value, .High = 5.0 * value,
                                 .Step = step, .DiffBase = 0.1 * step, .Width = ca.Width,
-                                .Precision = ca.Precision});
+                                .Precision = ca.Precision, .Unit = Quantity::Counts});
         }
     }
     return true;
@@ -307,6 +377,40 @@ void WalkVoigt(double w2, double w3, double e0, double height, double& shapeFact
 }
 
 }  // namespace
+
+namespace {
+
+// The Voigt profile of height `height` at an energy, or the Lorentzian when
+// there is no Gauss width.
+double VoigtShapeAt(double w2, double w3, double d, double height) {
+    if (w3 == 0.0) {
+        const double a = w2 != 0.0 ? 2.0 * d / w2 : 0.0;
+        return w2 != 0.0 ? height / (a * a + 1.0) : 0.0;
+    }
+    const double y = VoigtY(w2, w3), centre = voigt::Voigt(0.0, y);
+    return centre != 0.0 ? height * voigt::Voigt(std::fabs(2.0 * S * d / w3), y) / centre : 0.0;
+}
+
+}  // namespace
+
+double Voigt4Peak::ProfileFwhm() const {
+    return NumericProfileFwhm(ApproximateVoigt(ParameterValue(2), ParameterValue(3)).R);
+}
+double Voigt4Peak::ShapeAt(double e) const {
+    return VoigtShapeAt(ParameterValue(2), ParameterValue(3), e - ParameterValue(0), ProfileHeight());
+}
+bool Voigt4Peak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::Voigt4, out, first, last);
+}
+double Voigt6Peak::ProfileFwhm() const {
+    return NumericProfileFwhm(ApproximateVoigt(ParameterValue(2), ParameterValue(3)).R);
+}
+double Voigt6Peak::ShapeAt(double e) const {
+    return VoigtShapeAt(ParameterValue(2), ParameterValue(3), e - ParameterValue(0), ProfileHeight());
+}
+bool Voigt6Peak::ValueDerivativesInto(ValueDerivatives& out, int first, int last) {
+    return PeakShapeDerivatives(*this, PeakShape::Voigt6, out, first, last);
+}
 
 double Voigt4Peak::AreaPerHeight() const {
     return VoigtAreaPerHeight(ParameterValue(2), ParameterValue(3), voigt::Voigt);

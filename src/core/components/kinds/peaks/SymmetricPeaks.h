@@ -15,6 +15,11 @@ public:
     void Compute() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ProfileHeight() const override;
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
+    bool HasValueDerivatives() const override { return true; }
 };
 
 class LorentzPeak : public Kind<LorentzPeak, Peak> {
@@ -23,6 +28,11 @@ public:
     void Compute() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ProfileHeight() const override;
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
+    bool HasValueDerivatives() const override { return true; }
 };
 
 class PseudoVoigtPeak : public Kind<PseudoVoigtPeak, Peak> {
@@ -40,6 +50,12 @@ public:
     void ReadTermsDialog() override;
     double UnitAreaHeight() const override;
     double ShapeArea() const override;
+    double ProfileHeight() const override;
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
+    bool HasValueDerivatives() const override { return true; }
+    ParameterMeaning DescribeParameter(int k) const override;
 };
 
 // Width parameters of the Voigt kinds turned into the pseudo-Voigt
@@ -72,7 +88,13 @@ public:
     virtual double AreaPerHeight() const;
     // The profile's maximum: the intensity, or the intensity over
     // AreaPerHeight when it is an area.
-    double ProfileHeight() const;
+    double ProfileHeight() const override;
+    // Voigt-2 is a pseudo-Voigt profile of full width r.
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool HasVoigtWidths() const override { return true; }
+    ParameterMeaning DescribeParameter(int k) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
 };
 
 class Voigt4Peak : public Kind<Voigt4Peak, Voigt2Peak> {
@@ -80,6 +102,10 @@ public:
     static constexpr KindInfo Info{.Class = "Voigt4Peak", .Tag = "|Voigt-4", .Number = 13};
     void Compute() override;
     double AreaPerHeight() const override;
+    // The Voigt profile's own FWHM, found on its shape.
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
 };
 
 class Voigt6Peak : public Kind<Voigt6Peak, Voigt2Peak> {
@@ -87,6 +113,10 @@ public:
     static constexpr KindInfo Info{.Class = "Voigt6Peak", .Tag = "|Voigt-6", .Number = 14};
     void Compute() override;
     double AreaPerHeight() const override;
+    // The Voigt profile's own FWHM, found on its shape.
+    double ProfileFwhm() const override;
+    double ShapeAt(double energy) const override;
+    bool ValueDerivativesInto(ValueDerivatives& out, int first, int last) override;
 };
 
 }  // namespace kiv

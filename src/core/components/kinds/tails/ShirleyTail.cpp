@@ -53,14 +53,14 @@ bool ShirleyTail::Reset() {
     const Spectrum1Dim* s = Data();
     int index = 0;
     DefineParameter(index++, {.Name = "Tail Height", .Value = 0.05, .Low = 0.01, .High = 0.25, .Step = 0.0005,
-                              .DiffBase = 0.00005, .Width = 8, .Precision = 6});
+                              .DiffBase = 0.00005, .Width = 8, .Precision = 6, .Unit = Quantity::Counts});
     ReferenceChannel = s ? 2 * s->PointCount / 3 : 0;
     HasGap = (Terms & 2u) != 0;
     HasSlope = (Terms & 4u) != 0;
     if (HasGap)
         DefineParameter(index++, {.Name = "Energy Gap", .Value = 5, .Low = 0, .High = 10.0, .Step = 0.1,
                                   .DiffBase = 0.1, .Width = s ? s->EnergyAxis.Width : 8,
-                                  .Precision = s ? s->EnergyAxis.Precision : 2, .Flags = FixedLow});
+                                  .Precision = s ? s->EnergyAxis.Precision : 2, .Flags = FixedLow, .Unit = Quantity::Energy});
     if (HasSlope) {
         DefineParameter(index++, {.Name = "Slope", .Value = 0.02, .Low = -0.1, .High = 0.1, .Step = 0.001,
                                   .DiffBase = 0.0001, .Width = 8, .Precision = 6, .Flags = FixedLow});
