@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "TestUi.h"
 #include "batch/BatchProcessor.h"
 #include "commands/model/ModelTables.h"
+#include "commands/quant/QuantCommands.h"
 #include "commands/spectrum/Reports.h"
+#include "commands/spectrum/ResultFiles.h"
+#include "commands/spectrum/SummaryTable.h"
+#include "quant/Composition.h"
 #include "commands/SpectrumFrameModel.h"
 #include "commands/model/UndoHistory.h"
 #include "components/ComponentBase.h"
+#include "components/kinds/Peak.h"
+#include "fit/Powell.h"
 #include "menus/CommandIds.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/SpectrumBase.h"
@@ -224,6 +231,138 @@ TEST_F(ModelTablesTest, PeakTableWidthUncertaintyFollowsLinks) {
     EXPECT_NEAR(std::stod(t.rows[2].fwhmError), expected, 2e-3 * expected + 2e-5);
     EXPECT_EQ(t.rows[3].fwhmError, t.rows[2].fwhmError);
     EXPECT_EQ(t.rows[3].fwhm, t.rows[2].fwhm);
+}
+
+// Every view of the peaks formats the one peak report: after a fit of a
+// model with a linked width, peaks.dat, the Print page, the Peaks page,
+// summary.csv and the quantification give the same areas, FWHMs, shares
+// and uncertainties.
+TEST_F(ModelTablesTest, EveryPeakViewGivesTheReportsNumbers) {
+    Run({"Component|Change|New|4", "Settings|Display|Zoom...|300|275|0|4000", "Settings|Display|Marker...|294|291",
+         "Component|Change|Peak|Gauss|0x0|0x0", "Component|Link|Parameter...|2|=|2|2"});
+    for (int window : {2, 3, 4})
+        Run({"Component|Advance|Select...|" + std::to_string(window), "Component|Change|Assign...|C 1s"});
+    Run({"Spectrum|Evaluate|Fit"});
+    SpectrumBase& s = frame->Spectrum();
+    ASSERT_NE(s.CurrentComponents()[0]->LastFit, nullptr);
+    ASSERT_TRUE(s.CurrentComponents()[0]->LastFit->HasCovariance());
+    const PeakReport report = MakePeakReport(s);
+    ASSERT_EQ(report.Rows.size(), 3u);
+    const PeakReportRow& linked = report.Rows[2];
+    ASSERT_TRUE(linked.Source->operator[](2).IsLinked());
+    // The linked width moves with its master's variable: the same FWHM and
+    // uncertainty, not none.
+    EXPECT_EQ(linked.Fwhm.Value, report.Rows[0].Fwhm.Value);
+    EXPECT_GT(linked.Fwhm.Uncertainty, 0);
+    EXPECT_EQ(linked.Fwhm.Uncertainty, report.Rows[0].Fwhm.Uncertainty);
+
+    // Texts carry as many digits as their columns give.
+    auto near = [](const std::string& text, double value, double digits) {
+        return std::fabs(std::stod(text) - value) <= 0.51 * std::pow(10.0, -digits);
+    };
+    const PeakTableData page = PeakTable(s);
+    std::vector<std::string> printed;
+    SpectrumReport(s, "C1s_sample.csv", printed);
+    const std::vector<std::string> dat = PeakTableLines(*frame->Data(), frame->Menus());
+    std::vector<std::string> datRows;
+    for (const std::string& l : dat)
+        if (l[0] != '#') datRows.push_back(l);
+    const std::vector<SummaryRow> summary = SummaryRows(*frame);
+    const QuantResult quant = QuantifyFrame(*frame);
+    ASSERT_EQ(page.rows.size(), 3u);
+    ASSERT_EQ(datRows.size(), 3u);
+    ASSERT_EQ(summary.size(), 3u);
+    ASSERT_EQ(quant.Peaks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const PeakReportRow& r = report.Rows[i];
+        const PeakRow& p = page.rows[i];
+        EXPECT_TRUE(near(p.area, r.Area.Value, 1));
+        EXPECT_TRUE(near(p.areaError, r.Area.Uncertainty, 1));
+        EXPECT_TRUE(near(p.fwhmError, r.Fwhm.Uncertainty, 3));
+        EXPECT_TRUE(near(p.areaPercent, r.AreaShare, 2));
+        // The Print page shows the same cells.
+        const auto line = std::find_if(printed.begin(), printed.end(), [&](const std::string& l) {
+            return l.rfind(p.label, 0) == 0 && l.find(p.area) != std::string::npos &&
+                   l.find(p.areaError) != std::string::npos && l.find(p.fwhm) != std::string::npos;
+        });
+        EXPECT_NE(line, printed.end());
+        // peaks.dat: the share, and a Gauss's width column is its FWHM.
+        std::istringstream fields(datRows[i]);
+        std::string seq, share, energy, intensity, width;
+        fields >> seq >> share >> energy >> intensity >> width;
+        EXPECT_EQ(std::stoi(seq), r.Component);
+        EXPECT_TRUE(near(share, r.AreaShare, 2));
+        EXPECT_NEAR(std::stod(width), r.Fwhm.Value, 0.002);
+        // summary.csv and quant.dat take the numbers themselves.
+        EXPECT_EQ(summary[i].Area.Value, r.Area.Value);
+        EXPECT_EQ(summary[i].Area.Uncertainty, r.Area.Uncertainty);
+        EXPECT_EQ(summary[i].Fwhm.Value, r.Fwhm.Value);
+        EXPECT_EQ(summary[i].Fwhm.Uncertainty, r.Fwhm.Uncertainty);
+        EXPECT_EQ(quant.Peaks[i].Area, r.Area.Value);
+        EXPECT_EQ(quant.Peaks[i].AreaUncertainty, r.Area.Uncertainty);
+    }
+    double shares = 0;
+    for (const PeakReportRow& r : report.Rows) shares += r.AreaShare;
+    EXPECT_NEAR(shares, 100.0, 1e-9);
+}
+
+// Each doubt about a fit reaches summary.csv's flags column (on the row of
+// the peak it concerns, or on every row when it concerns the whole fit)
+// and a warning sentence naming the parameter; a clean fit has neither.
+TEST_F(ModelTablesTest, EachDoubtIsAFlagAndAWarning) {
+    SpectrumBase& s = frame->Spectrum();
+    const int gauss = s.CurrentComponents()[2]->WindowNumber;
+    struct Case {
+        const char* name;
+        std::function<void(FitOutcome&)> spoil;
+        std::string gaussFlags, lorentzFlags;  // summary.csv's field on each row
+        const char* warning;                  // a piece of the warning line; nullptr: none
+    };
+    const Case cases[] = {
+        {"clean", [](FitOutcome&) {}, "", "", nullptr},
+        {"width on a limit", [](FitOutcome& f) { f.Variables[1].AtLimit = true; }, "at_limit:Width", "",
+         "Peak_Gauss2: Width ended on its limit"},
+        {"iteration cap", [](FitOutcome& f) { f.Status = kFitItersOver; }, "iteration_cap", "iteration_cap",
+         "iteration cap (200)"},
+        {"no convergence", [](FitOutcome& f) { f.Status = kFitNumericalError; }, "not_converged", "not_converged",
+         "did not converge"},
+        {"singular", [](FitOutcome& f) { f.Singular = true; }, "singular_covariance", "singular_covariance",
+         "singular"},
+        {"ill-conditioned", [](FitOutcome& f) { f.IllConditioned = true; }, "ill_conditioned", "ill_conditioned",
+         "ill-conditioned"},
+        {"far worse than the noise", [](FitOutcome& f) { f.ChiSquare = 12.7; }, "poor_fit", "poor_fit",
+         "chi-square 12.7"},
+        {"worse, but no counting weights", [](FitOutcome& f) { f.ChiSquare = 12.7, f.PoissonWeights = false; }, "",
+         "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitOutcome fit;
+        fit.Status = kFitConverged;
+        fit.IterationCap = 200;
+        fit.ChiSquare = 1.1;
+        fit.Variables = {{.WindowNumber = gauss, .Index = 0, .Label = "Peak_Gauss2: Energy", .Name = "Energy"},
+                         {.WindowNumber = gauss, .Index = 2, .Label = "Peak_Gauss2: Width", .Name = "Width"}};
+        c.spoil(fit);
+        s.CurrentComponents()[0]->LastFit = std::make_shared<FitOutcome>(fit);
+        const std::vector<SummaryRow> rows = SummaryRows(*frame);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].Flags, c.gaussFlags);
+        EXPECT_EQ(rows[1].Flags, c.lorentzFlags);
+        EXPECT_EQ(SummaryLine(rows[0]).substr(SummaryLine(rows[0]).rfind(',') + 1), c.gaussFlags);
+        const std::vector<std::string> warnings = FitDoubtLines(*frame);
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        // The Print page says so too.
+        std::vector<std::string> printed;
+        SpectrumReport(s, "C1s_sample.csv", printed);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), "Doubtful: " + warnings[0]), printed.end());
+    }
 }
 
 TEST_F(ModelTablesTest, ReportTablesAreAligned) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FitTestSupport.h"
+#include "components/ComponentTree.h"
+#include "fit/FitDoubts.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandFrame.h"
 #include "settings/EvaluationSettings.h"
@@ -171,6 +174,7 @@ TEST(FitDriver, MaximumZeroRunsOneIteration) {
     EXPECT_EQ(Settings().MaxIterations, 0);
     ASSERT_NE(m.LastFit(), nullptr);
     EXPECT_EQ(m.LastFit()->Status, kFitItersOver);
+    EXPECT_TRUE(m.ui.Has("Doubtful: the fit stopped at its iteration cap (0) before converging"));
     m.ExpectModelConsistent(r.ChiSquare);
 }
 
@@ -220,6 +224,30 @@ TEST(FitDriver, AbortDuringTheScanLeavesTheRemainingUnestimated) {
                 EXPECT_EQ(u[i], 0) << i;
         }
         m.ExpectModelConsistent(r.ChiSquare);
+    }
+}
+
+// A width the data want beyond its limit ends on it, with either method;
+// the result says so and the Log names the parameter.
+TEST(FitDriver, AValueEndingOnItsLimitIsFlagged) {
+    for (int method : {FitMethodPowell, FitMethodLevenbergMarquardt}) {
+        Model m;
+        Settings().FitMethod = method;
+        (*m.peak)[2].HighLimit = 1.5f;  // the true FWHM is 2
+        RemoveFromEnvelope(*m.peak);
+        (*m.peak)[2].SetValue(1.4);
+        m.peak->SetModified(true);
+        AddToEnvelope(*m.peak);
+        RunFit(*m.spectrum, m.ui);
+        ASSERT_NE(m.LastFit(), nullptr);
+        const FitOutcome& fit = *m.LastFit();
+        const int width = fit.Find(m.peak->WindowNumber, 2), energy = fit.Find(m.peak->WindowNumber, 0);
+        EXPECT_TRUE(fit.Variables[static_cast<std::size_t>(width)].AtLimit) << method;
+        EXPECT_FALSE(fit.Variables[static_cast<std::size_t>(energy)].AtLimit) << method;
+        std::vector<std::string> flags;
+        for (const FitDoubt& d : FitDoubts(fit)) flags.push_back(d.Flag);
+        EXPECT_NE(std::find(flags.begin(), flags.end(), "at_limit:Width"), flags.end()) << method;
+        EXPECT_TRUE(m.ui.Has("Doubtful: " + m.peak->Label + ": Width ended on its limit")) << method;
     }
 }
 

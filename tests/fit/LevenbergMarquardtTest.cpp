@@ -230,6 +230,7 @@ TEST(LevenbergMarquardt, ASingularProblemFallsBackToTheChiSquareRise) {
     EXPECT_TRUE(m.ui.Has("Singular covariance: uncertainties by the chi-square rise"));
     ASSERT_NE(m.Root().LastFit, nullptr);
     EXPECT_TRUE(m.Root().LastFit->Singular);
+    EXPECT_TRUE(m.ui.Has("Doubtful: the covariance is singular: some values are not determined by the data"));
     EXPECT_FALSE(m.Root().LastFit->HasCovariance());
     m.ExpectConsistent(r);
 }

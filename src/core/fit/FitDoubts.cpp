@@ -10,7 +10,7 @@
 namespace kiv {
 
 bool NearLimit(double value, double low, double high) {
-    const double hair = 1e-6 * std::max(high - low, 1e-30);
+    const double hair = 1e-4 * std::max(high - low, 1e-30);
     return std::fabs(value - low) <= hair || std::fabs(high - value) <= hair;
 }
 
