@@ -1,4 +1,5 @@
-// Coverage of the Levenberg-Marquardt uncertainties: seeded synthetic
+// Coverage of the fit's uncertainties (Levenberg-Marquardt, or Powell with
+// --method powell; either takes them from the covariance at its best point): seeded synthetic
 // spectra of one Gauss or Voigt peak on a linear background, fitted from the
 // program's own estimates. For every parameter kind, the share of the cases
 // whose truth lies within one and within two reported uncertainties (about
@@ -12,6 +13,7 @@
 //
 //   bench_fit_coverage [--cases N] [--channels N]     (default 250 per shape)
 //                      [--weights observed|expected] [--resolution R]
+//                      [--method lm|powell]
 //                      [--dump FILE]   (one line per Voigt case: seed, status,
 //                                       truth, fit and uncertainty of the
 //                                       Lorentz and Gauss widths, whether a
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     int cases = 250, channels = 400;
     double resolution = 0.0;
     bool expectedWeights = false;
+    bool powell = false;
     std::string dumpPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
         else if (key == "--resolution") resolution = std::atof(argv[i + 1]);
         else if (key == "--weights") expectedWeights = std::string(argv[i + 1]) == "expected";
         else if (key == "--dump") dumpPath = argv[i + 1];
+        else if (key == "--method") powell = std::string(argv[i + 1]) == "powell";
     }
     std::map<std::string, Tally> table;
     std::ofstream dump;
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
 
             kiv::ResetSettings();
             kiv::Settings().MaxIterations = 200;
+            if (powell) kiv::Settings().FitMethod = kiv::FitMethodPowell;
             auto spectrum = kiv::test::MakeSpectrum(s);
             if (resolution > 0) spectrum->MinCountStep = static_cast<float>(resolution);
             if (expectedWeights)

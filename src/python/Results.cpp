@@ -12,7 +12,9 @@
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
+#include "fit/FitDoubts.h"
 #include "fit/FitUncertainty.h"
+#include "fit/PeakReport.h"
 #include "quant/SpectrumQuant.h"
 #include "spectrum/Spectrum1Dim.h"
 
@@ -24,21 +26,6 @@ kiv::Spectrum1Dim& OneDim(kiv::SpectrumFrameModel& frame) {
     kiv::Spectrum1Dim* s = frame.Data();
     if (!s) throw BatchFailure{"The window '" + frame.Title() + "' shows a two-dimensional spectrum: it has no model"};
     return *s;
-}
-
-// The uncertainty a parameter carries after a fit: its step, its master's
-// for a linked one (scaled by the factor of a multiplying link); none when
-// fixed.
-double Uncertainty(const kiv::Parameter& p) {
-    const kiv::Parameter* q = &p;
-    double scale = 1.0;
-    if (p.IsLinked()) {
-        q = p.MasterParameter();
-        if (!q) return 0.0;
-        if (p.LinkMode == kiv::LinkMultiply) scale = std::fabs(p.Value);
-    }
-    if (q->IsFixed()) return 0.0;
-    return scale * std::fabs(static_cast<double>(q->Step));
 }
 
 const char* LinkModeName(int mode) {
@@ -93,20 +80,26 @@ py::list PeaksOf(kiv::SpectrumFrameModel& frame) {
     py::list peaks;
     if (s.CurrentComponents().empty()) return peaks;
     kiv::UpdateComponentFits(s);
-    for (const kiv::TabledPeak& tabled : kiv::TabledPeaks(s)) {
-        kiv::Peak& c = *tabled.Component;
-        if (c.Count() < 3) continue;
+    // The peak report every table of the program formats.
+    for (const kiv::PeakReportRow& r : kiv::MakePeakReport(s).Rows) {
+        kiv::Peak& c = *r.Source;
         py::dict d;
         d["label"] = c.Label;
         d["assignment"] = kiv::AssignmentOf(c);
         d["kind"] = c.KindName;
         d["window"] = c.WindowNumber;
-        d["position"] = c[0].EffectiveValue(false);
-        d["position_uncertainty"] = Uncertainty(c[0]);
+        d["position"] = r.Position.Value;
+        d["position_uncertainty"] = r.Position.Uncertainty;
         d["width"] = c[2].EffectiveValue(false);
-        d["width_uncertainty"] = Uncertainty(c[2]);
-        d["area"] = tabled.Area;
-        d["area_uncertainty"] = kiv::AreaUncertainty(c);
+        d["width_uncertainty"] = kiv::ParameterUncertainty(c, 2);
+        d["fwhm"] = r.Fwhm.Value;
+        d["fwhm_uncertainty"] = r.Fwhm.Uncertainty;
+        d["height"] = r.Height.Value;
+        d["height_uncertainty"] = r.Height.Uncertainty;
+        d["area"] = r.Area.Value;
+        d["area_uncertainty"] = r.Area.Uncertainty;
+        d["area_percent"] = r.AreaShare;
+        d["flags"] = r.Flags;
         peaks.append(d);
     }
     return peaks;
@@ -126,7 +119,7 @@ py::list ParametersOf(kiv::SpectrumFrameModel& frame) {
             d["index"] = k;
             d["name"] = p.Name;
             d["value"] = p.EffectiveValue(false);
-            d["uncertainty"] = Uncertainty(p);
+            d["uncertainty"] = kiv::ParameterUncertainty(c, k);
             d["low"] = static_cast<double>(p.LowLimit);
             d["high"] = static_cast<double>(p.HighLimit);
             d["fixed"] = p.IsFixed();
@@ -157,15 +150,26 @@ py::dict FitOf(kiv::SpectrumFrameModel& frame) {
     auto& list = s.CurrentComponents();
     kiv::ComponentBase* root = list.empty() ? nullptr : list[0].get();
     d["chi_square"] = root ? root->GetChiSquare() : 0.0;
-    const kiv::FitCovariance* cov = root ? root->LastFitCovariance.get() : nullptr;
-    const int n = cov ? cov->Size() : 0;
+    const kiv::FitOutcome* fit = root ? root->LastFit.get() : nullptr;
+    // The variables the data determine (a value that moves nothing has no variance).
+    std::vector<int> used;
+    if (fit && fit->HasCovariance())
+        for (int i = 0; i < fit->Size(); ++i)
+            if (fit->At(i, i) > 0.0) used.push_back(i);
+    const int n = static_cast<int>(used.size());
     py::array_t<double> matrix({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
     auto m = matrix.mutable_unchecked<2>();
     std::vector<std::string> variables;
     for (int i = 0; i < n; ++i) {
-        variables.push_back(cov->Variables[static_cast<size_t>(i)].Label);
-        for (int k = 0; k < n; ++k) m(i, k) = cov->At(i, k);
+        variables.push_back(fit->Variables[static_cast<size_t>(used[static_cast<size_t>(i)])].Label);
+        for (int k = 0; k < n; ++k) m(i, k) = fit->At(used[static_cast<size_t>(i)], used[static_cast<size_t>(k)]);
     }
+    std::vector<std::string> doubts;
+    if (fit)
+        for (const kiv::FitDoubt& doubt : kiv::FitDoubts(*fit)) doubts.push_back(doubt.Flag);
+    d["status"] = fit ? fit->Status : 0;
+    d["iterations"] = fit ? fit->Iterations : 0;
+    d["flags"] = doubts;
     d["covariance"] = matrix;
     d["variables"] = variables;
     return d;
