@@ -47,7 +47,7 @@ Peak* AddPeak(Spectrum1Dim& s, int kind, double centre, double width) {
     peak->LastShown = s.PointCount - 1;
     peak->FirstMarker = 0;
     peak->LastMarker = s.PointCount - 1;
-    peak->Reset();
+    peak->EstimateFromMarkers();
     const double values[] = {centre, 1000.0, width, kind >= 3 && kind <= 5 ? width : 0.2};
     for (int i = 0; i < peak->Count() && i < 4; ++i) {
         (*peak)[i].LowLimit = -1e30f;

@@ -16,6 +16,7 @@
 #include "MenuBuilder.h"
 #include "WxUi.h"
 #include "app/MainFrameModel.h"
+#include "base/Version.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
 #include "menus/CommandIds.h"

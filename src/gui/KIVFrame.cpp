@@ -23,6 +23,7 @@
 #include "WxUi.h"
 #include "ui/Confirm.h"
 #include "app/MainFrameModel.h"
+#include "base/Version.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
 #include "menus/CommandIds.h"

@@ -368,7 +368,7 @@ int WxUi::RadioChoice(const std::string& title, const std::string& boxLabel,
     return radio->GetSelection();
 }
 
-int WxUi::AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
+int WxUi::AdjustParameters(kiv::ParameterSet& set, kiv::AdjustHost* host,
                            const std::string& title) {
     kiv::AdjustDialogModel model(set, *this, host, title);
     AdjustDialogBox dialog(DialogParent(), model, host != nullptr);

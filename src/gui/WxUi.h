@@ -31,7 +31,7 @@ public:
     void Redraw(kiv::CommandFrame* frame) override;
     bool PumpEvents() override;
     bool ChooseTerms(kiv::TermsDialogSpec& dialog) override;
-    int AdjustParameters(kiv::wxParameters& set, kiv::AdjustHost* host,
+    int AdjustParameters(kiv::ParameterSet& set, kiv::AdjustHost* host,
                          const std::string& title) override;
     std::string SelectedPage() const override;
     std::string PageText(const std::string& label) const override;

@@ -66,7 +66,7 @@ TEST_F(MainFrame, AboutShowsTheBoxAndRecords) {
     RunLines({"Help|About"});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "About wxWin KIV");
-    EXPECT_EQ(ui.messages[0].text.rfind("  This is wxKIV V0.27b (with wxWidgets 3.2.2)\n", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text.rfind("  This is KIV 0.27 (with wxWidgets 3.2.2)\n", 0), 0u);
     EXPECT_EQ(ui.log, "Help|About\n");
     AboutToolkitText() = "no GUI toolkit (headless)";
 }

@@ -18,8 +18,8 @@ struct CountingHost : AdjustHost {
 };
 
 // One parameter "A": value 1, limits 0..10, step 0.5, DiffBase 0.05, width 8, precision 2.
-wxParameters OneParameter(double value = 1.0, int precision = 2) {
-    wxParameters set(1, "Test");
+ParameterSet OneParameter(double value = 1.0, int precision = 2) {
+    ParameterSet set(1, "Test");
     set.DefineParameter(0, {.Name = "A", .Value = value, .Low = -20, .High = 10, .Step = 0.5,
                             .DiffBase = 0.05, .Width = 8, .Precision = precision});
     return set;
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(AdjustDialogModelTest, OpensOnValueOfFirstParameter) {
-    wxParameters set(2, "Peak1");
+    ParameterSet set(2, "Peak1");
     set.DefineParameter(0, {.Name = "Energy", .Value = 5, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
                             .Width = 8, .Precision = 2});
     set.DefineParameter(1, {.Name = "Width", .Value = 2, .Low = 1, .High = 3, .Step = 0.1, .DiffBase = 0.01,
@@ -55,7 +55,7 @@ TEST_F(AdjustDialogModelTest, OpensOnValueOfFirstParameter) {
 }
 
 TEST_F(AdjustDialogModelTest, TypedValueGoesToTheFieldShownBeforeTheSwitch) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("7.5");
     m.SelectField(FieldHighLimit);
@@ -75,7 +75,7 @@ class AdjustRefusals : public AdjustDialogModelTest, public ::testing::WithParam
 
 TEST_P(AdjustRefusals, RefusedInputLeavesTheFieldUnchanged) {
     const RefusalCase& c = GetParam();
-    wxParameters set = OneParameter(-1.0);
+    ParameterSet set = OneParameter(-1.0);
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SelectField(c.field);
     const Parameter before = m.Working()[0];
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{FieldPrecision, "8", {"Precision should be between -1 and 7"}}));
 
 TEST_F(AdjustDialogModelTest, ValueOutsideTheLimitsIsClampedWhenNotLinked) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("50");
     m.EnterCurrent();
@@ -119,10 +119,10 @@ TEST_F(AdjustDialogModelTest, ValueOutsideTheLimitsIsClampedWhenNotLinked) {
 }
 
 TEST_F(AdjustDialogModelTest, LinkedValueOutsideTheLimitsIsRefusedAndRestored) {
-    wxParameters master(1, "M");
+    ParameterSet master(1, "M");
     master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
                                .Width = 8, .Precision = 2});
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     set[0].SetLink(&master, 0, LinkReplace, &set);  // shows 100, outside -20..10
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     EXPECT_EQ(m.Display().height, 320);
@@ -136,10 +136,10 @@ TEST_F(AdjustDialogModelTest, LinkedValueOutsideTheLimitsIsRefusedAndRestored) {
 }
 
 TEST_F(AdjustDialogModelTest, AddLinkedValueStoresTheOperand) {
-    wxParameters master(1, "M");
+    ParameterSet master(1, "M");
     master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
                                .Width = 8, .Precision = 2});
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     set[0].SetLink(&master, 0, LinkAdd, &set);
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     EXPECT_EQ(m.Display().linkMark, "+");
@@ -150,7 +150,7 @@ TEST_F(AdjustDialogModelTest, AddLinkedValueStoresTheOperand) {
 }
 
 TEST_F(AdjustDialogModelTest, TextWithLeftoverCharactersIsNotStored) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("3.5xy");
     m.EnterCurrent();
@@ -172,7 +172,7 @@ class AdjustBounds : public AdjustDialogModelTest, public ::testing::WithParamIn
 TEST_P(AdjustBounds, WidthAndPrecisionAcceptExactlyTheirRange) {
     const BoundCase& c = GetParam();
     for (int v = c.lowestAccepted - 1; v <= c.highestAccepted + 1; ++v) {
-        wxParameters set = OneParameter(c.value, c.precision);
+        ParameterSet set = OneParameter(c.value, c.precision);
         AdjustDialogModel m(set, ui, nullptr, "Adjust");
         m.SelectField(c.field);
         m.SetCurrentText(std::to_string(v));
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AdjustBounds,
                                            BoundCase{-1, 1.0, FieldPrecision, -1, 15}));
 
 TEST_F(AdjustDialogModelTest, SliderEndsGiveTheLimits) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SliderMoved(250);
     EXPECT_DOUBLE_EQ(m.Working()[0].Value, 10.0);
@@ -207,7 +207,7 @@ TEST_F(AdjustDialogModelTest, SliderEndsGiveTheLimits) {
 }
 
 TEST_F(AdjustDialogModelTest, LogSliderOnStep) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SelectField(FieldStep);
     EXPECT_TRUE(m.Display().logChecked);
@@ -218,7 +218,7 @@ TEST_F(AdjustDialogModelTest, LogSliderOnStep) {
 }
 
 TEST_F(AdjustDialogModelTest, SmallStepIsShownInScientificNotation) {
-    wxParameters set(1, "S");
+    ParameterSet set(1, "S");
     set.DefineParameter(0, {.Name = "A", .Value = 1, .Low = 0, .High = 2, .Step = 0.001, .DiffBase = 0.0001,
                             .Width = 8, .Precision = 2});
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
@@ -230,7 +230,7 @@ TEST_F(AdjustDialogModelTest, SmallStepIsShownInScientificNotation) {
 }
 
 TEST_F(AdjustDialogModelTest, StepButtonsMoveByStepWithinLimits) {
-    wxParameters set = OneParameter(9.8);
+    ParameterSet set = OneParameter(9.8);
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.StepDown();
     EXPECT_NEAR(m.Working()[0].Value, 9.3, 1e-9);
@@ -240,7 +240,7 @@ TEST_F(AdjustDialogModelTest, StepButtonsMoveByStepWithinLimits) {
 }
 
 TEST_F(AdjustDialogModelTest, FixedTogglesTheBitOfTheShownField) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.ToggleFixed();
     EXPECT_EQ(m.Working()[0].Flags, FixedValue);
@@ -253,7 +253,7 @@ TEST_F(AdjustDialogModelTest, FixedTogglesTheBitOfTheShownField) {
 }
 
 TEST_F(AdjustDialogModelTest, SaveAndRestoreActOnTheCopiesOnly) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("2");
     m.Save();
@@ -267,7 +267,7 @@ TEST_F(AdjustDialogModelTest, SaveAndRestoreActOnTheCopiesOnly) {
 }
 
 TEST_F(AdjustDialogModelTest, CancelAfterApplyKeepsWhatApplyWrote) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     CountingHost host;
     AdjustDialogModel m(set, ui, &host, "Adjust");
     EXPECT_TRUE(m.Display().applyEnabled);
@@ -283,7 +283,7 @@ TEST_F(AdjustDialogModelTest, CancelAfterApplyKeepsWhatApplyWrote) {
 }
 
 TEST_F(AdjustDialogModelTest, OkWithoutHostWritesTheSet) {
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     set.Modified = false;
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("2.5");
@@ -295,7 +295,7 @@ TEST_F(AdjustDialogModelTest, OkWithoutHostWritesTheSet) {
 
 TEST_F(AdjustDialogModelTest, ConfirmationRefusedKeepsTheDialogOpen) {
     Settings().ConfirmationLevel = 0;
-    wxParameters set = OneParameter();
+    ParameterSet set = OneParameter();
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     m.SetCurrentText("2");
     ui.answers.push_back(Answer::Cancel);
@@ -309,7 +309,7 @@ TEST_F(AdjustDialogModelTest, ConfirmationRefusedKeepsTheDialogOpen) {
 }
 
 TEST_F(AdjustDialogModelTest, LinkInsideTheSetPointsBackAtTheSetAfterOk) {
-    wxParameters set(2, "Two");
+    ParameterSet set(2, "Two");
     set.DefineParameter(0, {.Name = "A", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
                             .Width = 8, .Precision = 2});
     set.DefineParameter(1, {.Name = "B", .Value = 1, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
@@ -325,10 +325,10 @@ TEST_F(AdjustDialogModelTest, LinkInsideTheSetPointsBackAtTheSetAfterOk) {
 }
 
 TEST_F(AdjustDialogModelTest, UnlinkedValueBoxStoresTheOperand) {
-    wxParameters master(1, "M");
+    ParameterSet master(1, "M");
     master.DefineParameter(0, {.Name = "E", .Value = 100, .Low = 0, .High = 1000, .Step = 1, .DiffBase = 0.1,
                                .Width = 8, .Precision = 2});
-    wxParameters set = OneParameter(5.0);
+    ParameterSet set = OneParameter(5.0);
     set[0].SetLink(&master, 0, LinkAdd, &set);
     set[0].Flags &= ~FixedValue;
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
@@ -341,8 +341,8 @@ TEST_F(AdjustDialogModelTest, UnlinkedValueBoxStoresTheOperand) {
 }
 
 TEST_F(AdjustDialogModelTest, MasterIsShownAsSuch) {
-    wxParameters set = OneParameter();
-    wxParameters slave = OneParameter();
+    ParameterSet set = OneParameter();
+    ParameterSet slave = OneParameter();
     slave[0].SetLink(&set, 0, LinkReplace, &slave);
     AdjustDialogModel m(set, ui, nullptr, "Adjust");
     EXPECT_EQ(m.Display().partner, "Is Master");

@@ -483,7 +483,7 @@ TEST_F(FrameTest, XSourceDialogButtonsRecordLinesThatReplay) {
     Run(setUp);
     const std::size_t logged = ui.log.size();
     ui.texts = {std::string("Beta")};
-    ui.adjust = [](wxParameters& set, AdjustHost*, const std::string&) {
+    ui.adjust = [](ParameterSet& set, AdjustHost*, const std::string&) {
         set[1].SetValue(set[1].Value + 0.25);
         return 5100;
     };

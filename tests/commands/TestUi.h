@@ -52,7 +52,7 @@ public:
     void AppendLog(const std::string& text) override { log += text; }
     void AppendPrint(const std::string& text) override { print += text; }
     void Redraw(CommandFrame*) override { ++redraws; }
-    int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) override {
+    int AdjustParameters(ParameterSet& set, AdjustHost* host, const std::string& title) override {
         adjustTitles.push_back(title);
         if (adjust) return adjust(set, host, title);
         return 5101;
@@ -73,7 +73,7 @@ public:
     std::vector<std::string> lastChoices;
     int lastInitial = -2;
     std::vector<std::string> adjustTitles;
-    std::function<int(wxParameters&, AdjustHost*, const std::string&)> adjust;
+    std::function<int(ParameterSet&, AdjustHost*, const std::string&)> adjust;
     std::function<void(XSourceConfig&)> configure;  // presses the X source dialog's buttons
     std::string log, print;
     int redraws = 0;

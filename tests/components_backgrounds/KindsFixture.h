@@ -31,7 +31,7 @@ public:
         return choice;
     }
     void AppendLog(const std::string& text) override { log.push_back(text); }
-    int AdjustParameters(wxParameters& set, AdjustHost*, const std::string&) override {
+    int AdjustParameters(ParameterSet& set, AdjustHost*, const std::string&) override {
         if (adjust) adjust(set);
         return 5100;
     }
@@ -44,7 +44,7 @@ public:
     std::vector<std::string> messages, log;
     std::optional<std::string> typed;
     int choice = 0;
-    void (*adjust)(wxParameters&) = nullptr;
+    void (*adjust)(ParameterSet&) = nullptr;
     void (*editTerms)(TermsDialogSpec&) = nullptr;
 };
 

@@ -29,8 +29,8 @@ public:
     }
     LineShapePeak(const LineShapePeak&) = default;
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<LineShapePeak>(*this); }
-    bool Reset() override {
-        if (!Component1Dim::Reset()) return false;
+    bool EstimateFromMarkers() override {
+        if (!Component1Dim::EstimateFromMarkers()) return false;
         AllocateParameters(3);
         DefineParameter(0, {.Name = "Energy", .Value = 1000, .Low = 0, .High = 2000, .Step = 0.1,
                             .DiffBase = 0.01, .Width = 8, .Precision = 3});
@@ -117,7 +117,7 @@ TEST(MultiLine, AlSatellitesOfAPeakAtTabulatedOffsetsAndIntensities) {
 
         XAlKAlpha al;
         al.AttachToSpectrum(m.s.get());
-        al.Reset();
+        al.EstimateFromMarkers();
         ASSERT_EQ(al.LineCount, 6);
         Link(*m.peak, al);
         m.peak->SetModified(true);
@@ -151,7 +151,7 @@ TEST(MultiLine, AlSatellitesOfAPeakAtTabulatedOffsetsAndIntensities) {
 TEST(MultiLine, LinkedPeakParametersRestoredExactly) {
     auto m = PeakModel();
     ASSERT_NE(m.peak, nullptr);
-    wxParameters master(1, "Master");
+    ParameterSet master(1, "Master");
     master.DefineParameter(0, {.Name = "M", .Value = -2.5, .Low = -10, .High = 10, .Step = 1, .DiffBase = 0.1,
                                .Width = 8, .Precision = 3});
     // Multiply mode with a negative master: effective = |m| * stored.
@@ -159,7 +159,7 @@ TEST(MultiLine, LinkedPeakParametersRestoredExactly) {
     const double stored = (*m.peak)[1].Value;
     XMgKAlpha mg;
     mg.AttachToSpectrum(m.s.get());
-    mg.Reset();
+    mg.EstimateFromMarkers();
     mg.ApplyTo(*m.peak);
     EXPECT_EQ((*m.peak)[1].Value, stored);
     (*m.peak)[1].SetLink(nullptr, 0, 0, m.peak);
@@ -323,7 +323,7 @@ TEST(LinearVibrations, ResetFromMarkers) {
 TEST(LinearVibrations, AdjustChangesLineCount) {
     LinearVibrations v;
     QuietUi ui;
-    ui.adjust = [](wxParameters& set) { set[2].Value = 6; set[2].Flags = 0x80; };
+    ui.adjust = [](ParameterSet& set) { set[2].Value = 6; set[2].Flags = 0x80; };
     v.Adjust(ui, nullptr);
     EXPECT_EQ(v.LineCount, 6);
     EXPECT_TRUE(v[2].Flags & FixedValue);

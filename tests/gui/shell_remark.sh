@@ -40,7 +40,7 @@ fi
 
 cat > expected <<EXPECTED
 # 
-# Batch|Remark|File prepared by wxKIV V0.27b
+# Batch|Remark|File prepared by KIV 0.27
 # 
 Batch|Remark|hello from the shell test
 EXPECTED

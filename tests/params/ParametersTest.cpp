@@ -35,7 +35,7 @@ TEST(Parameters, DefineParameterOrdersLimitsAndFillsSteps) {
         {4, -10, 10, 2, -1, 4, -10, 10, 2, 0.2},
     };
     for (const auto& c : cases) {
-        wxParameters set(1, "s");
+        ParameterSet set(1, "s");
         set.DefineParameter(0, {.Name = "x", .Value = c.value, .Low = c.low, .High = c.high, .Step = c.step,
                                 .DiffBase = c.diffBase, .Width = 8, .Precision = 2});
         EXPECT_DOUBLE_EQ(set[0].Value, c.wantValue);
@@ -72,8 +72,8 @@ struct LinkSets {
       slave.DefineParameter(1, {.Name = "Height", .Value = 8, .Low = -100, .High = 100, .Step = 1,
                                 .DiffBase = 0.1, .Width = 8, .Precision = 2});
     }
-    wxParameters master{2, "Peak A"};
-    wxParameters slave{2, "Peak B"};
+    ParameterSet master{2, "Peak A"};
+    ParameterSet slave{2, "Peak B"};
 };
 
 struct LinkFixture : ::testing::Test, LinkSets {};
@@ -120,14 +120,14 @@ TEST_F(LinkFixture, MultiplyByAZeroMasterStoresZero) {
 }
 
 TEST_F(LinkFixture, BookkeepingOfMastersAndDependents) {
-    wxParameters other(1, "Peak C");
+    ParameterSet other(1, "Peak C");
     other.DefineParameter(0, {.Name = "Position", .Value = 3, .Low = -100, .High = 100, .Step = 1,
                               .DiffBase = 0.1, .Width = 8, .Precision = 2});
 
     ASSERT_TRUE(slave[0].SetLink(&master, 0, LinkReplace, &slave));
     EXPECT_EQ(master[0].SlaveCount, 1);
     EXPECT_TRUE(master.IsMaster());
-    EXPECT_EQ(master.Dependents, std::vector<wxParameters*>{&slave});
+    EXPECT_EQ(master.Dependents, std::vector<ParameterSet*>{&slave});
     EXPECT_EQ(slave[0].LinkText(), "(=) linked to Peak A's Position");
 
     // Relinking releases the first master.
@@ -169,17 +169,17 @@ TEST_F(LinkFixture, RefusesAnIndexOutsideTheMaster) {
 }
 
 TEST_F(LinkFixture, DestroyingASlaveReleasesItsMaster) {
-    auto doomed = std::make_unique<wxParameters>(1, "Peak D");
+    auto doomed = std::make_unique<ParameterSet>(1, "Peak D");
     (*doomed)[0].SetLink(&master, 0, LinkAdd, doomed.get());
     slave[0].SetLink(&master, 0, LinkReplace, &slave);
     EXPECT_EQ(master[0].SlaveCount, 2);
     doomed.reset();
     EXPECT_EQ(master[0].SlaveCount, 1);
-    EXPECT_EQ(master.Dependents, std::vector<wxParameters*>{&slave});
+    EXPECT_EQ(master.Dependents, std::vector<ParameterSet*>{&slave});
 }
 
 TEST_F(LinkFixture, DestroyingAMasterUnlinksItsSlavesKeepingTheirValues) {
-    auto doomed = std::make_unique<wxParameters>(1, "Peak D");
+    auto doomed = std::make_unique<ParameterSet>(1, "Peak D");
     doomed->DefineParameter(0, {.Name = "Position", .Value = 7, .Low = -100, .High = 100, .Step = 1,
                                 .DiffBase = 0.1, .Width = 8, .Precision = 2});
     slave[0].SetLink(doomed.get(), 0, LinkAdd, &slave);  // shows 12, stores 5
@@ -194,17 +194,17 @@ TEST_F(LinkFixture, DestroyingAMasterUnlinksItsSlavesKeepingTheirValues) {
 TEST_F(LinkFixture, ACopyTakesNoPartInTheBookkeeping) {
     slave[0].SetLink(&master, 0, LinkAdd, &slave);
     {
-        wxParameters copy(slave);
+        ParameterSet copy(slave);
         EXPECT_EQ(copy.Label, "Peak B");
         EXPECT_EQ(copy[0].Master, &master);
         EXPECT_DOUBLE_EQ(copy[0].EffectiveValue(), 12);
     }
     EXPECT_EQ(master[0].SlaveCount, 1);
-    EXPECT_EQ(master.Dependents, std::vector<wxParameters*>{&slave});
+    EXPECT_EQ(master.Dependents, std::vector<ParameterSet*>{&slave});
 }
 
 TEST(Parameters, EmptySetCountsNothing) {
-    wxParameters set;
+    ParameterSet set;
     int total = -1, active = -1;
     set.CountParameters(total, active);
     EXPECT_EQ(total, 0);
@@ -215,7 +215,7 @@ TEST(Parameters, EmptySetCountsNothing) {
 // The answers keep every digit (not the display precision) and a linked
 // record's stored operand, so that reading them back gives the same record.
 TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
-    wxParameters master(1, "m"), set(3, "s");
+    ParameterSet master(1, "m"), set(3, "s");
     master.DefineParameter(0, {.Name = "Area", .Value = 4679.5, .Low = 0, .High = 1e6, .Step = 1,
                                .DiffBase = 0.1, .Width = 8, .Precision = 1});
     set.DefineParameter(0, {.Name = "Energy", .Value = 284.123456789, .Low = 280, .High = 290, .Step = 0.1,

@@ -109,7 +109,7 @@ TEST_F(ReplayCases, AdjustOfAnAddLinkedParameterReplaysToTheSameValue) {
         first.Execute(kLinkedModel);
         // The dialog sets the linked intensity as the user sees it.
         double wanted = 0;
-        first.ui.adjust = [&wanted](wxParameters& set, AdjustHost*, const std::string&) {
+        first.ui.adjust = [&wanted](ParameterSet& set, AdjustHost*, const std::string&) {
             wanted = set[1].EffectiveValue() * 1.1 + 0.5;
             set[1].SetValue(wanted);
             return DialogOk;
@@ -231,7 +231,7 @@ TEST_F(ReplayCases, NumbersAreRecordedWithEveryDigitAndOverflowIsRefused) {
     EXPECT_EQ(recorded[1], "Spectrum|Correct|Energy scale|Adjust|0.123456|1.0001234");
     EXPECT_EQ(recorded.back(), "Component|Change|Adjust|1|0|270|1.234567|310|0|0|8|2");
     // Answers from a dialog too: the shortest text of the exact value.
-    first.ui.adjust = [](wxParameters& set, AdjustHost*, const std::string&) {
+    first.ui.adjust = [](ParameterSet& set, AdjustHost*, const std::string&) {
         set[0].Value = 0.1 + 0.2;
         return DialogOk;
     };

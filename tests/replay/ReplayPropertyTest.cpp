@@ -58,7 +58,7 @@ public:
         return file;
     }
     void AppendLog(const std::string& text) override { log += text; }
-    int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string&) override {
+    int AdjustParameters(ParameterSet& set, AdjustHost* host, const std::string&) override {
         if (Chance(0.05)) return DialogCancel;
         // Live changes as the dialog makes them, then OK.
         if (host) host->RemoveFromEnvelope();
@@ -147,7 +147,7 @@ std::string ModelState(const SpectrumFrameModel& frame) {
             if (p.Master) o << "link " << p.LinkMark() << AsComponent(p.Master)->WindowNumber << '/' << p.MasterIndex;
             o << '\n';
         }
-        for (const wxParameters* a : c->Attachments) o << "  attached " << static_cast<const ComponentBase*>(a)->WindowNumber << '\n';
+        for (const ParameterSet* a : c->Attachments) o << "  attached " << static_cast<const ComponentBase*>(a)->WindowNumber << '\n';
     }
     const EvaluationSettings& st = Settings();
     o << "settings " << st.EvaluationMode << ' ' << st.PeakPositioning << ' ' << st.UncertaintyMode << ' '

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Version.h"
 #include "batch/Answers.h"
 #include "batch/Fields.h"
 #include "commands/SpectrumFrameModel.h"
@@ -259,7 +260,7 @@ void MainFrameModel::ApplySetting(int id, Answers& answers) {
 
 bool MainFrameModel::AskFitParameters(int, std::vector<std::string>& fields) {
     EvaluationSettings& s = context_.Settings();
-    wxParameters set(3, "Parameters affecting fitting");
+    ParameterSet set(3, "Parameters affecting fitting");
     set.DefineParameter(0, {.Name = "Max # of iterations", .Value = static_cast<double>(s.MaxIterations),
                             .Low = 5, .High = 200, .Step = 1, .DiffBase = 1, .Width = 5, .Precision = 0,
                             .Flags = FixedLow | IsInteger});
@@ -304,7 +305,7 @@ void MainFrameModel::ShowFitMethod() {
 }
 
 bool MainFrameModel::AskPowellTolerance(int, std::vector<std::string>& fields) {
-    wxParameters set(1, "Powell's stopping");
+    ParameterSet set(1, "Powell's stopping");
     set.DefineParameter(0, {.Name = "Relative decrease",
                             .Value = context_.Settings().PowellTolerance, .Low = 1e-12,
                             .High = 0.1, .Step = 1e-6, .DiffBase = 1e-6, .Width = 7, .Precision = -1,
@@ -322,7 +323,7 @@ void MainFrameModel::ApplyPowellTolerance(int id, Answers& answers) {
 }
 
 bool MainFrameModel::AskUncertaintyPercentage(int, std::vector<std::string>& fields) {
-    wxParameters set(1, "Percentage uncertainty");
+    ParameterSet set(1, "Percentage uncertainty");
     set.DefineParameter(0, {.Name = "Rel. uncertainty %",
                             .Value = context_.Settings().UncertaintyPercentage, .Low = 0.01,
                             .High = 100, .Step = 0.001, .DiffBase = 0.001, .Width = 6, .Precision = 3,

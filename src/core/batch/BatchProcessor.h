@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
 #include "menus/CommandFrame.h"
 #include "ui/Ui.h"
 
 namespace kiv {
-
-inline constexpr const char* kVersionText = "wxKIV V0.27b";
 
 // Abort codes.
 inline constexpr int kAbortCannotOpen = 0;

@@ -50,11 +50,11 @@ private:
 
 // True when `to` can be reached from `from` through Dependents lists (a new
 // entry from `to` back to `from` would then close a circle).
-bool DependsOn(wxParameters* from, const wxParameters* to, std::vector<wxParameters*>& seen) {
+bool DependsOn(ParameterSet* from, const ParameterSet* to, std::vector<ParameterSet*>& seen) {
     if (from == to) return true;
     if (std::find(seen.begin(), seen.end(), from) != seen.end()) return false;
     seen.push_back(from);
-    for (wxParameters* d : from->Dependents)
+    for (ParameterSet* d : from->Dependents)
         if (d && DependsOn(d, to, seen)) return true;
     return false;
 }
@@ -333,7 +333,7 @@ void SpectrumFrameModel::AfterDataChange() {
 }
 
 // The answers of a one-off parameter set shown in the adjusting dialog.
-bool SpectrumFrameModel::AskSet(wxParameters& set, const std::string& title, Fields& fields) {
+bool SpectrumFrameModel::AskSet(ParameterSet& set, const std::string& title, Fields& fields) {
     if (ui_.AdjustParameters(set, nullptr, title) != DialogOk) return false;
     for (int k = 0; k < set.Count(); ++k) {
         const double v = set[k].Value;
@@ -344,7 +344,7 @@ bool SpectrumFrameModel::AskSet(wxParameters& set, const std::string& title, Fie
 
 bool SpectrumFrameModel::AskCalibrate(int, Fields& fields) {
     if (!Data()) return true;
-    wxParameters set(2, "E scale calibration");
+    ParameterSet set(2, "E scale calibration");
     set.DefineParameter(0, {.Name = "Intercept", .Value = 0, .Low = -20, .High = 20, .Step = 0.01,
                             .DiffBase = 0.001, .Width = 6, .Precision = 4});
     set.DefineParameter(1, {.Name = "Slope", .Value = 1, .Low = -2, .High = 2, .Step = 0.01, .DiffBase = 0.001,
@@ -369,7 +369,7 @@ void SpectrumFrameModel::ApplyCalibrate(int id, Answers& answers) {
 
 bool SpectrumFrameModel::AskTransmission(int, Fields& fields) {
     if (!Data()) return true;
-    wxParameters set(1, "Transmission exponent");
+    ParameterSet set(1, "Transmission exponent");
     set.DefineParameter(0, {.Name = "Exponent", .Value = -1, .Low = -2, .High = 2, .Step = 0.01,
                             .DiffBase = 0.001, .Width = 6, .Precision = 4});
     // Cancel gives the value the correction skips.
@@ -398,7 +398,7 @@ void SpectrumFrameModel::ApplyTransmission(int id, Answers& answers) {
 
 bool SpectrumFrameModel::AskDeadTime(int, Fields& fields) {
     if (!Data()) return true;
-    wxParameters set(1, "Deadtime (usec)");
+    ParameterSet set(1, "Deadtime (usec)");
     set.DefineParameter(0, {.Name = "Deadtime", .Value = 0.75, .Low = 0.001, .High = 1000, .Step = 0.1,
                             .DiffBase = 0.01, .Width = 8, .Precision = -1,
                             .Flags = FixedLow | FixedHigh | LogMode});
@@ -427,7 +427,7 @@ void SpectrumFrameModel::ApplyDeadTime(int id, Answers& answers) {
 
 bool SpectrumFrameModel::AskSmooth(int, Fields& fields) {
     if (!Data()) return true;
-    wxParameters set(1, "Points to smooth");
+    ParameterSet set(1, "Points to smooth");
     set.DefineParameter(0, {.Name = "No of points in smooth", .Value = 5, .Low = 5, .High = 51, .Step = 2,
                             .DiffBase = 2, .Width = 5, .Precision = 0, .Flags = FixedLow | FixedHigh});
     if (ui_.AdjustParameters(set, nullptr, "Points to smooth") != DialogOk) return false;
@@ -820,7 +820,7 @@ void SpectrumFrameModel::ApplyAttach(int id, Answers& answers) {
     }
     // A component acting on itself, or on something it depends on, would
     // recompute in a circle.
-    std::vector<wxParameters*> seen;
+    std::vector<ParameterSet*> seen;
     if (DependsOn(&s, a, seen)) {
         ui_.Message("Link error", "Must not link in a circle", Icon::None, false);
         return;
@@ -1026,7 +1026,7 @@ bool SpectrumFrameModel::AskMarkers(int, Fields& fields) {
     const int last = s->PointCount - 1;
     const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
     const AxisCalibration& ea = s->EnergyAxis;
-    wxParameters set(2, "Component markers");
+    ParameterSet set(2, "Component markers");
     set.DefineParameter(0, {.Name = "Left marker", .Value = c->GetEnergy(c->FirstMarker),
                             .Low = c->GetEnergy(0),
                             .High = c->GetEnergy(last), .Step = d,
@@ -1067,7 +1067,7 @@ bool SpectrumFrameModel::AskZoom(int, Fields& fields) {
     const AxisCalibration& ea = s->EnergyAxis;
     const AxisCalibration& ca = s->CountAxis;
     const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
-    wxParameters set(4, "Component zooming");
+    ParameterSet set(4, "Component zooming");
     set.DefineParameter(0, {.Name = "Left energy", .Value = c->EnergyAxisStart,
                             .Low = c->GetEnergy(0),
                             .High = c->GetEnergy(lastChannel),
@@ -1183,7 +1183,7 @@ void SpectrumFrameModel::ApplyAxisMode(int id, Answers& answers) {
 bool SpectrumFrameModel::AskAxisRange(int, Fields& fields) {
     Component1Dim* c = Current1D();
     if (!c) return true;
-    wxParameters set(4, "Component axes size");
+    ParameterSet set(4, "Component axes size");
     auto define = [&](int k, const char* name, double value, double low, double high, double start, double end) {
         const double step = std::fabs(end - start) * 0.01;
         set.DefineParameter(k, {.Name = name, .Value = value,
@@ -1223,7 +1223,7 @@ void SpectrumFrameModel::ApplyAxisRange(int id, Answers& answers) {
 
 double SpectrumFrameModel::AdjustXEnergy(double energy) {
     const AxisCalibration& ea = spectrum_->EnergyAxis;
-    wxParameters set(1, "Energy of excitation");
+    ParameterSet set(1, "Energy of excitation");
     set.DefineParameter(0, {.Name = "X energy", .Value = energy < 0 ? 100 : energy, .Low = 0.001,
                             .High = 100000, .Step = 0.001, .DiffBase = 0.001, .Width = ea.Width,
                             .Precision = ea.Precision,

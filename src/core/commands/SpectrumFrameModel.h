@@ -26,7 +26,7 @@ class Answers;
 class BatchProcessor;
 class Component1Dim;
 class Spectrum1Dim;
-class wxParameters;
+class ParameterSet;
 
 class SpectrumFrameModel : public CommandFrame {
 public:
@@ -103,7 +103,7 @@ private:
     void Run(const Command& command, int id, Fields answers);
     void Record(int id, const Answers& answers);
 
-    bool AskSet(wxParameters& set, const std::string& title, Fields& fields);
+    bool AskSet(ParameterSet& set, const std::string& title, Fields& fields);
     std::string EnergyAnswer(int channel) const;
     std::vector<SpectrumBase::ComponentList*> LinkDatasets(std::vector<std::string>* names) const;
 

@@ -19,7 +19,7 @@ Component1Dim::Component1Dim() = default;
 
 Component1Dim::Component1Dim(SpectrumBase* spectrum, int windowNumber, const std::string& label)
     : ComponentBase(spectrum, windowNumber, label) {
-    Component1Dim::Reset();
+    Component1Dim::EstimateFromMarkers();
     FirstMarker = FirstShown;
     LastMarker = LastShown;
 }
@@ -56,8 +56,8 @@ Component1Dim* Component1Dim::Root() const {
     return root ? root->As1Dim() : nullptr;
 }
 
-bool Component1Dim::Reset() {
-    if (!ComponentBase::Reset()) return false;
+bool Component1Dim::EstimateFromMarkers() {
+    if (!ComponentBase::EstimateFromMarkers()) return false;
     if (WindowNumber != 0) {
         if (Component1Dim* root = Root()) {
             std::copy(std::begin(root->DisplayState), std::end(root->DisplayState), DisplayState);
@@ -193,8 +193,8 @@ double Component1Dim::KineticSign() const {
 int Component1Dim::CountTerms() const { return std::popcount(Terms); }
 
 void Component1Dim::ApplyAttachments() {
-    const std::vector<wxParameters*> attachments = Attachments;
-    for (wxParameters* a : attachments)
+    const std::vector<ParameterSet*> attachments = Attachments;
+    for (ParameterSet* a : attachments)
         if (a && a != this) AsComponent(a)->ApplyTo(*this);
 }
 

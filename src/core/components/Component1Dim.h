@@ -42,7 +42,7 @@ public:
     double GetAutocorrelation() const override;
     double GetChiSquare() const override;
     void GetInfo(std::vector<std::string>& lines) override;
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<ComponentBase> Clone() const override;
     float GetValue(int channel) override;

@@ -13,7 +13,7 @@ ComponentBase::ComponentBase() { Label = "None"; }
 
 ComponentBase::ComponentBase(SpectrumBase* spectrum, int windowNumber, const std::string& label)
     : Spectrum(spectrum), WindowNumber(static_cast<std::int16_t>(windowNumber)) {
-    ComponentBase::Reset();
+    ComponentBase::EstimateFromMarkers();
     if (!label.empty()) Label = label;
     FirstChannel = FirstShown;
     LastChannel = LastShown;
@@ -26,7 +26,7 @@ ComponentBase* ComponentBase::RootComponent() const {
     return list.front().get();
 }
 
-bool ComponentBase::Reset() {
+bool ComponentBase::EstimateFromMarkers() {
     SetModified(true);
     if (WindowNumber != 0) {
         if (ComponentBase* root = RootComponent()) {

@@ -5,7 +5,7 @@
 //
 // The spectrum module owns the lists but does not link this module: it only
 // destroys components (the destructor is inline and virtual) and calls
-// virtual operations and reads fields. Casts from wxParameters* (the
+// virtual operations and reads fields. Casts from ParameterSet* (the
 // Dependents and Attachments lists) to ComponentBase* are static_casts to
 // plain data; use AsComponent() where a set may be free-standing.
 //
@@ -44,12 +44,12 @@ enum ComponentClassValue : int {
 // ScaleFlags bit: the binding-energy scale is used.
 inline constexpr std::uint32_t ScaleFlagBinding = 0x10;
 
-class ComponentBase : public wxParameters {
+class ComponentBase : public ParameterSet {
 public:
     // Created by class name: no spectrum, label "None".
     ComponentBase();
     // Component of a spectrum in window windowNumber (0 = root). A non-empty
-    // label replaces the one Reset gives.
+    // label replaces the one EstimateFromMarkers gives.
     ComponentBase(SpectrumBase* spectrum, int windowNumber, const std::string& label);
     ComponentBase(const ComponentBase& other) = default;
     ComponentBase& operator=(const ComponentBase&) = delete;
@@ -66,7 +66,9 @@ public:
     virtual double GetAutocorrelation() const { return Autocorrelation; }
     virtual double GetChiSquare() const { return ChiSquare; }
     virtual void GetInfo(std::vector<std::string>& lines);
-    virtual bool Reset();
+    // Start values: the axis state from the root, then (in the kinds) the
+    // parameters estimated from the data between the markers.
+    virtual bool EstimateFromMarkers();
     // Opens the parameter adjusting dialog titled "Adjust"; 5100 OK, 5101 Cancel.
     virtual int Adjust(Ui& ui, AdjustHost* host);
     // An attachment adds its effect to the component it is attached to.
@@ -143,9 +145,9 @@ public:
     std::uint16_t DisplayFlags = 0;
     double ChiSquare = 0.0;
     double Autocorrelation = 0.0;
-    // Set by AttachToSpectrum: Reset keeps the window's shown range and axis
-    // state (a component created in a zoomed window stays zoomed) instead of
-    // taking the root's.
+    // Set by AttachToSpectrum: EstimateFromMarkers keeps the window's shown
+    // range and axis state (a component created in a zoomed window stays
+    // zoomed) instead of taking the root's.
     bool KeepsWindowRange = false;
     // On a root: what the last fit of its dataset found, or nullptr (never
     // fitted, or nothing to fit). Every fit replaces it whole.
@@ -154,7 +156,7 @@ public:
 
 // A set from a Dependents or Attachments list as a component. Every set in
 // those lists is a component in this program.
-inline ComponentBase* AsComponent(wxParameters* set) { return static_cast<ComponentBase*>(set); }
+inline ComponentBase* AsComponent(ParameterSet* set) { return static_cast<ComponentBase*>(set); }
 
 // Two-dimensional spectra hold components without a function.
 class Component2Dim : public ComponentBase {
@@ -164,7 +166,7 @@ public:
     Component2Dim(const Component2Dim&) = default;
     const char* ClassName() const override { return "Component2Dim"; }
     std::unique_ptr<ComponentBase> Clone() const override;
-    // The one operation after Reset: does nothing.
+    // The one operation after EstimateFromMarkers: does nothing.
     virtual void Nothing2Dim() {}
 };
 

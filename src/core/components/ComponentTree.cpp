@@ -49,8 +49,8 @@ void RemoveRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
     } else {
         c.SetModified(true);
     }
-    const std::vector<wxParameters*> dependents = c.Dependents;
-    for (wxParameters* d : dependents)
+    const std::vector<ParameterSet*> dependents = c.Dependents;
+    for (ParameterSet* d : dependents)
         if (d) RemoveRecursive(*AsComponent(d), visited);
 }
 
@@ -63,8 +63,8 @@ void AddRecursive(ComponentBase& c, std::vector<ComponentBase*>& visited) {
     } else {
         c.SetModified(true);
     }
-    const std::vector<wxParameters*> dependents = c.Dependents;
-    for (wxParameters* d : dependents) {
+    const std::vector<ParameterSet*> dependents = c.Dependents;
+    for (ParameterSet* d : dependents) {
         if (!d) continue;
         ComponentBase& dc = *AsComponent(d);
         if (std::find(visited.begin(), visited.end(), &dc) != visited.end()) continue;

@@ -89,7 +89,7 @@ Result<Component1Dim*> CreateKind(SpectrumBase& spectrum, const std::vector<Comp
     // From here on the window is destroyed.
     std::vector<ComponentBase*> readd = ReplaceComponent(spectrum, index, std::move(created));
 
-    fresh->Reset();
+    fresh->EstimateFromMarkers();
     Component1Dim* root = fresh->Root();
     fresh->AllComponents = fresh->Contributes && root ? root->AllComponents : false;
 

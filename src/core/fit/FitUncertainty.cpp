@@ -114,7 +114,7 @@ double QuantityUncertainty(Peak& peak, const std::function<double()>& quantity) 
         const double sigma = VariableUncertainty(*fit, peak, i);
         if (sigma < 0.0 && (!p.IsLinked() || !fit->HasCovariance())) continue;
         const double stored = p.Value, v = p.EffectiveValue();
-        wxParameters* master = p.Master;
+        ParameterSet* master = p.Master;
         p.Master = nullptr;
         // A step scaled to the value, small against any uncertainty worth
         // showing and well above rounding.

@@ -13,14 +13,14 @@ namespace kiv {
 const char* const ParameterFieldNames[ParameterFieldCount] = {
     "LowLimit", "Value", "HighLimit", "Step", "DiffBase", "Width", "Precision"};
 
-bool RemoveOnce(std::vector<wxParameters*>& list, const wxParameters* item) {
+bool RemoveOnce(std::vector<ParameterSet*>& list, const ParameterSet* item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it == list.end()) return false;
     list.erase(it);
     return true;
 }
 
-void RemoveAll(std::vector<wxParameters*>& list, const wxParameters* item) {
+void RemoveAll(std::vector<ParameterSet*>& list, const ParameterSet* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
@@ -78,7 +78,7 @@ bool Parameter::SetValue(double x, bool noClamp, bool raw) {
     return changed;
 }
 
-bool Parameter::SetLink(wxParameters* masterSet, int masterIndex, int mode, wxParameters* ownSet) {
+bool Parameter::SetLink(ParameterSet* masterSet, int masterIndex, int mode, ParameterSet* ownSet) {
     if (!masterSet) mode = 0;
     if (mode != 0 && (masterIndex < 0 || masterIndex >= masterSet->Count())) return false;
 
@@ -181,37 +181,37 @@ Status Parameter::Assign(int flags, double low, double value, double high, doubl
     return {};
 }
 
-std::vector<std::string> AdjustFields(const wxParameters& set, int index) {
+std::vector<std::string> AdjustFields(const ParameterSet& set, int index) {
     const Parameter& p = set[index];
     return {std::to_string(index),      std::to_string(p.Flags),     RecordedNumber(p.LowLimit),
             RecordedNumber(p.Value),    RecordedNumber(p.HighLimit), RecordedNumber(p.Step),
             RecordedNumber(p.DiffBase), std::to_string(p.Width),     std::to_string(p.Precision)};
 }
 
-// ------------------------------------------------------------- wxParameters
+// ------------------------------------------------------------- ParameterSet
 
-wxParameters::wxParameters() = default;
+ParameterSet::ParameterSet() = default;
 
-wxParameters::wxParameters(int count, std::string label)
+ParameterSet::ParameterSet(int count, std::string label)
     : Parameters(static_cast<std::size_t>(std::max(count, 0))), Label(std::move(label)) {}
 
-wxParameters::wxParameters(const wxParameters& other)
+ParameterSet::ParameterSet(const ParameterSet& other)
     : Parameters(other.Parameters),
       Label(other.Label),
       Modified(other.Modified),
       Attachments(other.Attachments),
       Dependents(other.Dependents) {}
 
-wxParameters::~wxParameters() { ReleaseLinks(); }
+ParameterSet::~ParameterSet() { ReleaseLinks(); }
 
-void wxParameters::AllocateParameters(int count) {
+void ParameterSet::AllocateParameters(int count) {
     // Records being replaced may hold links; release them at their masters.
     for (Parameter& p : Parameters)
         if (p.Master && p.Master != this) p.SetLink(nullptr, 0, 0, this);
     Parameters.assign(static_cast<std::size_t>(std::max(count, 0)), Parameter());
 }
 
-void wxParameters::DefineParameter(int index, const ParameterSpec& spec) {
+void ParameterSet::DefineParameter(int index, const ParameterSpec& spec) {
     if (index < 0 || index >= Count()) return;
     Parameter& p = Parameters[static_cast<std::size_t>(index)];
     p.Name = spec.Name;
@@ -233,42 +233,42 @@ void wxParameters::DefineParameter(int index, const ParameterSpec& spec) {
     p.SlaveCount = 0;
 }
 
-bool wxParameters::IsMaster() const {
+bool ParameterSet::IsMaster() const {
     return std::any_of(Parameters.begin(), Parameters.end(),
                        [](const Parameter& p) { return p.SlaveCount > 0; });
 }
 
-void wxParameters::CountParameters(int& total, int& active) const {
+void ParameterSet::CountParameters(int& total, int& active) const {
     total = Count();
     active = static_cast<int>(std::count_if(Parameters.begin(), Parameters.end(),
                                             [](const Parameter& p) { return !p.IsFixed(); }));
 }
 
-std::string wxParameters::GetFieldText(int index, int field) const {
+std::string ParameterSet::GetFieldText(int index, int field) const {
     if (index < 0 || index >= Count()) return {};
     return Parameters[static_cast<std::size_t>(index)].GetFieldText(field, false);
 }
 
-double wxParameters::ParameterValue(int index) const {
+double ParameterSet::ParameterValue(int index) const {
     if (index < 0 || index >= Count()) return 0.0;
     return Parameters[static_cast<std::size_t>(index)].EffectiveValue(false);
 }
 
-void wxParameters::ReleaseLinks() {
+void ParameterSet::ReleaseLinks() {
     // Own links: release them at their masters. A copy of a linked set is not
     // listed at the master, so it has nothing to release there.
     for (Parameter& p : Parameters) {
         if (!p.Master || p.Master == this) continue;
-        wxParameters* m = p.Master;
+        ParameterSet* m = p.Master;
         if (RemoveOnce(m->Dependents, this) && p.MasterIndex >= 0 && p.MasterIndex < m->Count())
             --(*m)[p.MasterIndex].SlaveCount;
         p.ClearLink();
     }
     // Slaves elsewhere keep the value they show and become unlinked; sets this
     // one is attached to forget the attachment.
-    std::vector<wxParameters*> dependents;
+    std::vector<ParameterSet*> dependents;
     dependents.swap(Dependents);
-    for (wxParameters* d : dependents) {
+    for (ParameterSet* d : dependents) {
         if (!d || d == this) continue;
         RemoveAll(d->Attachments, this);
         for (Parameter& q : d->Parameters) {
@@ -280,9 +280,9 @@ void wxParameters::ReleaseLinks() {
             q.Flags |= FixedValue;
         }
     }
-    std::vector<wxParameters*> attachments;
+    std::vector<ParameterSet*> attachments;
     attachments.swap(Attachments);
-    for (wxParameters* a : attachments)
+    for (ParameterSet* a : attachments)
         if (a && a != this) RemoveAll(a->Dependents, this);
 }
 

@@ -9,7 +9,7 @@
 
 namespace kiv {
 
-class wxParameters;
+class ParameterSet;
 
 // The seven printable fields of a parameter, in the order the adjusting
 // dialog offers them.
@@ -73,7 +73,7 @@ public:
     float DiffBase = 0.1f;
     std::int16_t Width = 8;  // 0 means 8
     std::int16_t Precision = 2;  // negative: scientific notation
-    wxParameters* Master = nullptr;  // not owned
+    ParameterSet* Master = nullptr;  // not owned
     std::uint16_t Flags = 0;
     std::int16_t MasterIndex = 0;
     std::int16_t SlaveCount = 0;
@@ -98,7 +98,7 @@ public:
     // Links this record (which belongs to ownSet) to record masterIndex of
     // masterSet, or unlinks it (mode 0 or no master). Refuses an index that
     // is not a record of the master.
-    bool SetLink(wxParameters* masterSet, int masterIndex, int mode, wxParameters* ownSet);
+    bool SetLink(ParameterSet* masterSet, int masterIndex, int mode, ParameterSet* ownSet);
     // Forgets the link fields (no master, no mode); the counts are the caller's.
     void ClearLink() {
         Master = nullptr;
@@ -126,20 +126,20 @@ public:
     int PrintWidth() const { return Width == 0 ? 8 : Width; }
 };
 
-class wxParameters {
+class ParameterSet {
 public:
-    wxParameters();
-    wxParameters(int count, std::string label);
+    ParameterSet();
+    ParameterSet(int count, std::string label);
     // Copies label, Modified, the records (link fields included) and the
     // list entries (the same objects). A copy does not take part in the link
     // bookkeeping of the original: it must not outlive the list entries.
-    wxParameters(const wxParameters& other);
-    wxParameters& operator=(const wxParameters&) = delete;
+    ParameterSet(const ParameterSet& other);
+    ParameterSet& operator=(const ParameterSet&) = delete;
     // Releases every link this set takes part in (see ReleaseLinks).
-    virtual ~wxParameters();
+    virtual ~ParameterSet();
 
     // Name of the class record (for creation by class name).
-    virtual const char* ClassName() const { return "wxParameters"; }
+    virtual const char* ClassName() const { return "ParameterSet"; }
     virtual void SetModified(bool flag) { Modified = flag; }
 
     const std::string& GetLabel() const { return Label; }
@@ -172,18 +172,18 @@ public:
     std::vector<Parameter> Parameters;
     std::string Label;
     bool Modified = true;
-    std::vector<wxParameters*> Attachments;  // not owned
-    std::vector<wxParameters*> Dependents;   // not owned; one entry per link made
+    std::vector<ParameterSet*> Attachments;  // not owned
+    std::vector<ParameterSet*> Dependents;   // not owned; one entry per link made
 };
 
 // The answers of the Adjust command for record index: index, flags, low
 // limit, stored value (a linked record's link operand), high limit, step,
 // DiffBase, width, precision; numbers with every digit.
-std::vector<std::string> AdjustFields(const wxParameters& set, int index);
+std::vector<std::string> AdjustFields(const ParameterSet& set, int index);
 
 // Removes the first occurrence of item; answers whether one was found.
-bool RemoveOnce(std::vector<wxParameters*>& list, const wxParameters* item);
+bool RemoveOnce(std::vector<ParameterSet*>& list, const ParameterSet* item);
 // Removes every occurrence of item.
-void RemoveAll(std::vector<wxParameters*>& list, const wxParameters* item);
+void RemoveAll(std::vector<ParameterSet*>& list, const ParameterSet* item);
 
 }  // namespace kiv

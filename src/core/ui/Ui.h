@@ -12,7 +12,7 @@
 namespace kiv {
 
 class CommandFrame;
-class wxParameters;
+class ParameterSet;
 class XSourceConfig;
 struct TermsDialogSpec;  // ui/TermsDialog.h
 
@@ -92,7 +92,7 @@ public:
     // The parameter adjusting dialog on set, titled title + " " + the set's
     // label; answers 5100 (OK) or 5101 (Cancel). The GUI runs the dialog over
     // commands/model/AdjustDialogModel.h; without a display nothing is adjusted.
-    virtual int AdjustParameters(wxParameters& set, AdjustHost* host, const std::string& title) {
+    virtual int AdjustParameters(ParameterSet& set, AdjustHost* host, const std::string& title) {
         return DialogCancel;
     }
 

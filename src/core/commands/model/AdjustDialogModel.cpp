@@ -16,13 +16,13 @@ const char* const kFinishText = "You are about to finish adjusting.";
 
 // Links inside the set point at the set itself; in a copy they must point at
 // the copy, and back again when records return to the original.
-void Redirect(wxParameters& set, const wxParameters* from, wxParameters* to) {
+void Redirect(ParameterSet& set, const ParameterSet* from, ParameterSet* to) {
     for (Parameter& p : set.Parameters)
         if (p.Master == from) p.Master = to;
 }
 
-std::unique_ptr<wxParameters> CopyOf(wxParameters& set) {
-    auto copy = std::make_unique<wxParameters>(set);
+std::unique_ptr<ParameterSet> CopyOf(ParameterSet& set) {
+    auto copy = std::make_unique<ParameterSet>(set);
     Redirect(*copy, &set, copy.get());
     return copy;
 }
@@ -46,7 +46,7 @@ double FieldValueOf(const Parameter& p, int field) {
 
 }  // namespace
 
-AdjustDialogModel::AdjustDialogModel(wxParameters& set, Ui& ui, AdjustHost* host,
+AdjustDialogModel::AdjustDialogModel(ParameterSet& set, Ui& ui, AdjustHost* host,
                                      const std::string& title)
     : edited_(set), ui_(ui), host_(host) {
     working_ = CopyOf(set);
@@ -384,7 +384,7 @@ void AdjustDialogModel::StepBy(double sign) {
 void AdjustDialogModel::StepDown() { StepBy(-1.0); }
 void AdjustDialogModel::StepUp() { StepBy(1.0); }
 
-void AdjustDialogModel::CopyInto(const wxParameters& from, wxParameters& to) const {
+void AdjustDialogModel::CopyInto(const ParameterSet& from, ParameterSet& to) const {
     const std::size_t n = std::min(from.Parameters.size(), to.Parameters.size());
     for (std::size_t i = 0; i < n; ++i) {
         to.Parameters[i] = from.Parameters[i];

@@ -45,7 +45,7 @@ struct AdjustDisplay {
 class AdjustDialogModel {
 public:
     // Works on copies of set; the set changes only on Apply and OK.
-    AdjustDialogModel(wxParameters& set, Ui& ui, AdjustHost* host, const std::string& title);
+    AdjustDialogModel(ParameterSet& set, Ui& ui, AdjustHost* host, const std::string& title);
     ~AdjustDialogModel();
     AdjustDialogModel(const AdjustDialogModel&) = delete;
     AdjustDialogModel& operator=(const AdjustDialogModel&) = delete;
@@ -77,7 +77,7 @@ public:
     int EndCode() const { return endCode_; }
 
     // The copy being edited (for tests and the GUI's read-only views).
-    const wxParameters& Working() const { return *working_; }
+    const ParameterSet& Working() const { return *working_; }
 
 private:
     enum class Event { Choice, EnterCurrent, EnterUnlinked, Step, Save, Apply, Ok, Toggle };
@@ -89,14 +89,14 @@ private:
     bool LogSlider(int field) const;
     std::string FieldFormat(double v, int field, const Parameter& p) const;
     void StepBy(double sign);
-    void CopyInto(const wxParameters& from, wxParameters& to) const;
+    void CopyInto(const ParameterSet& from, ParameterSet& to) const;
     void Refuse(const std::string& text);
     void EndWith(int code);
 
-    wxParameters& edited_;
+    ParameterSet& edited_;
     Ui& ui_;
     AdjustHost* host_;
-    std::unique_ptr<wxParameters> working_, saved_;
+    std::unique_ptr<ParameterSet> working_, saved_;
     int parameter_ = 0, field_ = FieldValue;
     int previousParameter_ = 0, previousField_ = FieldValue;
     std::string currentText_, unlinkedText_;

@@ -111,7 +111,7 @@ bool SpectrumFrameModel::AskQuantSettings(int, Fields& fields) {
     std::optional<std::string> table = ui_.TextEntry(
         "Sensitivity factors: Scofield, or the name of a file of levels and factors", "Quantification", s.Table);
     if (!table) return false;
-    wxParameters set(3, "Quantification corrections");
+    ParameterSet set(3, "Quantification corrections");
     set.DefineParameter(0, {.Name = "Transmission exp. x", .Value = s.TransmissionExponent,
                             .Low = -2, .High = 2, .Step = 0.1, .DiffBase = 0.01, .Width = 6, .Precision = 2});
     set.DefineParameter(1, {.Name = "Free path exp. y", .Value = s.PathExponent, .Low = 0,

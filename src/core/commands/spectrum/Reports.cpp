@@ -22,7 +22,7 @@ std::string EnergyFormat(const SpectrumBase& s, double e) {
 }
 
 struct Master {
-    const wxParameters* set;
+    const ParameterSet* set;
     int index;
     int position;  // of its set in the component list
 };
@@ -103,7 +103,7 @@ void ReportFitSection(const SpectrumBase& s, std::vector<std::string>& lines) {
 void ReportLinkMap(const SpectrumBase& s, std::vector<std::string>& lines) {
     if (s.ComponentLists.empty()) return;
     const auto& list = s.CurrentComponents();
-    auto positionOf = [&](const wxParameters* set) {
+    auto positionOf = [&](const ParameterSet* set) {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].get() == set) return static_cast<int>(i);
         return -1;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "base/Version.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
 #include "components/Component1Dim.h"
@@ -218,7 +219,7 @@ std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int
         if (!c.IsRoot()) lines.push_back(Line(bar, kIdLabel, {c.Label}));
         if (const Component1Dim* c1 = c.As1Dim())
             lines.push_back(Line(bar, kIdAllComponents, {c1->AllComponents ? "1" : "0"}));
-        for (const wxParameters* a : c.Attachments) {
+        for (const ParameterSet* a : c.Attachments) {
             const auto* attached = dynamic_cast<const ComponentBase*>(a);
             if (!attached || !FindComponentByWindow(s, attached->WindowNumber)) continue;
             const int id = attached->ComponentClass == ClassMultiline ? kIdLinkMultiLine : kIdLinkTail;

@@ -1,8 +1,9 @@
 #pragma once
 // Abstract base of the background kinds: contributes to the envelope and
 // enables the "&Background" command on its window. Each kind overrides
-// Reset (Component1Dim::Reset first, then AllocateParameters(CountTerms())
-// and its DefineParameter calls), Compute, Clone and the terms operations.
+// EstimateFromMarkers (Component1Dim::EstimateFromMarkers first, then
+// AllocateParameters(CountTerms()) and its DefineParameter calls), Compute,
+// Clone and the terms operations.
 #include "components/Component1Dim.h"
 
 namespace kiv {

@@ -141,8 +141,8 @@ void Peak::ReadTermsDialog() {
 // The asymmetry box is the one term bit the shape reads through a flag.
 void Peak::TermsChosen() { Asymmetric = (Terms & PeakTermAsymmetry) != 0; }
 
-bool Peak::Reset() {
-    if (!Component1Dim::Reset()) return false;
+bool Peak::EstimateFromMarkers() {
+    if (!Component1Dim::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     Spectrum1Dim* s = Data();
     if (!s || s->PointCount <= 0) return true;

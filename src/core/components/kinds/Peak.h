@@ -38,7 +38,7 @@ public:
     Peak(const Peak& other);
     const char* ClassName() const override { return "Peak"; }
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     int CountTerms() const override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;

@@ -11,7 +11,7 @@ public:
                                              .Labels = {"&Energy", "&Height", "&Width", "&Constant term"},
                                              .Locked = 0x7, .Default = 15};
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
 };
 

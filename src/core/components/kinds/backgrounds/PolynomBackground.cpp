@@ -52,8 +52,8 @@ void PolynomBackground::ReadTermsDialog() {
     Option = (x & 0xff) | ((y & 0xff) << 8);
 }
 
-bool PolynomBackground::Reset() {
-    if (!Background::Reset()) return false;
+bool PolynomBackground::EstimateFromMarkers() {
+    if (!Background::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     if (!s || ChannelCount(*this) == 0) return true;

@@ -15,7 +15,7 @@ public:
                                                         "+ d*E^2  ", "+ e*E^3  "},
                                              .Locked = 0x2, .Default = 13};
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void ReadTermsDialog() override;

@@ -19,8 +19,8 @@ std::unique_ptr<TermsDialogSpec> ShirleyBackground::CreateTermsDialog() {
     return d;
 }
 
-bool ShirleyBackground::Reset() {
-    if (!Background::Reset()) return false;
+bool ShirleyBackground::EstimateFromMarkers() {
+    if (!Background::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     if (!s || ChannelCount(*this) == 0) return true;

@@ -17,7 +17,7 @@ public:
                                              .Labels = {"&Difference", "&Constant term", "&Iterated", "&Energy gap"},
                                              .Locked = 0x1, .Default = 3};
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
 

@@ -44,8 +44,8 @@ void TougaardBackground::ReadTermsDialog() {
     Option = (Option & ~0xf) | t;
 }
 
-bool TougaardBackground::Reset() {
-    if (!Background::Reset()) return false;
+bool TougaardBackground::EstimateFromMarkers() {
+    if (!Background::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     const int t = MaterialType();

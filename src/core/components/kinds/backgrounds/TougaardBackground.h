@@ -23,7 +23,7 @@ public:
     TougaardBackground() = default;
     TougaardBackground(const TougaardBackground& other);
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void ReadTermsDialog() override;

@@ -13,8 +13,8 @@ namespace kiv {
 
 using namespace bgsupport;
 
-bool WanierBackground::Reset() {
-    if (!Background::Reset()) return false;
+bool WanierBackground::EstimateFromMarkers() {
+    if (!Background::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     if (!s || ChannelCount(*this) == 0) return true;

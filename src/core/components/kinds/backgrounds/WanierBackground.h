@@ -13,7 +13,7 @@ public:
                                              .Labels = {"&Treshold E0", "&Multiplier A", "&Exponent B", "&Constant Bg"},
                                              .Locked = 0x7, .Default = 15};
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
 };
 

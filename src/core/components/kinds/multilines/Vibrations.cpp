@@ -42,8 +42,8 @@ void LinearVibrations::InitTermsDialog() {
 
 void LinearVibrations::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()) & 7u; }
 
-bool LinearVibrations::Reset() {
-    if (!Vibrations::Reset()) return false;
+bool LinearVibrations::EstimateFromMarkers() {
+    if (!Vibrations::EstimateFromMarkers()) return false;
     AllocateParameters(3);
     using namespace bgsupport;
     const Spectrum1Dim* s = Data();

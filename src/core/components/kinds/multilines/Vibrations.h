@@ -20,7 +20,7 @@ public:
     const char* ClassName() const override { return "LinearVibrations"; }
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<LinearVibrations>(*this); }
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     // The adjusting dialog, then the line count from "Multiplicity" (which is then fixed).
     int Adjust(Ui& ui, AdjustHost* host) override;
     LineShape GetLine(int k) const override;

@@ -132,9 +132,9 @@ void XKAlphaSet::InitTermsDialog() {
 
 void XKAlphaSet::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()) & 63u; }
 
-bool XKAlphaSet::Reset() {
-    if (!MultiLine::Reset()) return false;
-    // Lines are found by their table names, so a second Reset prunes nothing
+bool XKAlphaSet::EstimateFromMarkers() {
+    if (!MultiLine::EstimateFromMarkers()) return false;
+    // Lines are found by their table names, so a second EstimateFromMarkers prunes nothing
     // twice; the main line always stays.
     for (int k = int(table_->lines.size()) - 1; k >= 1; --k) {
         if (Terms & (1u << k)) continue;
@@ -170,6 +170,6 @@ void XHeI::InitTermsDialog() {
 
 void XHeI::ReadTermsDialog() { Terms = termsdlg::ReadBoxes(TermsDialog.get()) & 7u; }
 
-bool XHeI::Reset() { return MultiLine::Reset(); }
+bool XHeI::EstimateFromMarkers() { return MultiLine::EstimateFromMarkers(); }
 
 }  // namespace kiv

@@ -52,7 +52,7 @@ class XKAlphaSet : public XSatellites {
 public:
     explicit XKAlphaSet(const lines::SourceSet& set);
     XKAlphaSet(const XKAlphaSet&) = default;
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
@@ -84,7 +84,7 @@ public:
     XHeI(const XHeI&) = default;
     const char* ClassName() const override { return "XHeI"; }
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<XHeI>(*this); }
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;

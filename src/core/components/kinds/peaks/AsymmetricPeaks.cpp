@@ -20,8 +20,8 @@ void CheckFourthBox(TermsDialogSpec* dialog) {
 
 // ---------------------------------------------------------- Doniach-Sunjic
 
-bool DoniachSunjicPeak::Reset() {
-    if (!Peak::Reset()) return false;
+bool DoniachSunjicPeak::EstimateFromMarkers() {
+    if (!Peak::EstimateFromMarkers()) return false;
     DefineParameter(3, {.Name = "Alpha", .Value = 0.0, .Low = -0.5, .High = 0.5, .Step = 0.05,
                         .DiffBase = 0.01, .Width = 6, .Precision = 4});
     return true;
@@ -92,8 +92,8 @@ double DoniachSunjicPeak::ShapeArea() const {
 
 // ------------------------------------------------------------- PCI-Kuchiev
 
-bool PciKuchievPeak::Reset() {
-    if (!Peak::Reset()) return false;
+bool PciKuchievPeak::EstimateFromMarkers() {
+    if (!Peak::EstimateFromMarkers()) return false;
     DefineParameter(3, {.Name = "KsiParam", .Value = 0.0, .Low = -10.0, .High = 10.0, .Step = 0.01,
                         .DiffBase = 0.001, .Width = 6, .Precision = 4});
     return true;
@@ -164,8 +164,8 @@ Peak::ReportColumn DrudePeak::ReportedParameter(int k) const {
     return c;
 }
 
-bool DrudePeak::Reset() {
-    if (!Peak::Reset()) return false;
+bool DrudePeak::EstimateFromMarkers() {
+    if (!Peak::EstimateFromMarkers()) return false;
     Spectrum1Dim* s = Data();
     if (!s || Count() < 3) return true;
     const AxisCalibration& ea = s->EnergyAxis;

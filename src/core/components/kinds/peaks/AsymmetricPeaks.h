@@ -11,7 +11,7 @@ class DoniachSunjicPeak : public Kind<DoniachSunjicPeak, Peak> {
 public:
     static constexpr KindInfo Info{.Class = "DoniachSunjicPeak", .Tag = "|Doniach-Sunjic", .Number = 5};
     int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
@@ -25,7 +25,7 @@ class PciKuchievPeak : public Kind<PciKuchievPeak, Peak> {
 public:
     static constexpr KindInfo Info{.Class = "PciKuchievPeak", .Tag = "|PCI-Kuchiev", .Number = 4};
     int CountTerms() const override { return 4; }  // the asymmetry is part of the shape
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     void InitTermsDialog() override;
     void ReadTermsDialog() override;
@@ -38,7 +38,7 @@ public:
 class DrudePeak : public Kind<DrudePeak, Peak> {
 public:
     static constexpr KindInfo Info{.Class = "DrudePeak", .Tag = "|Drude", .Number = 8};
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     void InitTermsDialog() override;
     double UnitAreaHeight() const override;

@@ -97,8 +97,8 @@ double LorentzPeak::ShapeArea() const {
 
 PseudoVoigtPeak::PseudoVoigtPeak() { Terms |= PeakTermAsymmetry; }
 
-bool PseudoVoigtPeak::Reset() {
-    if (!Peak::Reset()) return false;
+bool PseudoVoigtPeak::EstimateFromMarkers() {
+    if (!Peak::EstimateFromMarkers()) return false;
     DefineParameter(3, {.Name = "L/G mixing", .Value = 0.5, .Low = 0.0, .High = 1.0, .Step = 0.05,
                         .DiffBase = 0.005, .Width = 7, .Precision = 5});
     return true;
@@ -240,8 +240,8 @@ ComponentBase::ParameterMeaning Voigt2Peak::DescribeParameter(int k) const {
     }
 }
 
-bool Voigt2Peak::Reset() {
-    if (!Peak::Reset()) return false;
+bool Voigt2Peak::EstimateFromMarkers() {
+    if (!Peak::EstimateFromMarkers()) return false;
     Spectrum1Dim* s = Data();
     if (!s) return true;
     const AxisCalibration& ea = s->EnergyAxis;

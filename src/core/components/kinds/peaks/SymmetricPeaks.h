@@ -43,7 +43,7 @@ public:
     // The fourth parameter (mixing, Gauss width) is part of the shape: always
     // four, whatever a batch line's terms say.
     int CountTerms() const override { return 4; }
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;
@@ -77,7 +77,7 @@ VoigtApproximation ApproximateVoigt(double lorentzWidth, double gaussWidth);
 class Voigt2Peak : public Kind<Voigt2Peak, PseudoVoigtPeak> {
 public:
     static constexpr KindInfo Info{.Class = "Voigt2Peak", .Tag = "|Voigt-2", .Number = 12};
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void Compute() override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
     void InitTermsDialog() override;

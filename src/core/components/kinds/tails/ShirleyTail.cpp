@@ -47,8 +47,8 @@ double ShirleyTail::SlopeParameter() const {
     return ParameterValue(HasGap ? 2 : 1);
 }
 
-bool ShirleyTail::Reset() {
-    if (!Tail::Reset()) return false;
+bool ShirleyTail::EstimateFromMarkers() {
+    if (!Tail::EstimateFromMarkers()) return false;
     AllocateParameters(CountTerms());
     const Spectrum1Dim* s = Data();
     int index = 0;

@@ -23,7 +23,7 @@ public:
     const char* ClassName() const override { return "ShirleyTail"; }
     std::unique_ptr<ComponentBase> Clone() const override { return std::make_unique<ShirleyTail>(*this); }
 
-    bool Reset() override;
+    bool EstimateFromMarkers() override;
     void ApplyTo(ComponentBase& component) override;
     float GetValue(int channel) override;
     std::unique_ptr<TermsDialogSpec> CreateTermsDialog() override;
