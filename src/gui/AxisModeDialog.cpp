@@ -7,7 +7,7 @@
 #include <wx/statbox.h>
 
 #include "commands/SpectrumFrameModel.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 namespace kivgui {
 

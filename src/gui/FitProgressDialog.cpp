@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "fit/FitHistoryPlot.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 namespace kivgui {
 

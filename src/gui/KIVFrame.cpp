@@ -21,7 +21,7 @@
 #include "StatusBar.h"
 #include "SpectrumView.h"
 #include "WxUi.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 #include "app/MainFrameModel.h"
 #include "base/Version.h"
 #include "batch/BatchProcessor.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "FillWhenShown.h"
 #include "GridTextRenderer.h"
@@ -18,6 +19,7 @@
 #include "WxUi.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
+#include "commands/model/AdjustCommand.h"
 #include "components/ComponentBase.h"
 #include "menus/CommandIds.h"
 #include "params/Parameters.h"
@@ -261,15 +263,13 @@ void ModelPanel::OnParameterChanged(wxGridEvent& event) {
     const auto& list = model_.Spectrum().CurrentComponents();
     if (row.component >= int(list.size()) || row.index >= list[std::size_t(row.component)]->Count()) return;
     const kiv::ComponentBase& component = *list[std::size_t(row.component)];
-    const kiv::Parameter& p = component[row.index];
-    const std::string path = model_.GetBatch().MenuPath(&model_, kiv::kIdAdjust);
     const std::string text = Std(parameters_->GetCellValue(r, c).Trim().Trim(false));
 
-    std::string line;
+    std::optional<kiv::AdjustArgs> args;
     if (c == ColFixed) {
-        line = kiv::AdjustFixedLine(path, p, row.index, !text.empty() && text != "0");
+        args = kiv::FixedArgs(component, row.index, !text.empty() && text != "0");
     } else {
-        // The adjusting dialog's rules and messages.
+        // A number as the adjusting dialog reads it, under the dialog's rules.
         char* end = nullptr;
         const double v = std::strtod(text.c_str(), &end);
         if (text.empty() || (end && *end)) {
@@ -277,38 +277,18 @@ void ModelPanel::OnParameterChanged(wxGridEvent& event) {
             RefreshTables();
             return;
         }
-        const double value = p.EffectiveValue(false);
         const int field = c == ColValue ? kiv::FieldValue : c == ColLow ? kiv::FieldLowLimit : kiv::FieldHighLimit;
-        if (field == kiv::FieldValue && (v < p.LowLimit || v > p.HighLimit)) {
-            InputError("Value should be between " + p.GetFieldText(kiv::FieldLowLimit) + " and " +
-                       p.GetFieldText(kiv::FieldHighLimit));
+        std::vector<std::string> refusals;
+        args = kiv::EditedArgs(component, row.index, field, v, refusals);
+        for (const std::string& refusal : refusals) InputError(refusal);
+        if (!args) {
             RefreshTables();
             return;
         }
-        if (field == kiv::FieldLowLimit && v > value) {
-            InputError("Value should be lower than " + p.GetFieldText(kiv::FieldValue));
-            RefreshTables();
-            return;
-        }
-        if (field == kiv::FieldHighLimit && v < value) {
-            InputError("Value should be higher than " + p.GetFieldText(kiv::FieldValue));
-            RefreshTables();
-            return;
-        }
-        line = kiv::AdjustLine(path, p, row.index, field, text);
     }
-
-    // The Adjust command acts on the current component: reach the edited one
-    // and come back, each step a recorded line.
-    const std::string select = model_.GetBatch().MenuPath(&model_, kiv::kIdSelectComponent) + "|";
-    const int current = model_.CurrentIndex();
-    std::vector<std::string> lines;
-    if (row.component != current) lines.push_back(select + std::to_string(component.WindowNumber));
-    lines.push_back(line);
-    if (row.component != current && current >= 0 && current < int(list.size()))
-        lines.push_back(select + std::to_string(list[std::size_t(current)]->WindowNumber));
+    if (model_.GetBatch().Executing()) return;  // a running batch file owns the window
     if (onBeforeEdit) onBeforeEdit();
-    RunBatchLines(model_, std::move(lines));
+    kiv::AdjustComponent(model_, row.component, *args);
     if (onEdited) onEdited();
     CallAfter([this] { RefreshTables(); });
 }

@@ -36,7 +36,7 @@
 #include "plot/SpectrumPlot.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "spectrum/Spectrum2Dim.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 namespace kivgui {
 

@@ -6,7 +6,7 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 namespace kivgui {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "../batch/BatchTestSupport.h"
-#include "../ui/FakeUi.h"
+#include "../support/FakeUi.h"
 #include "app/HeadlessUi.h"
 #include "app/Session.h"
 #include "settings/EvaluationSettings.h"
@@ -115,14 +115,14 @@ TEST_F(MainFrame, SelectionSettings) {
     EXPECT_EQ(ui.log, lines[0] + "\n" + lines[1] + "\n" + lines[3] + "\n");
     ui.log.clear();
     // Interactive: OK records the index, Cancel changes nothing.
-    ui.choicesToMake = {0, -1};
+    ui.choices = {0, -1};
     main.HandleCommand(kIdConfirmationLevel);
     EXPECT_EQ(ui.lastInitial, 2);
     EXPECT_EQ(ui.prompts.back(), "Confirmation level:Current/requested");
     main.HandleCommand(kIdConfirmationLevel);
     EXPECT_EQ(Settings().ConfirmationLevel, 0);
     EXPECT_EQ(ui.log, "Settings|General|Confirmation level|0\n");
-    ui.choicesToMake = {2};
+    ui.choices = {2};
     main.HandleCommand(kIdEvaluationMode);
     EXPECT_EQ(ui.log, "Settings|General|Confirmation level|0\nSettings|Evaluate|Mode|2\n");
     ResetSettings();

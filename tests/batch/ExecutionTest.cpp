@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "../ui/FakeUi.h"
+#include "../support/FakeUi.h"
 #include "BatchTestSupport.h"
 #include "settings/EvaluationSettings.h"
 
@@ -140,7 +140,7 @@ TEST_F(Execution, MissingFiles) {
 
 TEST_F(Execution, FromTheMenuAsksForTheFile) {
     test::WriteFile(dir.File("m.lrn"), "Help|About\n");
-    ui.texts = {dir.File("m.lrn")};
+    ui.files = {dir.File("m.lrn")};
     batch.SetTarget(nullptr);
     EXPECT_TRUE(main.HandleCommand(kIdBatchExecute));
     EXPECT_EQ(batch.Target(), &main);
@@ -164,7 +164,7 @@ TEST_F(Execution, NewRemarkCloseFromABatch) {
     const std::string out = dir.File("out.lrn");
     ASSERT_TRUE(Run("a.lrn", "Batch|New|" + out + "\nBatch|Remark|made by a batch\nBatch|Close\n", main));
     EXPECT_EQ(test::ReadFile(out),
-              "# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \nBatch|Remark|made by a batch\n");
+              "# \n# Batch|Remark|File prepared by KIV 0.27\n# \nBatch|Remark|made by a batch\n");
     EXPECT_TRUE(batch.Problems().empty());
 }
 

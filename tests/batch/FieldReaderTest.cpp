@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "../ui/FakeUi.h"
+#include "../support/FakeUi.h"
 #include "BatchTestSupport.h"
 
 namespace kiv {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../ui/FakeUi.h"
+#include "../support/FakeUi.h"
 #include "BatchTestSupport.h"
 #include "settings/EvaluationSettings.h"
 
 namespace kiv {
 namespace {
 
-const char* const kHeader = "# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \n";
+const char* const kHeader = "# \n# Batch|Remark|File prepared by KIV 0.27\n# \n";
 
 class Recording : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ TEST_F(Recording, NewThenCloseGivesExactlyTheHeader) {
     EXPECT_TRUE(main.IsEnabled(kIdBatchNew));
     EXPECT_FALSE(main.IsEnabled(kIdBatchClose));
     EXPECT_TRUE(main.IsChecked(kIdBatchLogMode));
-    ui.texts = {file};
+    ui.files = {file};
     batch.New(main);
     EXPECT_TRUE(batch.Recording());
     EXPECT_FALSE(main.IsEnabled(kIdBatchNew));
@@ -61,7 +61,7 @@ TEST_F(Recording, NewThenCloseGivesExactlyTheHeader) {
 TEST_F(Recording, NewOverAnExistingFileAsksFirst) {
     const std::string file = dir.File("old.lrn");
     test::WriteFile(file, "keep\n");
-    ui.texts = {file};
+    ui.files = {file};
     ui.answers = {Answer::Cancel};
     batch.New(main);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -74,7 +74,8 @@ TEST_F(Recording, NewOverAnExistingFileAsksFirst) {
 TEST_F(Recording, AppendKeepsOldLinesAndRemarksFollow) {
     const std::string file = dir.File("old.lrn");
     test::WriteFile(file, "first\r\nsecond");  // no line end at the end
-    ui.texts = {file, std::string("hello there")};
+    ui.files = {file};
+    ui.texts = {std::string("hello there")};
     batch.Append(main);
     EXPECT_TRUE(batch.Recording());
     EXPECT_TRUE(main.IsEnabled(kIdBatchRemark));
@@ -96,7 +97,7 @@ TEST_F(Recording, CancelledRemarkRecordsAnEmptyOne) {
 TEST_F(Recording, ANewFileFromAnotherFrameLeavesTheFirstComplete) {
     test::FakeFrame spectrum(batch, Spectrum1DimMenuBar(), &main);
     batch.InitBatchMenu(spectrum);
-    ui.texts = {dir.File("a.lrn"), dir.File("b.lrn")};
+    ui.files = {dir.File("a.lrn"), dir.File("b.lrn")};
     batch.New(main);
     batch.Record(&main, kIdAbout);
     batch.New(spectrum);
@@ -116,7 +117,7 @@ TEST_F(Recording, OneRecordIsOneLine) {
 
 TEST_F(Recording, ResultFilesMayNotTakeThePlaceOfARecording) {
     const std::string file = dir.File("rec.lrn");
-    ui.texts = {file};
+    ui.files = {file};
     batch.New(main);
     ASSERT_TRUE(batch.Recording());
     struct Case {
@@ -138,7 +139,7 @@ TEST_F(Recording, TheLogFileIsNeverARecording) {
     test::WriteFile(dir.File("kiv.log"), "earlier run\n");
     BatchProcessor fresh(dir.Path());
     fresh.SetUi(&ui);
-    ui.texts = {dir.File("kiv.log")};
+    ui.files = {dir.File("kiv.log")};
     fresh.New(main);
     EXPECT_FALSE(fresh.Recording());
     ASSERT_FALSE(ui.messages.empty());

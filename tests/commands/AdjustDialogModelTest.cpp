@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TestUi.h"
+#include "../support/FakeUi.h"
 #include "settings/EvaluationSettings.h"
 
 namespace kiv {
 namespace {
 
-using test::TestUi;
+using test::FakeUi;
 
 struct CountingHost : AdjustHost {
     void RemoveFromEnvelope() override { calls += "-"; }
@@ -28,7 +28,7 @@ ParameterSet OneParameter(double value = 1.0, int precision = 2) {
 class AdjustDialogModelTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetSettings(); }
-    TestUi ui;
+    FakeUi ui;
 };
 
 TEST_F(AdjustDialogModelTest, OpensOnValueOfFirstParameter) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestUi.h"
+#include "../support/FrameFixture.h"
 #include "batch/BatchProcessor.h"
 #include "commands/model/ComponentCommands.h"
 #include "commands/spectrum/ResultFiles.h"
@@ -23,7 +23,7 @@ namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TestUi;
+using test::FakeUi;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -32,35 +32,17 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public test::FrameFixture {
 protected:
-    static void SetUpTestSuite() {
-        // Every test runs in a folder of its own (kiv.log, result files).
-        static fs::path dir = fs::temp_directory_path() / ("kiv_frames_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
+    static void SetUpTestSuite() { EnterFolder("kiv_frames"); }
 
     void SetUp() override {
-        ResetSettings();
-        Batch().SetUi(&ui);
+        FrameFixture::SetUp();
         frame = Open();
         ASSERT_NE(frame, nullptr);
     }
 
-    std::unique_ptr<SpectrumFrameModel> Open() {
-        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui,
-                                         nullptr);
-        if (frames.size() != 1) return nullptr;
-        return std::move(frames.front());
-    }
-
-    // Executes lines as a batch file with f as the target.
-    void Run(SpectrumFrameModel& f, std::vector<std::string> lines) {
-        Batch().SetTarget(&f);
-        ASSERT_TRUE(Batch().PushInput("test.lrn", std::move(lines)));
-        for (int guard = 0; Batch().Executing() && guard < 10000; ++guard) Batch().Step();
-    }
+    using FrameFixture::Run;
     void Run(std::vector<std::string> lines) { Run(*frame, std::move(lines)); }
 
     std::vector<std::string> Windows(SpectrumFrameModel& f) {
@@ -70,13 +52,6 @@ protected:
         return out;
     }
 
-    std::string LastLogLine() {
-        std::string log = ui.log;
-        if (!log.empty() && log.back() == '\n') log.pop_back();
-        return log.substr(log.rfind('\n') + 1);
-    }
-
-    TestUi ui;
     std::unique_ptr<SpectrumFrameModel> frame;
 };
 
@@ -407,7 +382,7 @@ TEST_F(FrameTest, CreationThroughTheDialogsRecordsTheLineThatReplaysIt) {
     Run({"Component|Change|New|1", "Settings|Display|Marker...|290|280"});
     ui.choices = {2};  // pVoigt
     ASSERT_TRUE(frame->HandleCommand(kIdPeak));
-    EXPECT_EQ(ui.asked.back(), "Select 'Peak' subtype:  ");
+    EXPECT_EQ(ui.prompts.back(), "Select 'Peak' subtype:  ");
     const std::string created = LastLogLine();
     EXPECT_EQ(created, "Component|Change|Peak|pVoigt|0x10|0x0");
     const ComponentBase& made = frame->Current();
@@ -431,13 +406,13 @@ TEST_F(FrameTest, CreationThroughTheDialogsRecordsTheLineThatReplaysIt) {
 
 TEST_F(FrameTest, CreationRefusalsComeWithoutAQuestion) {
     ASSERT_TRUE(frame->HandleCommand(kIdPeak));  // the root
-    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_TRUE(ui.prompts.empty());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "Cannot create component in the root window");
     Run(kModel);
     ui.messages.clear();
     ASSERT_TRUE(frame->HandleCommand(kIdBackground));  // window 3 holds a peak
-    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_TRUE(ui.prompts.empty());
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().caption, "Must be empty or the same type");
     EXPECT_EQ(frame->Current().KindName, "Peak|Lorentz");
@@ -688,7 +663,7 @@ TEST_F(FrameTest, LinkAcrossSpectraInMultiMode) {
 
 TEST(TwoDimFrame, ComponentCommandsWithoutFunctions) {
     InstallComponentHooks();
-    TestUi ui;
+    FakeUi ui;
     Batch().SetUi(&ui);
     auto s = std::make_unique<Spectrum2Dim>();
     s->PointCount = 4;

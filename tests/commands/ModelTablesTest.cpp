@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
-#include "TestUi.h"
+#include "../support/FrameFixture.h"
 #include "batch/BatchProcessor.h"
+#include "commands/model/AdjustCommand.h"
 #include "commands/model/ModelTables.h"
 #include "commands/quant/QuantCommands.h"
 #include "commands/spectrum/Reports.h"
@@ -27,7 +30,7 @@ namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TestUi;
+using test::FakeUi;
 
 const std::vector<std::string> kTwoPeaks = {
     "Component|Change|New|1",
@@ -43,31 +46,27 @@ const std::vector<std::string> kTwoPeaks = {
     "Component|Change|Peak|Lorentz|0x0|0x0",
 };
 
-class ModelTablesTest : public ::testing::Test {
+std::string Join(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : "|") + f;
+    return line;
+}
+
+class ModelTablesTest : public test::FrameFixture {
 protected:
-    static void SetUpTestSuite() {
-        static fs::path dir = fs::temp_directory_path() / ("kiv_tables_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
+    static void SetUpTestSuite() { EnterFolder("kiv_tables"); }
 
     void SetUp() override {
-        ResetSettings();
-        Batch().SetUi(&ui);
-        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/columns/C1s_sample.csv", ui, nullptr);
-        ASSERT_EQ(frames.size(), 1u);
-        frame = std::move(frames.front());
+        FrameFixture::SetUp();
+        frame = Open();
+        ASSERT_NE(frame, nullptr);
         Run(kTwoPeaks);
     }
     void TearDown() override { Batch().FrameClosed(frame.get()); }
 
-    void Run(std::vector<std::string> lines) {
-        Batch().SetTarget(frame.get());
-        ASSERT_TRUE(Batch().PushInput("test.lrn", std::move(lines)));
-        for (int guard = 0; Batch().Executing() && guard < 10000; ++guard) Batch().Step();
-    }
+    using FrameFixture::Run;
+    void Run(std::vector<std::string> lines) { Run(*frame, std::move(lines)); }
 
-    TestUi ui;
     std::unique_ptr<SpectrumFrameModel> frame;
 };
 
@@ -96,25 +95,35 @@ TEST_F(ModelTablesTest, ParameterTableListsEveryParameterWithUnits) {
     }
 }
 
-// A table edit is the Adjust command's batch line: executed, it changes the
-// value and is recorded as the same kind of line.
-TEST_F(ModelTablesTest, AnEditIsTheAdjustLine) {
-    Run({"Component|Advance|Select...|2"});
-    const std::string path = Batch().MenuPath(frame.get(), kIdAdjust);
-    ASSERT_EQ(path, "Component|Change|Adjust");
-    ComponentBase& gauss = frame->Current();
-    const double before = gauss.ParameterValue(0);
-    const double wanted = std::round(before * 10 + 2) / 10;
-    std::ostringstream text;
-    text << wanted;
-    const std::string line = AdjustLine(path, gauss[0], 0, FieldValue, text.str());
-    EXPECT_EQ(line.rfind(path + "|0|", 0), 0u) << line;
-    Run({line});
+// A table edit runs the Adjust command on the edited component (selected
+// for it and left again): it changes that field alone, and is recorded as
+// the lines that replay it.
+TEST_F(ModelTablesTest, AnEditRunsTheAdjustCommand) {
+    Run({"Component|Advance|Select...|3", "Batch|New|edit.lrn"});
+    ComponentBase& gauss = *frame->Spectrum().CurrentComponents()[2];
+    const Parameter before = gauss[0];
+    const double wanted = std::round(before.Value * 10 + 2) / 10;
+    std::vector<std::string> refusals;
+    const std::optional<AdjustArgs> args = EditedArgs(gauss, 0, FieldValue, wanted, refusals);
+    ASSERT_TRUE(args);
+    AdjustComponent(*frame, 2, *args);
+    EXPECT_EQ(frame->Current().WindowNumber, 3);
     EXPECT_NEAR(gauss.ParameterValue(0), wanted, 1e-9);
+    EXPECT_EQ(gauss[0].LowLimit, before.LowLimit);
+    EXPECT_EQ(gauss[0].Step, before.Step);
 
-    Run({AdjustFixedLine(path, gauss[0], 0, true)});
+    AdjustComponent(*frame, 2, FixedArgs(gauss, 0, true));
     EXPECT_TRUE(gauss[0].IsFixed());
     EXPECT_NEAR(gauss.ParameterValue(0), wanted, 1e-9);
+    Run({"Batch|Close"});
+    std::ifstream in("edit.lrn");
+    std::vector<std::string> recorded;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty() && l[0] != '#') recorded.push_back(l.back() == '\r' ? l.substr(0, l.size() - 1) : l);
+    ASSERT_EQ(recorded.size(), 6u);
+    EXPECT_EQ(recorded[0], "Component|Advance|Select...|2");
+    EXPECT_EQ(recorded[1], "Component|Change|Adjust|" + Join(args->ToFields()));
+    EXPECT_EQ(recorded[2], "Component|Advance|Select...|3");
 }
 
 TEST_F(ModelTablesTest, PeakTableSharesAddUpAndCopiesAsTabs) {
@@ -428,18 +437,14 @@ TEST_F(ModelTablesTest, UndoBringsADeletedFittedPeakBack) {
 
 TEST_F(ModelTablesTest, FiftyStepsAndMoreAreKept) {
     Run({"Component|Advance|Select...|2"});
-    const std::string path = Batch().MenuPath(frame.get(), kIdAdjust);
     UndoHistory history;
     std::vector<double> seen;
     for (int k = 0; k < 60; ++k) {
         seen.push_back(frame->Current().ParameterValue(0));
         history.Begin(*frame);
-        const kiv::Parameter& p = frame->Current()[0];
-        const double next = std::clamp(p.Value + (k % 2 ? -0.01 : 0.02), double(p.LowLimit), double(p.HighLimit));
-        std::ostringstream text;
-        text.precision(10);
-        text << next;
-        Run({AdjustLine(path, p, 0, FieldValue, text.str())});
+        AdjustArgs args = AdjustArgs::Of(frame->Current(), 0);
+        args.Value = std::clamp(args.Value + (k % 2 ? -0.01 : 0.02), args.Low, args.High);
+        AdjustComponent(*frame, frame->CurrentIndex(), args);
         history.End(*frame);
     }
     EXPECT_GE(history.UndoDepth(), 50u);

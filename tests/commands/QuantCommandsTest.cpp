@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestUi.h"
+#include "../support/FrameFixture.h"
 #include "batch/BatchProcessor.h"
 #include "commands/quant/QuantCommands.h"
 #include "commands/SpectrumFrameModel.h"
@@ -18,7 +18,7 @@ namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TestUi;
+using test::FakeUi;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -56,37 +56,14 @@ const std::vector<std::string> kTwoPeaks = {
     "Component|Change|Peak|Gauss|0x0|0x0",
 };
 
-class QuantCommandsTest : public ::testing::Test {
+class QuantCommandsTest : public test::FrameFixture {
 protected:
-    static void SetUpTestSuite() {
-        static fs::path dir = fs::temp_directory_path() / ("kiv_quant_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
+    static void SetUpTestSuite() { EnterFolder("kiv_quant"); }
 
     void SetUp() override {
-        ResetSettings();
+        FrameFixture::SetUp();
         Quantification() = QuantSettings{};
-        Batch().SetUi(&ui);
         fs::remove("quant.dat");
-    }
-
-    std::unique_ptr<SpectrumFrameModel> Open(const std::string& file) {
-        auto frames = OpenSpectrumFrames(DefaultContext(), std::string(KIV_TEST_DATA) + "/" + file, ui, nullptr);
-        if (frames.empty()) return nullptr;
-        return std::move(frames.front());
-    }
-
-    void Run(SpectrumFrameModel& f, std::vector<std::string> lines) {
-        Batch().SetTarget(&f);
-        ASSERT_TRUE(Batch().PushInput("test.lrn", std::move(lines)));
-        for (int guard = 0; Batch().Executing() && guard < 10000; ++guard) Batch().Step();
-    }
-
-    std::string LastLogLine() {
-        std::string log = ui.log;
-        if (!log.empty() && log.back() == '\n') log.pop_back();
-        return log.substr(log.rfind('\n') + 1);
     }
 
     static Peak& PeakIn(SpectrumFrameModel& f, int window) {
@@ -94,8 +71,6 @@ protected:
             if (c->WindowNumber == window) return dynamic_cast<Peak&>(*c);
         throw std::runtime_error("no such window");
     }
-
-    TestUi ui;
 };
 
 TEST_F(QuantCommandsTest, AssignRecordsClearsAndRefuses) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "../params/BatchFeed.h"
+#include "../support/BatchFeed.h"
 #include "../support/KindChoice.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"

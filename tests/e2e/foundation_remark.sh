@@ -20,12 +20,12 @@ Batch|Close
 LRN
 "$RUNNER" remark.lrn > out.txt 2> err.txt || fail "clean batch exited $? ($(cat err.txt))"
 
-printf '# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \nBatch|Remark|Recorded by the end-to-end test\n' > expected.lrn
+printf '# \n# Batch|Remark|File prepared by KIV 0.27\n# \nBatch|Remark|Recorded by the end-to-end test\n' > expected.lrn
 cmp -s made.lrn expected.lrn || fail "made.lrn differs: $(cat made.lrn)"
 
 {
   printf 'earlier run\n# Batch|Execute|remark.lrn\nBatch|New|made.lrn\n'
-  printf '# \n# Batch|Remark|File prepared by wxKIV V0.27b\n# \n'
+  printf '# \n# Batch|Remark|File prepared by KIV 0.27\n# \n'
   printf 'Batch|Remark|Recorded by the end-to-end test\nBatch|Close\n'
 } > expected.log
 cmp -s kiv.log expected.log || fail "kiv.log differs: $(cat kiv.log)"

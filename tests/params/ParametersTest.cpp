@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
-#include "BatchFeed.h"
 
 namespace kiv {
 namespace {
@@ -210,71 +208,6 @@ TEST(Parameters, EmptySetCountsNothing) {
     EXPECT_EQ(total, 0);
     EXPECT_EQ(active, 0);
     EXPECT_FALSE(set.IsMaster());
-}
-
-// The answers keep every digit (not the display precision) and a linked
-// record's stored operand, so that reading them back gives the same record.
-TEST(Parameters, AdjustFieldsReadBackToTheSameRecord) {
-    ParameterSet master(1, "m"), set(3, "s");
-    master.DefineParameter(0, {.Name = "Area", .Value = 4679.5, .Low = 0, .High = 1e6, .Step = 1,
-                               .DiffBase = 0.1, .Width = 8, .Precision = 1});
-    set.DefineParameter(0, {.Name = "Energy", .Value = 284.123456789, .Low = 280, .High = 290, .Step = 0.1,
-                            .DiffBase = 0.01, .Width = 8, .Precision = 2, .Flags = FixedValue});
-    set.DefineParameter(1, {.Name = "Count", .Value = 3, .Low = 0, .High = 10, .Step = 1, .DiffBase = 0.1,
-                            .Width = 8, .Precision = 0, .Flags = IsInteger});
-    set.DefineParameter(2, {.Name = "Area", .Value = 5000, .Low = 0, .High = 1e6, .Step = 1, .DiffBase = 0.1,
-                            .Width = 8, .Precision = 1});
-    ASSERT_TRUE(set[2].SetLink(&master, 0, LinkAdd, &set));
-    EXPECT_EQ(AdjustFields(set, 0),
-              (std::vector<std::string>{"0", "2", "280", "284.123456789", "290", "0.1", "0.01", "8", "2"}));
-    EXPECT_EQ(AdjustFields(set, 1)[3], "3");
-    EXPECT_EQ(AdjustFields(set, 2)[3], "320.5");  // the operand, not the 5000 shown
-    for (int i = 0; i < set.Count(); ++i) {
-        const Parameter before = set[i];
-        const std::vector<std::string> f = AdjustFields(set, i);
-        ASSERT_TRUE(set[i].Assign(std::stoi(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4]),
-                                  std::stod(f[5]), std::stod(f[6]), std::stoi(f[7]), std::stoi(f[8])).ok());
-        EXPECT_EQ(set[i].Value, before.Value) << i;
-        EXPECT_EQ(set[i].LowLimit, before.LowLimit) << i;
-        EXPECT_EQ(set[i].Step, before.Step) << i;
-        EXPECT_EQ(set[i].Flags, before.Flags) << i;
-    }
-    EXPECT_DOUBLE_EQ(set.ParameterValue(2), 5000);
-}
-
-TEST(Parameter, AssignOrdersLimitsAndFillsZeroSteps) {
-    const struct {
-        const char* line;
-        double low, value, high, step, diffBase;
-        int flags, width, precision;
-    } cases[] = {
-        {"2|-10|-3|10|0|0|7|3", -10, -3, 10, -0.015, -0.003, 2, 7, 3},
-        {"0|10|30|-10|0.5|0.05|8|2", -10, 10, 10, 0.5, 0.05, 0, 8, 2},
-        {"0x82|1|0|5|1|0|8|0", 1, 1, 5, 1, 0.001, 0x82, 8, 0},
-    };
-    for (const auto& c : cases) {
-        // The fields as an Adjust line gives them, read as the batch readers read them.
-        std::vector<std::string> f;
-        std::stringstream line(c.line);
-        for (std::string field; std::getline(line, field, '|');) f.push_back(field);
-        ASSERT_EQ(f.size(), 8u);
-        BatchProcessor& b = Batch();
-        Parameter p;
-        p.Name = "Keep";
-        EXPECT_EQ(p.Assign(b.IntOf(f[0]), b.RealOf(f[1]), b.RealOf(f[2]), b.RealOf(f[3]), b.RealOf(f[4]),
-                           b.RealOf(f[5]), b.IntOf(f[6]), b.IntOf(f[7]))
-                      .error(),
-                  "");
-        EXPECT_EQ(p.Name, "Keep");
-        EXPECT_EQ(p.Flags, c.flags) << c.line;
-        EXPECT_FLOAT_EQ(p.LowLimit, float(c.low)) << c.line;
-        EXPECT_DOUBLE_EQ(p.Value, c.value) << c.line;
-        EXPECT_FLOAT_EQ(p.HighLimit, float(c.high)) << c.line;
-        EXPECT_FLOAT_EQ(p.Step, float(c.step)) << c.line;
-        EXPECT_FLOAT_EQ(p.DiffBase, float(c.diffBase)) << c.line;
-        EXPECT_EQ(p.Width, c.width);
-        EXPECT_EQ(p.Precision, c.precision);
-    }
 }
 
 TEST(Parameter, FieldTextsFollowWidthPrecisionAndIntegerFlag) {

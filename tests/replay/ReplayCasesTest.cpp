@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "../batch/BatchTestSupport.h"
-#include "../commands/TestUi.h"
+#include "../support/FakeUi.h"
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
@@ -65,7 +65,7 @@ public:
     SpectrumFrameModel& Frame(std::size_t k = 0) { return *frames_.at(k); }
     Session& GetSession() { return session_; }
 
-    test::TestUi ui;
+    test::FakeUi ui;
 
 private:
     fs::path dir_;

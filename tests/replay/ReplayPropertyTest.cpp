@@ -20,6 +20,7 @@
 #include "ReplayFolder.h"
 #include "app/Session.h"
 #include "batch/Fields.h"
+#include "commands/model/AdjustCommand.h"
 #include "commands/model/ModelFileCheck.h"
 #include "commands/model/UndoHistory.h"
 #include "commands/SpectrumFrameModel.h"
@@ -142,7 +143,7 @@ std::string ModelState(const SpectrumFrameModel& frame) {
               << RecordedNumber(c1->IntensityAxisEnd) << ' ' << c1->IntensityAxisFlags << '\n';
         for (int k = 0; k < c->Count(); ++k) {
             o << "  ";
-            for (const std::string& f : AdjustFields(*c, k)) o << f << ' ';
+            for (const std::string& f : AdjustArgs::Of(*c, k).ToFields()) o << f << ' ';
             const Parameter& p = (*c)[k];
             if (p.Master) o << "link " << p.LinkMark() << AsComponent(p.Master)->WindowNumber << '/' << p.MasterIndex;
             o << '\n';

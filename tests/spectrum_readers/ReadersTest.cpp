@@ -14,21 +14,13 @@
 #include "spectrum/readers/ColumnReader.h"
 #include "spectrum/readers/MatrixReader.h"
 #include "spectrum/readers/ScientaReader.h"
-#include "../support/StubUi.h"
+#include "../support/FakeUi.h"
 
 using namespace kiv;
 namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingUi : public test::StubUi {
-public:
-    Answer Message(const std::string& caption, const std::string& text, Icon, bool) override {
-        Messages.push_back(caption + "|" + text);
-        return Answer::Ok;
-    }
-    std::vector<std::string> Messages;
-};
 
 // Little-endian byte builder.
 struct Bytes {
@@ -319,7 +311,7 @@ TEST_F(Readers, ScientaStepAndBindingEndAscending) {
 TEST_F(Readers, ScientaSetWithMissingMemberOrOtherVersion) {
     Write("miss/REGIONS/x", ScientaRegions(280, 290, 1, false));
     Write("miss/RESULTS/x", ScientaResults(11, 1486.6));
-    RecordingUi ui;
+    test::FakeUi ui;
     EXPECT_FALSE(LoadSpectrumFile(dir_ + "/miss/RESULTS/x", &ui).Ok);
 
     std::string old = ScientaResults(11, 1486.6);
@@ -327,10 +319,11 @@ TEST_F(Readers, ScientaSetWithMissingMemberOrOtherVersion) {
     Write("old/SPECIFIC/x", "s");
     Write("old/REGIONS/x", ScientaRegions(280, 290, 1, false));
     Write("old/RESULTS/x", old);
-    ui.Messages.clear();
+    ui.messages.clear();
     EXPECT_FALSE(LoadSpectrumFile(dir_ + "/old/RESULTS/x", &ui).Ok);
-    ASSERT_FALSE(ui.Messages.empty());
-    EXPECT_EQ(ui.Messages[0], "Sorry|I can only use V6.0 format Scienta files.\nSend this file to the author");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].caption, "Sorry");
+    EXPECT_EQ(ui.messages[0].text, "I can only use V6.0 format Scienta files.\nSend this file to the author");
 }
 
 // ---- TRV-21
@@ -451,13 +444,14 @@ TEST_F(Readers, FailureMessagesNameTheFileAndTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
-        RecordingUi ui;
+        test::FakeUi ui;
         const auto out = LoadSpectrumFile(c.Path, &ui);
         EXPECT_FALSE(out.Ok);
         EXPECT_TRUE(out.Spectra.empty());
-        ASSERT_EQ(ui.Messages.size(), 1u);
-        EXPECT_NE(ui.Messages[0].find(c.Path + ": "), std::string::npos) << ui.Messages[0];
-        EXPECT_NE(ui.Messages[0].find(c.Reason), std::string::npos) << ui.Messages[0];
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string shown = ui.messages[0].caption + "|" + ui.messages[0].text;
+        EXPECT_NE(shown.find(c.Path + ": "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.Reason), std::string::npos) << shown;
     }
 }
 

@@ -16,7 +16,7 @@
 #include "menus/MenuTables.h"
 #include "params/Parameters.h"
 #include "settings/EvaluationSettings.h"
-#include "ui/Confirm.h"
+#include "ui/Refuse.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "menus/CommandIds.h"
-#include "ui/Confirm.h"
+#include "ui/Refuse.h"
 
 namespace kiv {
 

@@ -14,10 +14,14 @@ namespace kiv {
 class Answers {
 public:
     // Reads the batch fields of the line being executed.
-    explicit Answers(BatchProcessor& batch) : batch_(batch), fromBatch_(true) {}
-    // Reads the given fields (a dialog's or the mouse's answers).
+    explicit Answers(BatchProcessor& batch) : batch_(&batch), fromBatch_(true) {}
+    // Reads the given fields (a dialog's or the mouse's answers); a bad
+    // number aborts a running batch as one in a batch line would.
     Answers(BatchProcessor& batch, std::vector<std::string> given)
-        : batch_(batch), given_(std::move(given)), fromBatch_(false) {}
+        : batch_(&batch), given_(std::move(given)), fromBatch_(false) {}
+    // Reads the given fields for a check alone (a model file before it
+    // runs): a bad number only makes Ok() false.
+    explicit Answers(std::vector<std::string> given) : given_(std::move(given)), fromBatch_(false) {}
 
     // The next field; empty once the answers are used up.
     std::string Text();
@@ -41,7 +45,7 @@ public:
     }
 
 private:
-    BatchProcessor& batch_;
+    BatchProcessor* batch_ = nullptr;
     std::vector<std::string> given_;
     std::size_t next_ = 0;
     bool fromBatch_;

@@ -24,7 +24,8 @@
 #include "format/Utf8.h"
 #include "menus/CommandIds.h"
 #include "menus/MenuTables.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
+#include "ui/Refuse.h"
 
 namespace kiv {
 

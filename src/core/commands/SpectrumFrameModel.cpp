@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
+#include "commands/model/AdjustCommand.h"
 #include "commands/model/AdjustDialogModel.h"
 #include "commands/model/ComponentCommands.h"
 #include "commands/spectrum/Corrections.h"
@@ -29,7 +31,8 @@
 #include "plot/SpectrumPlot.h"
 #include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
+#include "ui/Refuse.h"
 
 namespace kiv {
 
@@ -217,23 +220,23 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdSaveComponents, nullptr, &M::ApplySave},
         {kIdSavePeaks, nullptr, &M::ApplySave},
         {kIdSaveModel, nullptr, &M::ApplySave},
-        {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent},
+        {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent, &CheckNewComponent},
         {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
         {kIdSubtract, nullptr, &M::ApplySubtract},
-        {kIdBackground, &M::AskCreate, &M::ApplyCreate},
-        {kIdPeak, &M::AskCreate, &M::ApplyCreate},
-        {kIdMultiLine, &M::AskCreate, &M::ApplyCreate},
-        {kIdTail, &M::AskCreate, &M::ApplyCreate},
+        {kIdBackground, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+        {kIdPeak, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+        {kIdMultiLine, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+        {kIdTail, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
         {kIdLabel, &M::AskLabel, &M::ApplyLabel},
-        {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust},
-        {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent},
+        {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust, &CheckAdjust},
+        {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent, &CheckSelectComponent},
         {kIdNext, nullptr, &M::ApplyNavigate},
         {kIdPrevious, nullptr, &M::ApplyNavigate},
-        {kIdRoot, nullptr, &M::ApplyNavigate},
+        {kIdRoot, nullptr, &M::ApplyNavigate, &CheckRoot},
         {kIdLast, nullptr, &M::ApplyNavigate},
-        {kIdLinkParameter, &M::AskLink, &M::ApplyLink},
-        {kIdLinkMultiLine, &M::AskAttach, &M::ApplyAttach},
-        {kIdLinkTail, &M::AskAttach, &M::ApplyAttach},
+        {kIdLinkParameter, &M::AskLink, &M::ApplyLink, &CheckLink},
+        {kIdLinkMultiLine, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
+        {kIdLinkTail, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
         {kIdComponentPrint, nullptr, &M::ApplyPrintComponent},
         {kIdAllComponents, &M::AskToggle, &M::ApplyToggle},
         {kIdTextMode, &M::AskToggle, &M::ApplyToggle},
@@ -244,7 +247,7 @@ const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
         {kIdAxisRange, &M::AskAxisRange, &M::ApplyAxisRange},
         {kIdSelectXEnergy, &M::AskSelectXEnergy, &M::ApplyXEnergy},
         {kIdAdjustXEnergy, &M::AskAdjustXEnergy, &M::ApplyXEnergy},
-        {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource},
+        {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource, &CheckConfigureXSource},
         {kIdAssign, &M::AskAssign, &M::ApplyAssign},
         {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
         {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
@@ -297,6 +300,11 @@ bool SpectrumFrameModel::RunCommand(int id, std::vector<std::string> answers) {
     if (!command || !HasMenuEntry(id)) return false;
     Run(*command, id, std::move(answers));
     return true;
+}
+
+std::string SpectrumFrameModel::CheckModelLine(int id, ModelShape& shape, Answers& fields) const {
+    const Command* command = FindCommand(id);
+    return command && command->check ? command->check(shape, id, fields) : std::string();
 }
 
 void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
@@ -740,7 +748,7 @@ bool SpectrumFrameModel::AskAdjust(int, Fields& fields) {
     ComponentHost host(c, *this);
     const bool ok = c.Adjust(ui_, IsOneDim() ? &host : nullptr) == DialogOk;
     for (int i = 0; ok && i < c.Count(); ++i) {
-        const std::vector<std::string> one = AdjustFields(c, i);
+        const std::vector<std::string> one = AdjustArgs::Of(c, i).ToFields();
         fields.insert(fields.end(), one.begin(), one.end());
     }
     c.Parameters = before;
@@ -770,23 +778,12 @@ void SpectrumFrameModel::ApplyAdjust(int id, Answers& answers) {
         Refuse("Nothing can be adjusted");
         return;
     }
-    const int index = answers.Int();
-    const int flags = answers.Int();
-    const double low = answers.Real(), value = answers.Real(), high = answers.Real();
-    const double step = answers.Real(), diffBase = answers.Real();
-    const int width = answers.Int(), precision = answers.Int();
-    if (!answers.Ok()) return;
-    if (index < 0 || index >= c.Count()) {
-        Refuse("No parameter #" + std::to_string(index) + " in this component");
-        return;
-    }
-    // Assigned into a copy: a refused answer leaves the component as it was.
-    Parameter assigned = c[index];
-    if (Status s = assigned.Assign(flags, low, value, high, step, diffBase, width, precision); !s)
-        return Refuse(s.error());
-    c[index] = assigned;
+    const std::optional<AdjustArgs> args = AdjustArgs::Parse(answers);
+    if (!args) return;
+    if (Status s = args->Validate(c); !s) return Refuse(s.error());
+    args->ApplyTo(c[args->Index]);
     RenewEnvelope(c);
-    Record(id, answers);
+    GetBatch().Record(this, id, args->ToFields());
     RefreshView();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/CommandContext.h"
+#include "commands/model/ModelFileCheck.h"
 #include "menus/CommandFrame.h"
 #include "spectrum/SpectrumBase.h"
 #include "ui/Ui.h"
@@ -75,6 +76,9 @@ public:
     // marker drag (the two channels), through the same commands.
     bool MouseZoom(double e1, double e2, double i1, double i2);
     bool MouseMarkers(int first, int last);
+    // The model-file check of command id on its answers (nothing to check:
+    // empty); see commands/model/ModelFileCheck.h.
+    std::string CheckModelLine(int id, ModelShape& shape, Answers& fields) const;
     void NotImplemented();
     void PrintSpectrum();
     // The excitation-energy dialog: the new energy on OK, the given on Cancel.
@@ -97,6 +101,7 @@ private:
         int id;
         bool (SpectrumFrameModel::*ask)(int id, Fields& answers);
         void (SpectrumFrameModel::*apply)(int id, Answers& answers);
+        ModelCheck check = nullptr;  // the line in a model file, before it runs
     };
     static const std::vector<Command>& Commands();
     const Command* FindCommand(int id) const;

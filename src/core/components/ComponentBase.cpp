@@ -9,6 +9,17 @@
 
 namespace kiv {
 
+namespace {
+
+// Spectra destroy their components through this hook, knowing nothing of
+// them; it is set whenever this module is linked.
+[[maybe_unused]] const bool kDestroyInstalled = [] {
+    SpectrumBase::DestroyComponent = [](ComponentBase* component) { delete component; };
+    return true;
+}();
+
+}  // namespace
+
 ComponentBase::ComponentBase() { Label = "None"; }
 
 ComponentBase::ComponentBase(SpectrumBase* spectrum, int windowNumber, const std::string& label)

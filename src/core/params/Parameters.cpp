@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
-#include "batch/Fields.h"
 #include "format/FormatNumber.h"
 
 namespace kiv {
@@ -149,43 +147,6 @@ std::string Parameter::GetFieldText(int field, bool raw) const {
         case FieldPrecision: return FormatNumber(Precision, Precision, 2, true);
         default: return {};
     }
-}
-
-Status Parameter::Assign(int flags, double low, double value, double high, double step, double diffBase,
-                         int width, int precision) {
-    // Everything is kept as float or 16 bits: what does not fit is refused
-    // rather than cut to another number.
-    for (double x : {low, value, high, step, diffBase})
-        if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
-            return Error{"Parameter values must be finite numbers"};
-    if (flags < 0 || flags > 0xFFFF) return Error{"Parameter flags must be from 0 to 0xffff"};
-    if (width < 0 || width > kMaxWidth)
-        return Error{"Parameter width must be from 0 to " + std::to_string(kMaxWidth)};
-    if (precision < -1 || precision > kMaxPrecision)
-        return Error{"Parameter precision must be from -1 to " + std::to_string(kMaxPrecision)};
-    Flags = static_cast<std::uint16_t>(flags);
-    Width = static_cast<std::int16_t>(width);
-    Precision = static_cast<std::int16_t>(precision);
-    if (high < low) std::swap(low, high);
-    // A linked parameter stores the operand of its link; the limits are
-    // those of the value it shows.
-    if (!Master) {
-        if (value < low) value = low;
-        if (value > high) value = high;
-    }
-    LowLimit = static_cast<float>(low);
-    HighLimit = static_cast<float>(high);
-    Value = value;
-    Step = static_cast<float>(step == 0.0 ? value * 0.005 : step);
-    DiffBase = static_cast<float>(diffBase == 0.0 ? value * 0.001 : diffBase);
-    return {};
-}
-
-std::vector<std::string> AdjustFields(const ParameterSet& set, int index) {
-    const Parameter& p = set[index];
-    return {std::to_string(index),      std::to_string(p.Flags),     RecordedNumber(p.LowLimit),
-            RecordedNumber(p.Value),    RecordedNumber(p.HighLimit), RecordedNumber(p.Step),
-            RecordedNumber(p.DiffBase), std::to_string(p.Width),     std::to_string(p.Precision)};
 }
 
 // ------------------------------------------------------------- ParameterSet

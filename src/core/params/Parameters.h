@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Result.h"
-
 namespace kiv {
 
 class ParameterSet;
@@ -112,16 +110,6 @@ public:
     // Text of one of the seven fields, through FormatNumber.
     std::string GetFieldText(int field, bool raw = false) const;
 
-    // Sets flags, limits, value, step, DiffBase, width and precision at once
-    // as an Adjust line gives them: limits in order,
-    // an unlinked value inside them, a zero step or DiffBase from the value.
-    // Refused with what is wrong with them: nothing changed then.
-    Status Assign(int flags, double low, double value, double high, double step, double diffBase, int width,
-                  int precision);
-    // Bounds of the display width and precision a batch may give.
-    static constexpr int kMaxWidth = 64;
-    static constexpr int kMaxPrecision = 30;
-
     // The width printed values use (Width, or 8 when 0).
     int PrintWidth() const { return Width == 0 ? 8 : Width; }
 };
@@ -175,11 +163,6 @@ public:
     std::vector<ParameterSet*> Attachments;  // not owned
     std::vector<ParameterSet*> Dependents;   // not owned; one entry per link made
 };
-
-// The answers of the Adjust command for record index: index, flags, low
-// limit, stored value (a linked record's link operand), high limit, step,
-// DiffBase, width, precision; numbers with every digit.
-std::vector<std::string> AdjustFields(const ParameterSet& set, int index);
 
 // Removes the first occurrence of item; answers whether one was found.
 bool RemoveOnce(std::vector<ParameterSet*>& list, const ParameterSet* item);

@@ -1,9 +1,3 @@
-// Components are destroyed here through their virtual destructor only; a
-// speculatively devirtualised copy would tie this module to the component
-// module's vtables, which link after it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-devirtualize-speculatively")
-#endif
 #include "spectrum/SpectrumBase.h"
 
 #include <cmath>
@@ -14,16 +8,14 @@
 
 namespace kiv {
 
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize("vptr")))
-#endif
 void ComponentDelete::operator()(ComponentBase* component) const {
-    delete component;
+    if (component && SpectrumBase::DestroyComponent) SpectrumBase::DestroyComponent(component);
 }
 
 std::function<ComponentPtr(SpectrumBase&, int)> SpectrumBase::RootFactory;
 std::function<void(SpectrumBase&, int)> SpectrumBase::RootSetUp;
 std::function<std::string(const ComponentBase&)> SpectrumBase::ComponentLabel;
+void (*SpectrumBase::DestroyComponent)(ComponentBase*) = nullptr;
 
 SpectrumBase::SpectrumBase() {
     CountAxis.Unit = "Counts";

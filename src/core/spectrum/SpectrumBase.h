@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "components/ComponentBase.h"
 #include "spectrum/AxisFlags.h"
 
 namespace kiv {
 
+class ComponentBase;  // the component module's; a spectrum holds them only
 class SpectrumDocument;
 class Spectrum1Dim;
 
@@ -83,9 +83,9 @@ inline constexpr uint16_t DisplayReversed = axisflags::Reversed;
 // The view kind a template shows: its index among the two spectrum templates.
 enum class ViewKind { OneDim = 0, TwoDim = 1 };
 
-// Deletes a component. Defined apart from the component module, so that this
-// module destroys components through their virtual destructor alone without
-// linking the component module; converts from std::default_delete so that
+// Deletes a component through SpectrumBase::DestroyComponent, which the
+// component module installs: this module holds components without knowing
+// them. Converts from std::default_delete so that
 // std::unique_ptr<ComponentBase> moves into a component list unchanged.
 struct ComponentDelete {
     constexpr ComponentDelete() noexcept = default;
@@ -109,6 +109,9 @@ public:
     static std::function<void(SpectrumBase&, int dataset)> RootSetUp;
     // The label of a component, for UniqueComponentLabel.
     static std::function<std::string(const ComponentBase&)> ComponentLabel;
+    // Destroys a component; installed by the component module as soon as
+    // it is linked (a program without components never holds one).
+    static void (*DestroyComponent)(ComponentBase* component);
 
     SpectrumBase();
     virtual ~SpectrumBase();

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "commands/model/AdjustCommand.h"
 #include "format/FormatNumber.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 namespace kiv {
 
@@ -266,74 +267,7 @@ bool AdjustDialogModel::TakeInput(Event event) {
 void AdjustDialogModel::Store(double v, int field, int index) {
     if (index < 0 || index >= working_->Count()) return;
     working_->Modified = true;
-    Parameter& p = (*working_)[index];
-    const double eff = p.EffectiveValue(false);
-    switch (field) {
-        case FieldLowLimit:
-            if (v <= eff)
-                p.LowLimit = static_cast<float>(v);
-            else
-                Refuse("Value should be lower than " + p.GetFieldText(FieldValue, false));
-            break;
-        case FieldValue: {
-            const double old = p.Value;
-            p.SetValue(v, false, false);
-            const double now = p.EffectiveValue(false);
-            if (!(now >= p.LowLimit && now <= p.HighLimit)) {
-                p.Value = old;
-                Refuse("Value should be between " + p.GetFieldText(FieldLowLimit, false) + " and " +
-                       p.GetFieldText(FieldHighLimit, false));
-            }
-            break;
-        }
-        case FieldHighLimit:
-            if (v >= eff)
-                p.HighLimit = static_cast<float>(v);
-            else
-                Refuse("Value should be higher than " + p.GetFieldText(FieldValue, false));
-            break;
-        case FieldStep:
-            if (v <= 0) {
-                Refuse("Step Value should be >0");
-            } else if (double(p.Step) * 0.1 <= v && v <= double(p.Step) * 10.0) {
-                p.Step = static_cast<float>(v);
-            } else {
-                Refuse("Step size should be between " + FormatNumber(p.Step * 0.1, -1, 8, false) +
-                       " and " + FormatNumber(p.Step * 10.0, -1, 8, false));
-            }
-            break;
-        case FieldDiffBase:
-            if (v <= 0) Refuse("dBase Value should be >0");
-            if (double(p.DiffBase) * 0.1 <= v && v <= double(p.DiffBase) * 10.0) {
-                p.DiffBase = static_cast<float>(v);
-            } else {
-                Refuse("dBase size should be between " + FormatNumber(p.DiffBase * 0.1, -1, 8, false) +
-                       " and " + FormatNumber(p.DiffBase * 10.0, -1, 8, false));
-            }
-            break;
-        case FieldWidth: {
-            int lower = p.Precision < 0 ? 7 : p.Precision + 1;
-            if (eff < 0) ++lower;
-            const int upper = p.Precision < 0 ? 18 : 12;
-            if (v >= lower && v <= upper)
-                p.Width = static_cast<std::int16_t>(v);
-            else
-                Refuse("Field width should be between " + FormatNumber(lower, 2, 6, true) + " and " +
-                       FormatNumber(upper, 2, 6, true));
-            break;
-        }
-        case FieldPrecision: {
-            const int lower = -1;
-            const int upper = p.Precision < 0 ? p.Width + 7 : p.Width - 1;
-            if (v >= lower && v <= upper)
-                p.Precision = static_cast<std::int16_t>(v);
-            else
-                Refuse("Precision should be between " + FormatNumber(lower, 2, 6, true) + " and " +
-                       FormatNumber(upper, 2, 6, true));
-            break;
-        }
-        default: break;
-    }
+    for (const std::string& refusal : EditField((*working_)[index], field, v)) Refuse(refusal);
 }
 
 // ------------------------------------------------------------------ events

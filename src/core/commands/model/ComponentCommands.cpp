@@ -5,12 +5,14 @@
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
+#include "commands/model/ModelFileCheck.h"
 #include "components/Component1Dim.h"
 #include "components/KindCreation.h"
 #include "components/kinds/multilines/XSatellites.h"
 #include "components/kinds/multilines/XSourceConfig.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
+#include "settings/EvaluationSettings.h"
 #include "spectrum/Spectrum1Dim.h"
 
 namespace kiv {
@@ -136,6 +138,77 @@ void SpectrumFrameModel::ApplyConfigureXSource(int id, Answers& answers) {
     if (!XSourceConfig::Apply(*set, word, position, name)) return;
     Record(id, answers);
     RefreshView();
+}
+
+// ------------------------------------------------------ model-file checks
+
+std::string CheckNewComponent(ModelShape& shape, int, Answers& fields) {
+    const int n = fields.Int();
+    if (!fields.Ok()) return "a window number is missing";
+    shape.Add(n);
+    shape.Select(n);
+    return {};
+}
+
+std::string CheckRoot(ModelShape& shape, int, Answers&) {
+    shape.Select(0);
+    return {};
+}
+
+std::string CheckSelectComponent(ModelShape& shape, int, Answers& fields) {
+    const int n = fields.Int();
+    if (!fields.Ok() || !shape.Has(n)) return "there is no window " + fields.Taken().back();
+    shape.Select(n);
+    return {};
+}
+
+std::string CheckCreate(ModelShape& shape, int id, Answers& fields) {
+    const SpectrumFrameModel& frame = shape.Frame();
+    if (!frame.IsOneDim()) return "component kinds need a one-dimensional spectrum";
+    if (shape.Current() == 0) return "it creates a component in the root window";
+    const std::vector<Component1Dim*> prototypes = frame.Context().KindPrototypes(CreatedClass(id));
+    const std::vector<std::string> names = Subtypes(prototypes);
+    const std::string subtype = fields.Text();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k] != subtype) continue;
+        const int terms = fields.Int();
+        // The multilines' parameters follow their lines, not their terms.
+        int count = -1;
+        if (fields.Ok() && id != kIdMultiLine) {
+            std::unique_ptr<ComponentBase> probe = prototypes[k]->Clone();
+            probe->As1Dim()->Terms = static_cast<std::uint32_t>(terms);
+            count = probe->CountTerms();
+        }
+        shape.SetCount(shape.Current(), count);
+        return {};
+    }
+    return "there is no kind '" + subtype + "'";
+}
+
+std::string CheckAttach(ModelShape& shape, int, Answers& fields) {
+    const int n = fields.Int();
+    if (!fields.Ok() || !shape.Has(n)) return "there is no window to attach";
+    return {};
+}
+
+std::string CheckLink(ModelShape& shape, int, Answers& fields) {
+    const int slave = fields.Int();
+    if (!fields.Ok() || !shape.HasParameter(shape.Current(), slave))
+        return "window " + std::to_string(shape.Current()) + " has no such parameter";
+    const std::string mark = fields.Text();
+    if (mark.empty() || mark[0] == '@') return {};
+    // A link to another dataset or spectrum is checked when it runs.
+    if (shape.Frame().Context().Settings().EvaluationMode >= 2) return {};
+    const int window = fields.Int();
+    const int index = fields.Int();
+    if (!fields.Ok() || !shape.Has(window)) return "there is no master window";
+    if (!shape.HasParameter(window, index)) return "window " + std::to_string(window) + " has no such parameter";
+    return {};
+}
+
+std::string CheckConfigureXSource(ModelShape& shape, int, Answers&) {
+    shape.SetCount(shape.Current(), -1);
+    return {};
 }
 
 }  // namespace kiv

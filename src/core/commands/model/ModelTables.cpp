@@ -146,24 +146,4 @@ std::vector<std::string> PeakTableText(const PeakTableData& t) {
     return lines;
 }
 
-namespace {
-
-std::string LineWith(const std::string& path, const Parameter& p, int index, std::uint16_t flags, int field,
-                     const std::string& text) {
-    std::string line = path + "|" + std::to_string(index) + "|" + std::to_string(flags);
-    for (int f = 0; f < ParameterFieldCount; ++f) line += "|" + (f == field ? text : Trimmed(p.GetFieldText(f, false)));
-    return line;
-}
-
-}  // namespace
-
-std::string AdjustLine(const std::string& path, const Parameter& p, int index, int field, const std::string& text) {
-    return LineWith(path, p, index, p.Flags, field, text);
-}
-
-std::string AdjustFixedLine(const std::string& path, const Parameter& p, int index, bool fixed) {
-    const std::uint16_t flags = fixed ? std::uint16_t(p.Flags | FixedValue) : std::uint16_t(p.Flags & ~FixedValue);
-    return LineWith(path, p, index, flags, -1, {});
-}
-
 }  // namespace kiv

@@ -59,11 +59,4 @@ std::string PeakTableTsv(const PeakTableData& table);
 // The same table as aligned text columns, for the report.
 std::vector<std::string> PeakTableText(const PeakTableData& table);
 
-// Batch line that sets one field of a parameter (as the Adjust command
-// writes and reads it), with the other fields as they are. field is a
-// ParameterField; for the Fixed check, pass fixed instead of text.
-std::string AdjustLine(const std::string& adjustPath, const Parameter& p, int index, int field,
-                       const std::string& text);
-std::string AdjustFixedLine(const std::string& adjustPath, const Parameter& p, int index, bool fixed);
-
 }  // namespace kiv

@@ -8,12 +8,12 @@
 #include "batch/BatchProcessor.h"
 #include "commands/spectrum/ResultFiles.h"
 #include "commands/SpectrumFrameModel.h"
+#include "components/ComponentBase.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
 #include "params/Parameters.h"
 #include "spectrum/Spectrum1Dim.h"
 #include "spectrum/readers/ReaderSupport.h"
-#include "ui/Confirm.h"
 
 namespace kiv {
 

@@ -15,6 +15,7 @@
 #include "base/Version.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
+#include "commands/model/AdjustCommand.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/Peak.h"
@@ -240,7 +241,7 @@ std::vector<std::string> ModelFileLines(SpectrumBase& s, const MenuBar& bar, int
         ComponentBase& c = *list[i];
         if (!c.HasParameters()) continue;
         select(c);
-        for (int k = 0; k < c.Count(); ++k) lines.push_back(Line(bar, kIdAdjust, AdjustFields(c, k)));
+        for (int k = 0; k < c.Count(); ++k) lines.push_back(Line(bar, kIdAdjust, AdjustArgs::Of(c, k).ToFields()));
     }
     // Excluded ranges, given in the root window, which shows every channel.
     if (!list.empty() && list.front()->As1Dim()) {

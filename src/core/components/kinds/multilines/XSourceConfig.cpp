@@ -1,7 +1,7 @@
 #include "components/kinds/multilines/XSourceConfig.h"
 
 #include "components/kinds/multilines/XSatellites.h"
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 #include "ui/Ui.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
 
 #include "settings/EvaluationSettings.h"
 
@@ -13,10 +13,6 @@ Answer Confirm(Ui& ui, int importance, const std::string& text) {
                    Answer::Ok
                ? Answer::Ok
                : Answer::Cancel;
-}
-
-void Refuse(Ui& ui, const std::string& problem) {
-    ui.Message(problem, "Press OK to continue", Icon::Error, false);
 }
 
 }  // namespace kiv

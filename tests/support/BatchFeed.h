@@ -7,7 +7,7 @@
 #include "batch/BatchProcessor.h"
 #include "menus/CommandFrame.h"
 #include "ui/TermsDialog.h"
-#include "../support/StubUi.h"
+#include "StubUi.h"
 
 namespace kiv::test {
 

@@ -11,7 +11,4 @@ namespace kiv {
 // level; otherwise the user's answer (anything but OK is Cancel).
 Answer Confirm(Ui& ui, int importance, const std::string& text);
 
-// The refusal box: caption = the problem, "Press OK to continue", error icon.
-void Refuse(Ui& ui, const std::string& problem);
-
 }  // namespace kiv

@@ -1,9 +1,10 @@
-#include "ui/Confirm.h"
+#include "settings/Confirmation.h"
+#include "ui/Refuse.h"
 
 #include <gtest/gtest.h>
 
 #include "settings/EvaluationSettings.h"
-#include "FakeUi.h"
+#include "../support/FakeUi.h"
 
 namespace kiv {
 namespace {
