@@ -40,6 +40,10 @@ constexpr int kToolBarId = 1109;
 
 KIVFrame* MainFrame() { return gMainFrame; }
 
+void KIVFrame::AppendPrint(const wxString& text) {
+    if (printText_) printText_->AppendText(text);
+}
+
 // The main frame as the core sees it: the target of its menu commands and of
 // batch lines. Ids the core leaves alone go to the document framework.
 struct KIVFrame::Core : kiv::MainFrameModel {
@@ -70,6 +74,7 @@ KIVFrame::KIVFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const 
     : wxDocParentFrame(manager, parent, id, title, pos, size, style),
       core_(std::make_unique<Core>(this)) {
     gMainFrame = this;
+    SetMainPages(this);
     Bind(wxEVT_MENU, &KIVFrame::OnMenu, this);
     Bind(wxEVT_MENU_OPEN, &KIVFrame::OnMenuOpen, this);
     Bind(wxEVT_IDLE, &KIVFrame::OnIdle, this);
@@ -86,7 +91,10 @@ KIVFrame::~KIVFrame() {
         wxLog::SetActiveTarget(previousLog_);
         delete pageLog_;
     }
-    if (gMainFrame == this) gMainFrame = nullptr;
+    if (gMainFrame == this) {
+        gMainFrame = nullptr;
+        SetMainPages(nullptr);
+    }
 }
 
 kiv::CommandFrame* KIVFrame::Model() const { return core_.get(); }

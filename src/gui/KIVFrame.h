@@ -11,13 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "WxUi.h"
+
 namespace kiv {
 class CommandFrame;
 }
 
 namespace kivgui {
 
-class KIVFrame : public wxDocParentFrame {
+class KIVFrame : public wxDocParentFrame, public MainPages {
     wxDECLARE_CLASS(KIVFrame);
 
 public:
@@ -39,8 +41,10 @@ public:
     // Adds text to the Log page within a quarter of a second: every append
     // makes GTK lay out the whole frame again (the text grew higher), so
     // the lines of a batch replay or a fit go onto the page together.
-    void AppendLog(const wxString& text);
-    void FlushLog() const;
+    void AppendLog(const wxString& text) override;
+    void FlushLog() const override;
+    void AppendPrint(const wxString& text) override;
+    wxWindow* PagesWindow() override { return this; }
     wxTextCtrl* PrintText() const { return printText_; }
 
     // The core side of this frame: the target of its commands.
@@ -51,8 +55,8 @@ public:
     // Opens a spectrum file as if chosen in the file dialog.
     bool OpenSpectrum(const std::string& path);
     // Label of the selected page and the text of a page.
-    wxString SelectedLabel() const;
-    std::string PageText(const wxString& label) const;
+    wxString SelectedLabel() const override;
+    std::string PageText(const wxString& label) const override;
 
     // Sends a standard id to the document framework (print set-up, preview,
     // open). False when the framework does not take it.

@@ -30,7 +30,6 @@
 #include "AdjustDialog.h"
 #include "AxisModeDialog.h"
 #include "FitProgressDialog.h"
-#include "KIVFrame.h"
 #include "PaintNow.h"
 #include "SpectrumView.h"
 #include "StatusBar.h"
@@ -42,6 +41,15 @@
 #include "commands/SpectrumFrameModel.h"
 
 namespace kivgui {
+
+namespace {
+
+MainPages* gPages = nullptr;
+MainPages* Pages() { return gPages; }
+
+}  // namespace
+
+void SetMainPages(MainPages* pages) { gPages = pages; }
 
 namespace {
 
@@ -82,7 +90,7 @@ wxWindow* DialogParent() {
         if (wxFrame* frame = FrameOf(target); frame && frame->IsShown()) return frame;
     wxWindow* active = wxGetActiveWindow();
     if (active) return wxGetTopLevelParent(active);
-    return MainFrame();
+    return Pages() ? Pages()->PagesWindow() : nullptr;
 }
 
 void CentreWhenShown(wxWindow& dialog) {
@@ -188,15 +196,15 @@ std::optional<std::string> WxUi::FileChoice(const std::string& message,
 }
 
 void WxUi::AppendLog(const std::string& text) {
-    if (MainFrame()) MainFrame()->AppendLog(Wx(text));
+    if (Pages()) Pages()->AppendLog(Wx(text));
 }
 
 void WxUi::FlushLog() {
-    if (MainFrame()) MainFrame()->FlushLog();
+    if (Pages()) Pages()->FlushLog();
 }
 
 void WxUi::AppendPrint(const std::string& text) {
-    if (MainFrame() && MainFrame()->PrintText()) MainFrame()->PrintText()->AppendText(Wx(text));
+    if (Pages()) Pages()->AppendPrint(Wx(text));
 }
 
 void WxUi::SetStatus(kiv::CommandFrame* frame, int field, const std::string& text) {
@@ -344,11 +352,11 @@ void WxUi::FitEnd() {
 }
 
 std::string WxUi::SelectedPage() const {
-    return MainFrame() ? Std(MainFrame()->SelectedLabel()) : std::string();
+    return Pages() ? Std(Pages()->SelectedLabel()) : std::string();
 }
 
 std::string WxUi::PageText(const std::string& label) const {
-    return MainFrame() ? MainFrame()->PageText(Wx(label)) : std::string();
+    return Pages() ? Pages()->PageText(Wx(label)) : std::string();
 }
 
 int WxUi::RadioChoice(const std::string& title, const std::string& boxLabel,

@@ -10,6 +10,21 @@ class wxWindowDisabler;
 
 namespace kivgui {
 
+// The main window's text pages as the Ui writes and reads them. The main
+// frame provides them through SetMainPages, so the Ui needs nothing of it.
+class MainPages {
+public:
+    virtual ~MainPages() = default;
+    virtual wxWindow* PagesWindow() = 0;
+    virtual void AppendLog(const wxString& text) = 0;
+    virtual void FlushLog() const = 0;
+    virtual void AppendPrint(const wxString& text) = 0;
+    virtual wxString SelectedLabel() const = 0;
+    virtual std::string PageText(const wxString& label) const = 0;
+};
+// nullptr when the main frame goes.
+void SetMainPages(MainPages* pages);
+
 class FitProgressDialog;
 
 class WxUi : public kiv::Ui {

@@ -25,12 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeUi;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::Slurp;
 
 class FrameTest : public test::FrameFixture {
 protected:
@@ -522,6 +517,8 @@ TEST_F(FrameTest, ModelFileThatDoesNotFitChangesNothing) {
     } cases[] = {
         {"window.lrn", with("Component|Advance|Select...|9"), "there is no window 9"},
         {"parameter.lrn", with("Component|Change|Adjust|7|0|0|1|2|0|0|8|3"), "has no parameter #7"},
+        // Found before the first line runs, not half way through the model.
+        {"number.lrn", with("Component|Change|Adjust|0|0|0|1x|2|0|0|8|3"), "no number"},
         {"master.lrn", with("Component|Link|Parameter...|0|=|8|0"), "no master window"},
         {"kind.lrn", with("Component|Change|Peak|Gaussian|0x0|0x0"), "no kind 'Gaussian'"},
     };

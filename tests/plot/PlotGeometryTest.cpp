@@ -182,50 +182,50 @@ TEST(EnergyAxis, TicksInsidePointIntoThePlot) {
     for (const PlotTick& t : IntensityAxisGeometry(d, L, c).ticks) EXPECT_GT(t.x2, t.x1);
 }
 
-TEST(EnergyAxis, ReversedAxisMirrorsTicksAndLabels) {
-    PlotData d = test::MakeSpectrum(50, true);
+// A reversed axis mirrors its ticks and labels about the middle of the
+// plot; the same check for either axis.
+struct ReversedCase {
+    const char* name;
+    bool energy;
+};
+
+class ReversedAxis : public ::testing::TestWithParam<ReversedCase> {};
+
+TEST_P(ReversedAxis, MirrorsTicksAndLabels) {
+    const bool energy = GetParam().energy;
+    PlotData d = test::MakeSpectrum(50, energy);
     RecordingCanvas c;
     PlotLayout L;
-    L.Compute(d);
-    const AxisGeometry normal = EnergyAxisGeometry(d, L, c);
-    d.energyFlags |= axisflags::Reversed;
-    L.Compute(d);
-    const AxisGeometry reversed = EnergyAxisGeometry(d, L, c);
+    auto geometry = [&] {
+        L.Compute(d);
+        return energy ? EnergyAxisGeometry(d, L, c) : IntensityAxisGeometry(d, L, c);
+    };
+    const AxisGeometry normal = geometry();
+    (energy ? d.energyFlags : d.intensityFlags) |= axisflags::Reversed;
+    const AxisGeometry reversed = geometry();
     ASSERT_EQ(normal.ticks.size(), reversed.ticks.size());
-    ASSERT_FALSE(normal.labels.empty());
     ASSERT_EQ(normal.labels.size(), reversed.labels.size());
-    const int mirror = 2 * L.plotLeft + L.plotWidth;
-    for (std::size_t i = 0; i < normal.ticks.size(); ++i) EXPECT_EQ(reversed.ticks[i].x1, mirror - normal.ticks[i].x1);
+    ASSERT_GT(normal.labels.size(), energy ? 0u : 2u);
+    // Positions along the axis: energy labels are 7 pixels a character
+    // wide, intensity labels 13 high (tops at bottom - h/2 - o').
+    const int mirror = energy ? 2 * L.plotLeft + L.plotWidth : 2 * L.bottom - L.mainHeight;
+    auto tick = [&](const auto& t) { return energy ? t.x1 : t.y1; };
+    auto centre = [&](const auto& l) { return energy ? l.x + int(l.text.size()) * 7 / 2 : l.y + 6; };
+    for (std::size_t i = 0; i < normal.ticks.size(); ++i)
+        EXPECT_EQ(tick(reversed.ticks[i]), mirror - tick(normal.ticks[i]));
     for (std::size_t i = 0; i < normal.labels.size(); ++i) {
-        const int width = int(normal.labels[i].text.size()) * 7;
         EXPECT_EQ(reversed.labels[i].text, normal.labels[i].text);
-        const int centreNormal = normal.labels[i].x + width / 2, centreReversed = reversed.labels[i].x + width / 2;
-        EXPECT_EQ(centreReversed, mirror - centreNormal);
+        EXPECT_EQ(centre(reversed.labels[i]), mirror - centre(normal.labels[i]));
     }
     // The highest energy now sits at the left edge.
-    EXPECT_EQ(L.X(d.energyEnd), L.plotLeft);
-}
-
-TEST(IntensityAxis, ReversedAxisMirrorsTicksAndLabels) {
-    PlotData d = test::MakeSpectrum(50, false);
-    RecordingCanvas c;
-    PlotLayout L;
-    L.Compute(d);
-    const AxisGeometry normal = IntensityAxisGeometry(d, L, c);
-    d.intensityFlags |= axisflags::Reversed;
-    L.Compute(d);
-    const AxisGeometry reversed = IntensityAxisGeometry(d, L, c);
-    ASSERT_EQ(normal.ticks.size(), reversed.ticks.size());
-    ASSERT_EQ(normal.labels.size(), reversed.labels.size());
-    ASSERT_GT(normal.labels.size(), 2u);
-    const int mirror = 2 * L.bottom - L.mainHeight;
-    for (std::size_t i = 0; i < normal.ticks.size(); ++i) EXPECT_EQ(reversed.ticks[i].y1, mirror - normal.ticks[i].y1);
-    for (std::size_t i = 0; i < normal.labels.size(); ++i) {
-        EXPECT_EQ(reversed.labels[i].text, normal.labels[i].text);
-        // Label tops at bottom - h/2 - o' with h = 13.
-        EXPECT_EQ(reversed.labels[i].y + 6, mirror - (normal.labels[i].y + 6));
+    if (energy) {
+        EXPECT_EQ(L.X(d.energyEnd), L.plotLeft);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Axes, ReversedAxis,
+                         ::testing::Values(ReversedCase{"Energy", true}, ReversedCase{"Intensity", false}),
+                         [](const ::testing::TestParamInfo<ReversedCase>& c) { return std::string(c.param.name); });
 
 TEST(IntensityAxis, LinearLabelsAndTicks) {
     PlotData d = test::MakeSpectrum(50, false);  // 0 .. 1100

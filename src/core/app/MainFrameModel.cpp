@@ -10,6 +10,7 @@
 #include "base/Version.h"
 #include "batch/Answers.h"
 #include "batch/Fields.h"
+#include "commands/CommandTable.h"
 #include "commands/SpectrumFrameModel.h"
 #include "format/FormatNumber.h"
 #include "menus/CommandIds.h"
@@ -55,53 +56,47 @@ const MenuBar& MainFrameModel::Menus() const { return MainFrameMenuBar(); }
 // One entry per command of the main frame: ask gathers the answers from a
 // person (nullptr: nothing to ask), apply reads them wherever they come
 // from, carries the command out and records what it read.
-const std::vector<MainFrameModel::Command>& MainFrameModel::Commands() {
+const CommandTable<MainFrameModel>& MainFrameModel::Commands() {
     using M = MainFrameModel;
-    static const std::vector<Command> table = {
-        {kIdSpectrumLoad, &M::AskLoad, &M::ApplyLoad},
-        {kIdSelectSpectrum, &M::AskSelectSpectrum, &M::ApplySelectSpectrum},
-        {kIdExecute, &M::AskExecute, &M::ApplyExecute},
-        {kIdExit, nullptr, &M::ApplyExit},
-        {kIdPrintPage, nullptr, &M::ApplyPrintPage},
-        {kIdAbout, nullptr, &M::ApplyAbout},
-        {kIdReserved1006, nullptr, &M::ApplyNotImplemented},
-        {kIdReserved1008, nullptr, &M::ApplyNotImplemented},
-        {kIdReserved1057, nullptr, &M::ApplyNotImplemented},
-        {kIdColours, nullptr, &M::ApplyNotImplemented},
-        {kIdEvaluationMode, &M::AskSetting, &M::ApplySetting},
-        {kIdPeakPositioning, &M::AskSetting, &M::ApplySetting},
-        {kIdUncertaintyMode, &M::AskSetting, &M::ApplySetting},
-        {kIdConfirmationLevel, &M::AskSetting, &M::ApplySetting},
-        {kIdFitParameters, &M::AskFitParameters, &M::ApplyFitParameters},
-        {kIdFitMethodPowell, nullptr, &M::ApplyFitMethod},
-        {kIdFitMethodLevenbergMarquardt, nullptr, &M::ApplyFitMethod},
-        {kIdPowellTolerance, &M::AskPowellTolerance, &M::ApplyPowellTolerance},
-        {kIdUncertaintyPercentage, &M::AskUncertaintyPercentage, &M::ApplyUncertaintyPercentage},
-        {kIdDatafileType, &M::AskExtension, &M::ApplyExtension},
-        {kIdBatchfileType, &M::AskExtension, &M::ApplyExtension},
-        {kIdCut, nullptr, &M::ApplyEdit},
-        {kIdCopy, nullptr, &M::ApplyEdit},
-        {kIdPaste, nullptr, &M::ApplyEdit},
-        {kIdUndo, nullptr, &M::ApplyEdit},
-        {kIdRedo, nullptr, &M::ApplyEdit},
-    };
+    static const CommandTable<MainFrameModel> table = [] {
+        CommandTable<MainFrameModel> t;
+        t.Add({
+            {kIdSpectrumLoad, &M::AskLoad, &M::ApplyLoad},
+            {kIdSelectSpectrum, &M::AskSelectSpectrum, &M::ApplySelectSpectrum},
+            {kIdExecute, &M::AskExecute, &M::ApplyExecute},
+            {kIdExit, nullptr, &M::ApplyExit},
+            {kIdPrintPage, nullptr, &M::ApplyPrintPage},
+            {kIdAbout, nullptr, &M::ApplyAbout},
+            {kIdReserved1006, nullptr, &M::ApplyNotImplemented},
+            {kIdReserved1008, nullptr, &M::ApplyNotImplemented},
+            {kIdReserved1057, nullptr, &M::ApplyNotImplemented},
+            {kIdColours, nullptr, &M::ApplyNotImplemented},
+            {kIdEvaluationMode, &M::AskSetting, &M::ApplySetting},
+            {kIdPeakPositioning, &M::AskSetting, &M::ApplySetting},
+            {kIdUncertaintyMode, &M::AskSetting, &M::ApplySetting},
+            {kIdConfirmationLevel, &M::AskSetting, &M::ApplySetting},
+            {kIdFitParameters, &M::AskFitParameters, &M::ApplyFitParameters},
+            {kIdFitMethodPowell, nullptr, &M::ApplyFitMethod},
+            {kIdFitMethodLevenbergMarquardt, nullptr, &M::ApplyFitMethod},
+            {kIdPowellTolerance, &M::AskPowellTolerance, &M::ApplyPowellTolerance},
+            {kIdUncertaintyPercentage, &M::AskUncertaintyPercentage, &M::ApplyUncertaintyPercentage},
+            {kIdDatafileType, &M::AskExtension, &M::ApplyExtension},
+            {kIdBatchfileType, &M::AskExtension, &M::ApplyExtension},
+            {kIdCut, nullptr, &M::ApplyEdit},
+            {kIdCopy, nullptr, &M::ApplyEdit},
+            {kIdPaste, nullptr, &M::ApplyEdit},
+            {kIdUndo, nullptr, &M::ApplyEdit},
+            {kIdRedo, nullptr, &M::ApplyEdit},
+        });
+        return t;
+    }();
     return table;
 }
 
 bool MainFrameModel::HandleCommand(int id) {
-    const Command* command = nullptr;
-    for (const Command& c : Commands())
-        if (c.id == id) command = &c;
+    const CommandRow<MainFrameModel>* command = Commands().Find(id);
     if (!command) return batch_.HandleMenuCommand(*this, id);
-    if (batch_.Executing()) {
-        Answers answers(batch_);
-        (this->*command->apply)(id, answers);
-        return true;
-    }
-    std::vector<std::string> fields;
-    if (command->ask && !(this->*command->ask)(id, fields)) return true;  // cancelled
-    Answers answers(batch_, std::move(fields));
-    (this->*command->apply)(id, answers);
+    Commands().Handle(*this, batch_, *command);
     return true;
 }
 

@@ -24,6 +24,9 @@ std::string AboutText();
 // for it. Answers the shell's exit status, or -1 when it could not be run.
 int RunShellCommand(const std::string& command);
 
+template <class Frame>
+class CommandTable;
+
 class MainFrameModel : public CommandFrame {
 public:
     MainFrameModel(Ui& ui, CommandContext& context);
@@ -55,14 +58,8 @@ public:
 
 private:
     using Fields = std::vector<std::string>;
-    // A command: ask gathers answers from a person (false: cancelled), apply
-    // reads them from wherever they come, carries the command out and records.
-    struct Command {
-        int id;
-        bool (MainFrameModel::*ask)(int id, Fields& answers);
-        void (MainFrameModel::*apply)(int id, Answers& answers);
-    };
-    static const std::vector<Command>& Commands();
+    // The main window's commands, one row each (commands/CommandTable.h).
+    static const CommandTable<MainFrameModel>& Commands();
     void Record(int id, const Answers& answers);
 
     bool AskLoad(int id, Fields& answers);

@@ -7,6 +7,7 @@
 // events, batch lines and RunCommand all go through the table; the command
 // units of each area add their rows to it (the spectrum windows), or the
 // frame lists them itself (the main window).
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,13 +18,15 @@
 
 namespace kiv {
 
+// ask and apply are free functions of a unit taking the frame first, or
+// member functions of the frame.
 template <class Frame>
 struct CommandRow {
     using Fields = std::vector<std::string>;
     int id;
     // False: cancelled, nothing happens and nothing is recorded.
-    bool (*ask)(Frame& frame, int id, Fields& answers);
-    void (*apply)(Frame& frame, int id, Answers& answers);
+    std::function<bool(Frame& frame, int id, Fields& answers)> ask;
+    std::function<void(Frame& frame, int id, Answers& answers)> apply;
     ModelCheck check = nullptr;
 };
 

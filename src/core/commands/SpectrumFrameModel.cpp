@@ -11,6 +11,7 @@
 #include "batch/Answers.h"
 #include "batch/BatchProcessor.h"
 #include "batch/Fields.h"
+#include "commands/CommandTable.h"
 #include "commands/model/AdjustCommand.h"
 #include "commands/model/AdjustDialogModel.h"
 #include "commands/model/ComponentCommands.h"
@@ -19,6 +20,7 @@
 #include "commands/model/ModelFileCheck.h"
 #include "commands/spectrum/Reports.h"
 #include "commands/spectrum/ResultFiles.h"
+#include "commands/view/ViewCommands.h"
 #include "components/Component1Dim.h"
 #include "components/ComponentTree.h"
 #include "components/kinds/KindRegistry.h"
@@ -63,17 +65,6 @@ bool DependsOn(ParameterSet* from, const ParameterSet* to, std::vector<Parameter
 }
 
 const char* const kNotImplementedCaption = "SpectrumView : Very sorry, but ...";
-
-// Batch answers that stand for energies, counts or axis limits.
-template <std::size_t N>
-bool AllFinite(const double (&v)[N], double limit = std::numeric_limits<double>::max()) {
-    return std::all_of(std::begin(v), std::end(v), [&](double x) { return std::fabs(x) <= limit; });
-}
-
-// An excitation energy is negative (no source) or one the dialog offers.
-constexpr double kMaxExcitation = 100000;
-const char* const kExcitationRange = "X energy must be negative (none) or at most 100000";
-bool ExcitationInRange(double e) { return e < 0 ? std::isfinite(e) : e <= kMaxExcitation; }
 
 }  // namespace
 
@@ -190,77 +181,67 @@ void SpectrumFrameModel::NotImplemented() {
 // One entry per command of the spectrum frames: ask gathers the answers from
 // a person (nullptr: the command asks nothing), apply reads them, whatever
 // their source, carries the command out and records what it read.
-const std::vector<SpectrumFrameModel::Command>& SpectrumFrameModel::Commands() {
+const CommandTable<SpectrumFrameModel>& SpectrumFrameModel::Commands() {
     using M = SpectrumFrameModel;
-    static const std::vector<Command> table = {
-        {kIdReserved1095, nullptr, &M::ApplyNotImplemented},
-        {kIdReserved1097, nullptr, &M::ApplyNotImplemented},
-        {kIdReserved1099, nullptr, &M::ApplyNotImplemented},
-        {kIdEnergyCalibrate, nullptr, &M::ApplyNotImplemented},
-        {kIdSmoothFourier, nullptr, &M::ApplyNotImplemented},
-        {kIdSmoothSpline, nullptr, &M::ApplyNotImplemented},
-        {kIdVanCittertDifference, nullptr, &M::ApplyNotImplemented},
-        {kIdVanCittertRatio, nullptr, &M::ApplyNotImplemented},
-        {kIdDeconvolveFourier, nullptr, &M::ApplyNotImplemented},
-        {kIdRemoveDataset, nullptr, &M::ApplyNotImplemented},
-        {kIdComponentPreview, nullptr, &M::ApplyNotImplemented},
-        {kIdComponentSetup, nullptr, &M::ApplyNotImplemented},
-        {kIdSmoothQuadraticClassic, &M::AskSmooth, &M::ApplySmooth},
-        {kIdSmoothQuadraticWindowed, nullptr, &M::ApplyNothing},
-        {kIdEnergyAdjust, &M::AskCalibrate, &M::ApplyCalibrate},
-        {kIdDeadtimeLinear, &M::AskDeadTime, &M::ApplyDeadTime},
-        {kIdDeadtimeExponential, &M::AskDeadTime, &M::ApplyDeadTime},
-        {kIdTransmissionExponential, &M::AskTransmission, &M::ApplyTransmission},
-        {kIdExclude, &M::AskExclude, &M::ApplyExclude},
-        {kIdFit, nullptr, &M::ApplyFit},
-        {kIdSelectDataset, &M::AskDataset, &M::ApplyDataset},
-        {kIdPrintSpectrum, nullptr, &M::ApplyPrintSpectrum},
-        {kIdExportPlot, &M::AskExportPlot, &M::ApplyExportPlot},
-        {kIdSaveParameters, nullptr, &M::ApplySave},
-        {kIdSaveComponents, nullptr, &M::ApplySave},
-        {kIdSavePeaks, nullptr, &M::ApplySave},
-        {kIdSaveModel, nullptr, &M::ApplySave},
-        {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent, &CheckNewComponent},
-        {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
-        {kIdSubtract, nullptr, &M::ApplySubtract},
-        {kIdBackground, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
-        {kIdPeak, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
-        {kIdMultiLine, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
-        {kIdTail, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
-        {kIdLabel, &M::AskLabel, &M::ApplyLabel},
-        {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust, &CheckAdjust},
-        {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent, &CheckSelectComponent},
-        {kIdNext, nullptr, &M::ApplyNavigate},
-        {kIdPrevious, nullptr, &M::ApplyNavigate},
-        {kIdRoot, nullptr, &M::ApplyNavigate, &CheckRoot},
-        {kIdLast, nullptr, &M::ApplyNavigate},
-        {kIdLinkParameter, &M::AskLink, &M::ApplyLink, &CheckLink},
-        {kIdLinkMultiLine, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
-        {kIdLinkTail, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
-        {kIdComponentPrint, nullptr, &M::ApplyPrintComponent},
-        {kIdAllComponents, &M::AskToggle, &M::ApplyToggle},
-        {kIdTextMode, &M::AskToggle, &M::ApplyToggle},
-        {kIdBindingEnergyScale, &M::AskToggle, &M::ApplyToggle},
-        {kIdMarker, &M::AskMarkers, &M::ApplyMarkers},
-        {kIdZoom, &M::AskZoom, &M::ApplyZoom},
-        {kIdAxisMode, &M::AskAxisMode, &M::ApplyAxisMode},
-        {kIdAxisRange, &M::AskAxisRange, &M::ApplyAxisRange},
-        {kIdSelectXEnergy, &M::AskSelectXEnergy, &M::ApplyXEnergy},
-        {kIdAdjustXEnergy, &M::AskAdjustXEnergy, &M::ApplyXEnergy},
-        {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource, &CheckConfigureXSource},
-        {kIdAssign, &M::AskAssign, &M::ApplyAssign},
-        {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
-        {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
-        {kIdSaveQuant, nullptr, &M::ApplySaveQuantification},
-        {kIdQuantPanel, nullptr, &M::ApplyQuantPanel},
-    };
+    static const CommandTable<SpectrumFrameModel> table = [] {
+        CommandTable<SpectrumFrameModel> t;
+        t.Add({
+            {kIdReserved1095, nullptr, &M::ApplyNotImplemented},
+            {kIdReserved1097, nullptr, &M::ApplyNotImplemented},
+            {kIdReserved1099, nullptr, &M::ApplyNotImplemented},
+            {kIdEnergyCalibrate, nullptr, &M::ApplyNotImplemented},
+            {kIdSmoothFourier, nullptr, &M::ApplyNotImplemented},
+            {kIdSmoothSpline, nullptr, &M::ApplyNotImplemented},
+            {kIdVanCittertDifference, nullptr, &M::ApplyNotImplemented},
+            {kIdVanCittertRatio, nullptr, &M::ApplyNotImplemented},
+            {kIdDeconvolveFourier, nullptr, &M::ApplyNotImplemented},
+            {kIdRemoveDataset, nullptr, &M::ApplyNotImplemented},
+            {kIdComponentPreview, nullptr, &M::ApplyNotImplemented},
+            {kIdComponentSetup, nullptr, &M::ApplyNotImplemented},
+            {kIdSmoothQuadraticClassic, &M::AskSmooth, &M::ApplySmooth},
+            {kIdSmoothQuadraticWindowed, nullptr, &M::ApplyNothing},
+            {kIdEnergyAdjust, &M::AskCalibrate, &M::ApplyCalibrate},
+            {kIdDeadtimeLinear, &M::AskDeadTime, &M::ApplyDeadTime},
+            {kIdDeadtimeExponential, &M::AskDeadTime, &M::ApplyDeadTime},
+            {kIdTransmissionExponential, &M::AskTransmission, &M::ApplyTransmission},
+            {kIdExclude, &M::AskExclude, &M::ApplyExclude},
+            {kIdFit, nullptr, &M::ApplyFit},
+            {kIdSelectDataset, &M::AskDataset, &M::ApplyDataset},
+            {kIdPrintSpectrum, nullptr, &M::ApplyPrintSpectrum},
+            {kIdExportPlot, &M::AskExportPlot, &M::ApplyExportPlot},
+            {kIdSaveParameters, nullptr, &M::ApplySave},
+            {kIdSaveComponents, nullptr, &M::ApplySave},
+            {kIdSavePeaks, nullptr, &M::ApplySave},
+            {kIdSaveModel, nullptr, &M::ApplySave},
+            {kIdNewComponent, &M::AskNewComponent, &M::ApplyNewComponent, &CheckNewComponent},
+            {kIdDeleteComponent, &M::AskDelete, &M::ApplyDelete},
+            {kIdSubtract, nullptr, &M::ApplySubtract},
+            {kIdBackground, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+            {kIdPeak, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+            {kIdMultiLine, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+            {kIdTail, &M::AskCreate, &M::ApplyCreate, &CheckCreate},
+            {kIdLabel, &M::AskLabel, &M::ApplyLabel},
+            {kIdAdjust, &M::AskAdjust, &M::ApplyAdjust, &CheckAdjust},
+            {kIdSelectComponent, &M::AskSelectComponent, &M::ApplySelectComponent, &CheckSelectComponent},
+            {kIdNext, nullptr, &M::ApplyNavigate},
+            {kIdPrevious, nullptr, &M::ApplyNavigate},
+            {kIdRoot, nullptr, &M::ApplyNavigate, &CheckRoot},
+            {kIdLast, nullptr, &M::ApplyNavigate},
+            {kIdLinkParameter, &M::AskLink, &M::ApplyLink, &CheckLink},
+            {kIdLinkMultiLine, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
+            {kIdLinkTail, &M::AskAttach, &M::ApplyAttach, &CheckAttach},
+            {kIdComponentPrint, nullptr, &M::ApplyPrintComponent},
+            {kIdConfigureXSource, &M::AskConfigureXSource, &M::ApplyConfigureXSource, &CheckConfigureXSource},
+            {kIdAssign, &M::AskAssign, &M::ApplyAssign},
+            {kIdQuantSettings, &M::AskQuantSettings, &M::ApplyQuantSettings},
+            {kIdQuantAllRegions, &M::AskQuantAllRegions, &M::ApplyQuantAllRegions},
+            {kIdSaveQuant, nullptr, &M::ApplySaveQuantification},
+            {kIdQuantPanel, nullptr, &M::ApplyQuantPanel},
+        });
+        AddViewCommands(t);
+        return t;
+    }();
     return table;
-}
-
-const SpectrumFrameModel::Command* SpectrumFrameModel::FindCommand(int id) const {
-    for (const Command& c : Commands())
-        if (c.id == id) return &c;
-    return nullptr;
 }
 
 bool SpectrumFrameModel::HandleCommand(int id) {
@@ -279,46 +260,25 @@ bool SpectrumFrameModel::HandleCommand(int id) {
             return true;
         default: break;
     }
-    const Command* command = FindCommand(id);
+    const CommandRow<SpectrumFrameModel>* command = Commands().Find(id);
     // The three reserved ids reach the not-implemented message from anywhere;
     // everything else only when this frame's menus carry it.
     const bool reserved = id == kIdReserved1095 || id == kIdReserved1097 || id == kIdReserved1099;
     if (!command || (!reserved && !HasMenuEntry(id))) return false;
-    if (GetBatch().Executing()) {
-        Answers answers(GetBatch());
-        (this->*command->apply)(id, answers);
-        return true;
-    }
-    Fields fields;
-    if (command->ask && !(this->*command->ask)(id, fields)) return true;  // cancelled
-    Run(*command, id, std::move(fields));
+    Commands().Handle(*this, GetBatch(), *command);
     return true;
 }
 
 bool SpectrumFrameModel::RunCommand(int id, std::vector<std::string> answers) {
-    const Command* command = FindCommand(id);
+    const CommandRow<SpectrumFrameModel>* command = Commands().Find(id);
     if (!command || !HasMenuEntry(id)) return false;
-    Run(*command, id, std::move(answers));
+    Commands().Run(*this, GetBatch(), *command, std::move(answers));
     return true;
 }
 
 std::string SpectrumFrameModel::CheckModelLine(int id, ModelShape& shape, Answers& fields) const {
-    const Command* command = FindCommand(id);
+    const CommandRow<SpectrumFrameModel>* command = Commands().Find(id);
     return command && command->check ? command->check(shape, id, fields) : std::string();
-}
-
-void SpectrumFrameModel::Run(const Command& command, int id, Fields fields) {
-    // Answers for several parameters at once (the adjusting dialog) are
-    // applied one line's worth after the other, as their recorded lines replay.
-    const std::size_t total = fields.size();
-    Answers answers(GetBatch(), std::move(fields));
-    std::size_t taken = 0;
-    do {
-        taken = answers.Taken().size();
-        answers.StartCommand();
-        (this->*command.apply)(id, answers);
-        // A refused command reads nothing (or stops reading): the rest is dropped.
-    } while (answers.Ok() && answers.Taken().size() > taken && answers.Taken().size() < total);
 }
 
 void SpectrumFrameModel::Record(int id, const Answers& answers) { GetBatch().Record(this, id, answers.CommandTaken()); }
@@ -340,6 +300,22 @@ void SpectrumFrameModel::AfterDataChange() {
     RefreshView();
 }
 
+// A correction's outcome: refused with its problem, or recorded and shown. A
+// skipped one is Cancel in the dialog, and in a batch a line that asks for
+// nothing: refused there with the given text.
+void SpectrumFrameModel::FinishCorrection(int id, Answers& answers, const CorrectionResult& r, const char* skipped) {
+    if (r.status == CorrectionStatus::Skipped) {
+        if (answers.FromBatch()) Refuse(skipped);
+        return;
+    }
+    if (r.status == CorrectionStatus::Refused) {
+        Refuse(r.problem);
+        return;
+    }
+    Record(id, answers);
+    AfterDataChange();
+}
+
 // The answers of a one-off parameter set shown in the adjusting dialog.
 bool SpectrumFrameModel::AskSet(ParameterSet& set, const std::string& title, Fields& fields) {
     if (ui_.AdjustParameters(set, nullptr, title) != DialogOk) return false;
@@ -357,7 +333,7 @@ bool SpectrumFrameModel::AskCalibrate(int, Fields& fields) {
                             .DiffBase = 0.001, .Width = 6, .Precision = 4});
     set.DefineParameter(1, {.Name = "Slope", .Value = 1, .Low = -2, .High = 2, .Step = 0.01, .DiffBase = 0.001,
                             .Width = 8, .Precision = -1});
-    return AskSet(set, "Adjust transmission exponent", fields);
+    return AskSet(set, "Adjust energy scale", fields);
 }
 
 void SpectrumFrameModel::ApplyCalibrate(int id, Answers& answers) {
@@ -366,13 +342,7 @@ void SpectrumFrameModel::ApplyCalibrate(int id, Answers& answers) {
     const double a = answers.Real();
     const double b = answers.Real();
     if (!answers.Ok()) return;
-    CorrectionResult r = CalibrateEnergyScale(*s, a, b);
-    if (r.status == CorrectionStatus::Refused) {
-        Refuse(r.problem);
-        return;
-    }
-    Record(id, answers);
-    AfterDataChange();
+    FinishCorrection(id, answers, CalibrateEnergyScale(*s, a, b), "");
 }
 
 bool SpectrumFrameModel::AskTransmission(int, Fields& fields) {
@@ -390,18 +360,7 @@ void SpectrumFrameModel::ApplyTransmission(int id, Answers& answers) {
     if (!s) return;
     const double x = answers.Real();
     if (!answers.Ok()) return;
-    CorrectionResult r = CorrectTransmission(*s, x);
-    if (r.status == CorrectionStatus::Skipped) {
-        // Cancel in the dialog; in a batch a line that asks for nothing.
-        if (answers.FromBatch()) Refuse("Transmission exponent must be above -10");
-        return;
-    }
-    if (r.status == CorrectionStatus::Refused) {
-        Refuse(r.problem);
-        return;
-    }
-    Record(id, answers);
-    AfterDataChange();
+    FinishCorrection(id, answers, CorrectTransmission(*s, x), "Transmission exponent must be above -10");
 }
 
 bool SpectrumFrameModel::AskDeadTime(int, Fields& fields) {
@@ -419,18 +378,7 @@ void SpectrumFrameModel::ApplyDeadTime(int id, Answers& answers) {
     if (!s) return;
     const double tau = answers.Real();
     if (!answers.Ok()) return;
-    CorrectionResult r = CorrectDeadTime(*s, tau, id == kIdDeadtimeExponential);
-    if (r.status == CorrectionStatus::Skipped) {
-        // Cancel in the dialog; in a batch a line that asks for nothing.
-        if (answers.FromBatch()) Refuse("Deadtime must be positive");
-        return;
-    }
-    if (r.status == CorrectionStatus::Refused) {
-        Refuse(r.problem);
-        return;
-    }
-    Record(id, answers);
-    AfterDataChange();
+    FinishCorrection(id, answers, CorrectDeadTime(*s, tau, id == kIdDeadtimeExponential), "Deadtime must be positive");
 }
 
 bool SpectrumFrameModel::AskSmooth(int, Fields& fields) {
@@ -517,92 +465,6 @@ void SpectrumFrameModel::ApplyFit(int id, Answers&) {
     RunFit(*spectrum_, ui_, this);
     GetBatch().Record(this, id);
     RefreshView();
-}
-
-// ---------------------------------------------------------------- reports
-
-void SpectrumFrameModel::ApplyPrintSpectrum(int, Answers&) { PrintSpectrum(); }
-
-void SpectrumFrameModel::PrintSpectrum() {
-    std::vector<std::string> lines;
-    SpectrumReport(*spectrum_, name_, lines);
-    AppendQuantReport(*this, lines);
-    for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
-}
-
-void SpectrumFrameModel::ApplyPrintComponent(int, Answers&) {
-    std::vector<std::string> lines;
-    ComponentBase& c = Current();
-    if (c.IsRoot())
-        SpectrumReport(*spectrum_, name_, lines);
-    else
-        c.GetInfo(lines);
-    for (const std::string& l : lines) ui_.AppendPrint(l + "\n");
-}
-
-bool SpectrumFrameModel::AskExportPlot(int, Fields& fields) {
-    auto chosen = ui_.FileChoice("Export the plot", resultDirectory, "plot.png", "png",
-                                 "PNG (*.png)|*.png|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf", true);
-    if (!chosen) return false;
-    fields.push_back(*chosen);
-    return true;
-}
-
-void SpectrumFrameModel::ApplyExportPlot(int id, Answers& answers) {
-    const std::string path = answers.Text();
-    if (!answers.Ok()) return;
-    if (path.empty()) {
-        if (answers.FromBatch()) Refuse("No file named to export the plot to");
-        return;
-    }
-    if (Status may = MayWriteOver(GetBatch(), path); !may) return Refuse(may.error());
-    ExportResult r = ExportSpectrumPlot(path, *spectrum_);
-    if (!r.ok()) {
-        Refuse(r.error().empty() ? "Cannot export the plot" : r.error());
-        return;
-    }
-    Record(id, answers);
-}
-
-// A result file that could not be written is refused and not recorded.
-void SpectrumFrameModel::ApplySave(int id, Answers&) {
-    const char* name = id == kIdSaveComponents ? "comps.dat"
-                       : id == kIdSaveParameters ? "params.lrn"
-                       : id == kIdSaveModel      ? "model.lrn"
-                                                 : "peaks.dat";
-    const std::string path = ResultPath(resultDirectory, name);
-    Status written = MayWriteOver(GetBatch(), path);
-    if (!written) return Refuse(written.error());
-    switch (id) {
-        case kIdSaveComponents:
-            if (Spectrum1Dim* s = Data()) written = WriteComponentTable(*s, path);
-            break;
-        case kIdSaveParameters:
-            written = WriteParameterFile(*spectrum_, Menus(), path);
-            break;
-        case kIdSaveModel: {
-            // In the modes that span spectra a link names the dataset too.
-            int own = -1;
-            if (context_.Settings().EvaluationMode >= 2) {
-                const auto lists = LinkDatasets(nullptr);
-                const auto it = std::find(lists.begin(), lists.end(), &spectrum_->CurrentComponents());
-                if (it != lists.end()) own = static_cast<int>(it - lists.begin());
-            }
-            written = WriteModelFile(*spectrum_, Menus(), path, own);
-            break;
-        }
-        case kIdSavePeaks: {
-            std::vector<std::string> rows;
-            if (Spectrum1Dim* s = Data())
-                written = WritePeakTable(*s, Menus(), path, &rows);
-            if (!written) break;
-            for (const std::string& r : rows) ui_.AppendLog(r + "\n");
-            break;
-        }
-        default: return;
-    }
-    if (!written) return Refuse(written.error());
-    GetBatch().Record(this, id);
 }
 
 // ------------------------------------------------------ component commands
@@ -965,317 +827,6 @@ void SpectrumFrameModel::ApplyLink(int id, Answers& answers) {
         return;
     }
     Record(id, answers);
-    RefreshView();
-}
-
-// -------------------------------------------------------- display commands
-
-// The check items: the answer is the new state, the opposite of the present one.
-bool SpectrumFrameModel::AskToggle(int id, Fields& fields) {
-    const ComponentBase& c = Current();
-    bool on = false;
-    if (id == kIdAllComponents) on = !(c.As1Dim() && c.As1Dim()->AllComponents);
-    if (id == kIdTextMode) on = !c.TextMode;
-    if (id == kIdBindingEnergyScale) on = (c.ScaleFlags & ScaleFlagBinding) == 0;
-    fields.push_back(on ? "1" : "0");
-    return true;
-}
-
-void SpectrumFrameModel::ApplyToggle(int id, Answers& answers) {
-    ComponentBase& c = Current();
-    Component1Dim* c1 = Current1D();
-    if (id == kIdAllComponents && !c1) return;
-    const bool on = answers.Int() != 0;
-    if (!answers.Ok()) return;
-    Check(id, on);
-    GetBatch().Record(this, id, {on ? "1" : "0"});
-    switch (id) {
-        case kIdAllComponents:
-            c1->AllComponents = on;
-            if (c.IsRoot()) ui_.Redraw(this);
-            break;
-        case kIdTextMode:
-            c.TextMode = on;
-            ui_.Redraw(this);
-            break;
-        case kIdBindingEnergyScale:
-            if (on)
-                c.ScaleFlags |= ScaleFlagBinding;
-            else
-                c.ScaleFlags &= ~ScaleFlagBinding;
-            if (c1) c1->FitAxesToData();
-            // The kinds compute on the scale: the envelope follows, or the
-            // next change of any component would find other values in it.
-            if (Spectrum1Dim* s = Data(); s && s->HasEnvelope()) {
-                RebuildEnvelope(*s);
-                UpdateComponentFits(*s);
-            }
-            RefreshView();
-            break;
-        default: break;
-    }
-}
-
-bool SpectrumFrameModel::AskMarkers(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    Spectrum1Dim* s = Data();
-    if (!c || !s || s->PointCount < 1) return true;
-    const int last = s->PointCount - 1;
-    const double d = last > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
-    const AxisCalibration& ea = s->EnergyAxis;
-    ParameterSet set(2, "Component markers");
-    set.DefineParameter(0, {.Name = "Left marker", .Value = c->GetEnergy(c->FirstMarker),
-                            .Low = c->GetEnergy(0),
-                            .High = c->GetEnergy(last), .Step = d,
-                            .DiffBase = d, .Width = ea.Width, .Precision = ea.Precision,
-                            .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(1, {.Name = "Right marker", .Value = c->GetEnergy(c->LastMarker),
-                            .Low = c->GetEnergy(0),
-                            .High = c->GetEnergy(last), .Step = d,
-                            .DiffBase = d, .Width = ea.Width, .Precision = ea.Precision,
-                            .Flags = FixedLow | FixedHigh});
-    return AskSet(set, "Adjust marker positions", fields);
-}
-
-void SpectrumFrameModel::ApplyMarkers(int id, Answers& answers) {
-    Component1Dim* c = Current1D();
-    Spectrum1Dim* s = Data();
-    if (!c || !s || s->PointCount < 1) return;
-    const double left = answers.Real(), right = answers.Real();
-    if (!answers.Ok()) return;
-    if (!std::isfinite(left) || !std::isfinite(right)) {
-        Refuse("Marker energies must be finite");
-        return;
-    }
-    int first = ChannelOfShownEnergy(left), last = ChannelOfShownEnergy(right);
-    if (first > last) std::swap(first, last);
-    c->FirstMarker = first;
-    c->LastMarker = last;
-    Record(id, answers);
-    ui_.Redraw(this);
-}
-
-bool SpectrumFrameModel::AskZoom(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    Spectrum1Dim* s = Data();
-    if (!c || !s || s->PointCount < 1 || c->IsRoot()) return true;  // refused by the command
-    const int lastChannel = s->PointCount - 1;
-    const double d = lastChannel > 0 ? std::fabs(c->GetEnergy(0) - c->GetEnergy(1)) : 1.0;
-    const AxisCalibration& ea = s->EnergyAxis;
-    const AxisCalibration& ca = s->CountAxis;
-    const double lo = s->MinCount(0, lastChannel, false), hi = s->MaxCount(0, lastChannel, false);
-    ParameterSet set(4, "Component zooming");
-    set.DefineParameter(0, {.Name = "Left energy", .Value = c->EnergyAxisStart,
-                            .Low = c->GetEnergy(0),
-                            .High = c->GetEnergy(lastChannel),
-                            .Step = d, .DiffBase = d,
-                            .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(1, {.Name = "Right energy", .Value = c->EnergyAxisEnd,
-                            .Low = c->GetEnergy(0),
-                            .High = c->GetEnergy(lastChannel),
-                            .Step = d, .DiffBase = d,
-                            .Width = ea.Width, .Precision = ea.Precision, .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(2, {.Name = "Bottom count", .Value = c->IntensityAxisStart,
-                            .Low = lo, .High = hi,
-                            .Step = 10 * s->MinCountStep,
-                            .DiffBase = s->MinCountStep, .Width = ca.Width,
-                            .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
-    set.DefineParameter(3, {.Name = "Top count", .Value = c->IntensityAxisEnd,
-                            .Low = lo, .High = hi,
-                            .Step = 10 * s->MinCountStep,
-                            .DiffBase = s->MinCountStep, .Width = ca.Width,
-                            .Precision = ca.Precision, .Flags = FixedLow | FixedHigh});
-    if (ui_.AdjustParameters(set, nullptr, "Adjust zooming limits") != DialogOk) return false;
-    // The shown range: the whole spectrum again when the markers already
-    // show, the markers' range otherwise. The line names it, so a replay
-    // shows the same channels.
-    int first = c->FirstMarker, last = c->LastMarker;
-    if (c->FirstMarker == c->FirstShown && c->LastMarker == c->LastShown) first = 0, last = lastChannel;
-    fields = {EnergyAnswer(first), EnergyAnswer(last), RecordedNumber(set[2].Value), RecordedNumber(set[3].Value)};
-    return true;
-}
-
-void SpectrumFrameModel::ApplyZoom(int id, Answers& answers) {
-    Component1Dim* c = Current1D();
-    Spectrum1Dim* s = Data();
-    if (!c || !s || s->PointCount < 1) return;
-    if (c->IsRoot()) {
-        Refuse("Cannot zoom root window");
-        return;
-    }
-    double v[4];
-    for (double& x : v) x = answers.Real();
-    if (!answers.Ok()) return;
-    // The limits are kept as float.
-    if (!AllFinite(v, std::numeric_limits<float>::max())) {
-        Refuse("Zooming limits must be finite");
-        return;
-    }
-    int first = ChannelOfShownEnergy(v[0]), last = ChannelOfShownEnergy(v[1]);
-    if (first > last) std::swap(first, last);
-    // A zoom line names the range to show and puts the markers on it;
-    // repeating it (as the recorded creation of a component does) must not
-    // toggle back to the whole.
-    c->FirstMarker = first;
-    c->LastMarker = last;
-    c->FirstShown = first;
-    c->LastShown = last;
-    if (v[0] > v[1]) std::swap(v[0], v[1]);
-    if (v[2] > v[3]) std::swap(v[2], v[3]);
-    c->ComputeAxes(v[0], v[2], v[1], v[3]);
-    Record(id, answers);
-    ui_.Redraw(this);
-}
-
-bool SpectrumFrameModel::MouseZoom(double e1, double e2, double i1, double i2) {
-    return RunCommand(kIdZoom, {RecordedNumber(e1), RecordedNumber(e2), RecordedNumber(i1), RecordedNumber(i2)});
-}
-
-bool SpectrumFrameModel::MouseMarkers(int first, int last) {
-    return RunCommand(kIdMarker, {EnergyAnswer(first), EnergyAnswer(last)});
-}
-
-int AxisScaleChoice(std::uint16_t flags) {
-    switch (flags & axisflags::ScaleMask) {
-        case 2: return 1;
-        case 3: return 2;
-        case 1: return 3;
-        default: return 0;
-    }
-}
-
-std::uint16_t AxisScaleBits(int choice) {
-    static const std::uint16_t bits[] = {0, 2, 3, 1};
-    return choice >= 0 && choice < 4 ? bits[choice] : 0;
-}
-
-bool SpectrumFrameModel::AskAxisMode(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    std::uint16_t e = Current().DisplayFlags;
-    std::uint16_t i = c ? c->IntensityAxisFlags : 0;
-    if (!ui_.ChooseAxisMode(e, i)) {
-        ui_.Redraw(this);
-        return false;
-    }
-    fields = {FormatHex(e), FormatHex(i)};
-    return true;
-}
-
-void SpectrumFrameModel::ApplyAxisMode(int id, Answers& answers) {
-    Component1Dim* c = Current1D();
-    const int energyFlags = answers.Int(), intensityFlags = answers.Int();
-    if (!answers.Ok()) return;
-    if (energyFlags < 0 || energyFlags > 0xFFFF || intensityFlags < 0 || intensityFlags > 0xFFFF) {
-        Refuse("Axis flags must be from 0 to 0xffff");
-        return;
-    }
-    const auto e = static_cast<std::uint16_t>(energyFlags);
-    const auto i = static_cast<std::uint16_t>(intensityFlags);
-    Current().DisplayFlags = e;
-    if (c) c->IntensityAxisFlags = i;
-    Record(id, answers);
-    ui_.Redraw(this);
-}
-
-bool SpectrumFrameModel::AskAxisRange(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    if (!c) return true;
-    ParameterSet set(4, "Component axes size");
-    auto define = [&](int k, const char* name, double value, double low, double high, double start, double end) {
-        const double step = std::fabs(end - start) * 0.01;
-        set.DefineParameter(k, {.Name = name, .Value = value,
-                                .Low = low, .High = high,
-                                .Step = step, .DiffBase = step * 0.1,
-                                .Width = 7, .Precision = 3});
-    };
-    const double es = c->EnergyAxisStart, ee = c->EnergyAxisEnd;
-    const double is = c->IntensityAxisStart, ie = c->IntensityAxisEnd;
-    define(0, "E minimum", es, es * 0.5, ee, es, ee);
-    define(1, "E maximum", ee, es, ee * 2, es, ee);
-    define(2, "C minimum", is, is * 0.5, ie, is, ie);
-    define(3, "C maximum", ie, is, ie * 2, is, ie);
-    return AskSet(set, "Adjust display axes", fields);
-}
-
-void SpectrumFrameModel::ApplyAxisRange(int id, Answers& answers) {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    double v[4];
-    for (double& x : v) x = answers.Real();
-    if (!answers.Ok()) return;
-    // The limits are kept as float.
-    if (!AllFinite(v, std::numeric_limits<float>::max())) {
-        Refuse("Axis limits must be finite");
-        return;
-    }
-    c->EnergyAxisStart = static_cast<float>(v[0]);
-    c->EnergyAxisEnd = static_cast<float>(v[1]);
-    c->IntensityAxisStart = static_cast<float>(v[2]);
-    c->IntensityAxisEnd = static_cast<float>(v[3]);
-    Record(id, answers);
-    ui_.Redraw(this);
-}
-
-// ------------------------------------------------------- excitation energy
-
-double SpectrumFrameModel::AdjustXEnergy(double energy) {
-    const AxisCalibration& ea = spectrum_->EnergyAxis;
-    ParameterSet set(1, "Energy of excitation");
-    set.DefineParameter(0, {.Name = "X energy", .Value = energy < 0 ? 100 : energy, .Low = 0.001,
-                            .High = 100000, .Step = 0.001, .DiffBase = 0.001, .Width = ea.Width,
-                            .Precision = ea.Precision,
-                            .Flags = FixedLow | FixedHigh | FixedStep | FixedDiffBase});
-    if (ui_.AdjustParameters(set, nullptr, "Adjust") != DialogOk) return energy;
-    return set[0].Value;
-}
-
-bool SpectrumFrameModel::AskAdjustXEnergy(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    if (!c) return true;
-    const double before = c->Excitation;
-    const double e = AdjustXEnergy(before);
-    if (e == before) return false;  // cancelled
-    fields.push_back(RecordedNumber(e));
-    return true;
-}
-
-bool SpectrumFrameModel::AskSelectXEnergy(int, Fields& fields) {
-    Component1Dim* c = Current1D();
-    if (!c) return true;
-    std::vector<std::string> names{"None", "Continuous"};
-    std::vector<double> energies;
-    for (const XSourceEntry& x : context_.XSources()) {
-        names.push_back(x.name);
-        energies.push_back(x.energy);
-    }
-    const double current = c->Excitation;
-    int initial = current >= 0 ? 1 : 0;
-    if (current >= 0)
-        for (std::size_t k = 0; k < energies.size(); ++k)
-            if (std::fabs(energies[k] - current) < 1e-4 * std::fabs(current)) {
-                initial = static_cast<int>(k) + 2;
-                break;
-            }
-    const int k = ui_.SingleChoice("Available eXcitation sources", "Select X energy dialog", names, initial);
-    if (k < 0) return false;
-    double e = -1;
-    if (k == 1)
-        e = AdjustXEnergy(current);
-    else if (k >= 2)
-        e = energies[static_cast<std::size_t>(k - 2)];
-    fields.push_back(RecordedNumber(e));
-    return true;
-}
-
-void SpectrumFrameModel::ApplyXEnergy(int id, Answers& answers) {
-    Component1Dim* c = Current1D();
-    if (!c) return;
-    const double e = answers.Real();
-    if (!answers.Ok()) return;
-    if (!ExcitationInRange(e)) return Refuse(kExcitationRange);
-    c->Excitation = static_cast<float>(e);
-    Record(id, answers);
-    c->FitAxesToData();
     RefreshView();
 }
 

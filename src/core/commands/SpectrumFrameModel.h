@@ -28,6 +28,10 @@ class BatchProcessor;
 class Component1Dim;
 class Spectrum1Dim;
 class ParameterSet;
+struct CorrectionResult;
+
+template <class Frame>
+class CommandTable;
 
 class SpectrumFrameModel : public CommandFrame {
 public:
@@ -93,23 +97,22 @@ public:
     int CurrentIndex() const;
     void SetCurrentIndex(int index);
 
-private:
+    // --- What the command units use ------------------------------------------
     using Fields = std::vector<std::string>;
-    // A command: ask gathers answers from a person (false: cancelled), apply
-    // reads them from wherever they come, carries the command out and records.
-    struct Command {
-        int id;
-        bool (SpectrumFrameModel::*ask)(int id, Fields& answers);
-        void (SpectrumFrameModel::*apply)(int id, Answers& answers);
-        ModelCheck check = nullptr;  // the line in a model file, before it runs
-    };
-    static const std::vector<Command>& Commands();
-    const Command* FindCommand(int id) const;
-    void Run(const Command& command, int id, Fields answers);
+    // Records command id with the answers it read.
     void Record(int id, const Answers& answers);
-
+    // The refusal box.
+    void Refuse(const std::string& problem);
+    // The answers of a one-off parameter set shown in the adjusting dialog
+    // titled title; false for Cancel.
     bool AskSet(ParameterSet& set, const std::string& title, Fields& fields);
+    // A channel's energy as an answer, every digit.
     std::string EnergyAnswer(int channel) const;
+
+private:
+    // The commands of the spectrum windows: the frame's own rows and those
+    // the units add (commands/view/ViewCommands.h).
+    static const CommandTable<SpectrumFrameModel>& Commands();
     std::vector<SpectrumBase::ComponentList*> LinkDatasets(std::vector<std::string>* names) const;
 
     void ApplyNotImplemented(int id, Answers& answers);
@@ -151,19 +154,6 @@ private:
     void ApplyAttach(int id, Answers& answers);
     bool AskLink(int id, Fields& answers);
     void ApplyLink(int id, Answers& answers);
-    bool AskToggle(int id, Fields& answers);
-    void ApplyToggle(int id, Answers& answers);
-    bool AskMarkers(int id, Fields& answers);
-    void ApplyMarkers(int id, Answers& answers);
-    bool AskZoom(int id, Fields& answers);
-    void ApplyZoom(int id, Answers& answers);
-    bool AskAxisMode(int id, Fields& answers);
-    void ApplyAxisMode(int id, Answers& answers);
-    bool AskAxisRange(int id, Fields& answers);
-    void ApplyAxisRange(int id, Answers& answers);
-    bool AskAdjustXEnergy(int id, Fields& answers);
-    bool AskSelectXEnergy(int id, Fields& answers);
-    void ApplyXEnergy(int id, Answers& answers);
     bool AskConfigureXSource(int id, Fields& answers);
     void ApplyConfigureXSource(int id, Answers& answers);
     // Quantification (quant/QuantCommands.cpp).
@@ -177,8 +167,8 @@ private:
     void ApplyQuantPanel(int id, Answers& answers);
 
     void RenewEnvelope(ComponentBase& c);
-    void Refuse(const std::string& problem);
     void AfterDataChange();
+    void FinishCorrection(int id, Answers& answers, const CorrectionResult& r, const char* skipped);
     bool HasMenuEntry(int id) const;
 
     std::unique_ptr<SpectrumBase> spectrum_;
