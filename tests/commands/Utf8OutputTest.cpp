@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestUi.h"
+#include "../support/FakeUi.h"
 #include "batch/BatchProcessor.h"
 #include "commands/SpectrumFrameModel.h"
 #include "format/Utf8.h"
@@ -89,7 +89,7 @@ protected:
         }
         EXPECT_TRUE(Utf8(file + ": axis names", s.EnergyAxis.Name + s.EnergyAxis.Unit + s.CountAxis.Name + s.CountAxis.Unit));
     }
-    test::TestUi ui;
+    test::FakeUi ui;
     std::vector<std::unique_ptr<SpectrumFrameModel>> frames;
 };
 
