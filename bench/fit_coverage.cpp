@@ -154,10 +154,10 @@ int main(int argc, char** argv) {
                     if (q.Value <= q.LowLimit || q.Value >= q.HighLimit) atLimit |= 1 << i;
                 }
                 dump << seed << " " << r.Status << " " << truth[2] << " " << (*peak)[2].Value << " "
-                     << (*peak)[2].Step << " " << truth[3] << " " << (*peak)[3].Value << " " << (*peak)[3].Step << " "
+                     << kiv::ParameterUncertainty(*peak, 2) << " " << truth[3] << " " << (*peak)[3].Value << " " << kiv::ParameterUncertainty(*peak, 3) << " "
                      << atLimit << "\n";
             }
-            if (r.Status != kiv::kFitConverged ||
+            if ((r.Status != kiv::kFitConverged && r.Status != kiv::kFitNoDecrease) ||
                 !spectrum->CurrentComponents()[0]->LastFit) {
                 ++failed;
                 continue;
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             const char* names[] = {"position", "intensity", voigt ? "Lorentz width" : "width", "Gauss width"};
             for (std::size_t i = 0; i < truth.size(); ++i)
                 table[prefix + names[i]].Add((*peak)[static_cast<int>(i)].Value, truth[i],
-                                             (*peak)[static_cast<int>(i)].Step);
+                                             kiv::ParameterUncertainty(*peak, static_cast<int>(i)));
             table[prefix + "area"].Add(peak->PeakArea(), trueArea, kiv::AreaUncertainty(*peak));
         }
     }
